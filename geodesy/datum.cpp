@@ -1,0 +1,128 @@
+#include "geodesy/datum.h"
+
+#include <cmath>
+
+namespace geodesy {
+namespace {
+
+constexpr Ellipsoid kClarke1866{6378206.4L, 294.9786982L};
+constexpr Ellipsoid kClarke1866Old{6378206.4L, 294.978698L};
+constexpr Ellipsoid kGrs80{6378137.0L, 298.257222101L};
+constexpr Ellipsoid kWgs84{6378137.0L, 298.257223563L};
+constexpr Ellipsoid kWgs72{6378135.0L, 298.26L};
+
+constexpr ShiftRow kNad27Conus{6378206.4L, 294.9786982L, 8, -160, -176};
+constexpr ShiftRow kNad27Alaska{6378206.4L, 294.9786982L, 5, -135, -172};
+constexpr ShiftRow kNad27Canada{6378206.4L, 294.9786982L, 10, -158, -187};
+constexpr ShiftRow kNad83Row{6378137.0L, 298.257222101L, 0, 0, 0};
+constexpr ShiftRow kWgs84Row{6378137.0L, 298.257223563L, 0, 0, 0};
+constexpr ShiftRow kWgs72Row{6378135.0L, 298.26L, 0, 0, -5};
+
+}  // namespace
+
+const Ellipsoid& EllipsoidOf(tDatum datum, EllipsoidTable table) {
+  switch (datum) {
+    case dNAD83: return kGrs80;
+    case dWGS84: return table == EllipsoidTable::Gps ? kWgs84 : kGrs80;
+    case dWGS72: return kWgs72;
+    default: return table == EllipsoidTable::Gps ? kClarke1866 : kClarke1866Old;
+  }
+}
+
+Nad27Region& CurrentNad27Region() {
+  static Nad27Region region = Nad27Region::CONUS;
+  return region;
+}
+
+const ShiftRow& ShiftRowOf(tDatum datum, Nad27Region region) {
+  switch (datum) {
+    case dNAD83: return kNad83Row;
+    case dWGS84: return kWgs84Row;
+    case dWGS72: return kWgs72Row;
+    default:
+      switch (region) {
+        case Nad27Region::Alaska: return kNad27Alaska;
+        case Nad27Region::Canada: return kNad27Canada;
+        default: return kNad27Conus;
+      }
+  }
+}
+
+bool MolodenskyShift(const tLLCoor& in, const ShiftRow& from, const ShiftRow& to, tLLCoor& out) {
+  const long double dX = to.dX - from.dX, dY = to.dY - from.dY, dZ = to.dZ - from.dZ;
+  const long double a = from.a, f = 1.0L / from.invF, e2 = 2 * f - f * f;
+  const long double da = to.a - from.a, df = 1.0L / to.invF - f;
+  const long double phi = DegToRad(in.Y), lam = DegToRad(in.X);
+  const long double sp = std::sin(phi), cp = std::cos(phi), sl = std::sin(lam), cl = std::cos(lam);
+  const long double w = 1 - e2 * sp * sp;
+  const long double rn = a / std::sqrt(w);
+  const long double rm = a * (1 - e2) / (w * std::sqrt(w));
+  const long double dphi = (-dX * sp * cl - dY * sp * sl + dZ * cp + da * rn * e2 * sp * cp / a +
+                            df * (rm / (1 - f) + rn * (1 - f)) * sp * cp) /
+                           rm;
+  const long double dlam = (-dX * sl + dY * cl) / (rn * cp);
+  const long double y = in.Y + RadToDeg(dphi), x = in.X + RadToDeg(dlam);
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  out.X = x;
+  out.Y = y;
+  return true;
+}
+
+tLLCoor DatumToWGS84(const tLLCoor& ll, Nad27Region region) {
+  if (ll.Datum == dWGS84) return ll;
+  tLLCoor out = ll;
+  MolodenskyShift(ll, ShiftRowOf(ll.Datum, region), kWgs84Row, out);
+  out.Datum = dWGS84;
+  return out;
+}
+
+tLLCoor WGS84toDatum(const tLLCoor& ll, tDatum target, Nad27Region region) {
+  if (ll.Datum != dWGS84) throw std::logic_error("WGS84toDatum: Input datum not WGS84");
+  if (target == dWGS84) return ll;
+  tLLCoor out = ll;
+  if (!MolodenskyShift(ll, kWgs84Row, ShiftRowOf(target, region), out)) return ll;
+  out.Datum = target;
+  return out;
+}
+
+tLLCoor ConvertDatum(const tLLCoor& ll, tDatum target, Nad27Region region) {
+  if (ll.Datum == target) return ll;
+  return WGS84toDatum(DatumToWGS84(ll, region), target, region);
+}
+
+tLLCoor ViewerToWGS84(const tLLCoor& ll, bool alaska) {
+  if (ll.Datum != dNAD27) return ll;
+  tLLCoor out = ll;
+  MolodenskyShift(ll, alaska ? kNad27Alaska : kNad27Conus, kWgs84Row, out);
+  out.Datum = dNAD83;
+  return out;
+}
+
+tLLCoor ViewerToNAD27(const tLLCoor& ll) {
+  if (ll.Datum == dNAD27) return ll;
+  tLLCoor out = ll;
+  MolodenskyShift(ll, kWgs84Row, kNad27Conus, out);
+  out.Datum = dNAD27;
+  return out;
+}
+
+std::string DatumSuffix(tDatum datum) {
+  switch (datum) {
+    case dNAD83: return " NAD83";
+    case dWGS84: return " WGS84";
+    case dWGS72: return " WGS72";
+    default: return "";
+  }
+}
+
+bool DatumFromText(std::string_view text, tDatum& datum) {
+  static constexpr std::string_view kNames[] = {"NAD27", "NAD83", "WGS84", "WGS72"};
+  for (int i = 0; i < 4; ++i)
+    if (text.find(kNames[i]) != std::string_view::npos) {
+      datum = static_cast<tDatum>(i);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace geodesy

@@ -1,0 +1,85 @@
+#pragma once
+// Distance units, the distance record and the readers that recognise units in typed
+// text. Text is Windows-1252 bytes.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace geodesy {
+
+enum tDistUnits : uint8_t {
+  duFeet = 0,
+  duYards = 1,
+  duMeters = 2,
+  duMiles = 3,
+  duSFeet = 4,  // U.S. survey foot, 1200/3937 m
+  duRods = 5,
+  duChains = 6,
+  duLinks = 7,
+  duVaras = 8,
+};
+inline constexpr int kDistUnitCount = 9;
+
+struct tDistance {
+  long double Value = 0;
+  tDistUnits Units = duMeters;
+};
+
+// Raised by the converters for a source unit outside the table, with the text
+// "Bad distance type in DistToFeet" (and so on for the converter's name).
+class DistanceError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// Units outside the table are named and abbreviated as metres, with factor 1 and
+// 2 default decimals.
+std::string DistUnitName(int units);
+std::string DistUnitAbbrev(int units);
+long double MetresPerUnit(int units);
+int DefaultDecimals(int units, int requested);
+
+inline tDistance MakeDistance(tDistUnits units, long double value) { return tDistance{value, units}; }
+
+tDistance DistToFeet(const tDistance& d);
+tDistance DistToSFeet(const tDistance& d);
+tDistance DistToMiles(const tDistance& d);
+tDistance DistToYards(const tDistance& d);
+tDistance DistToRods(const tDistance& d);
+tDistance DistToChains(const tDistance& d);
+tDistance DistToLinks(const tDistance& d);
+tDistance DistToMeters(const tDistance& d);
+tDistance DistToVaras(const tDistance& d);
+tDistance ConvertDistance(const tDistance& d, int units);
+
+// The value converted to `units`, grouped, with DefaultDecimals(units, decimals).
+std::string DistText(const tDistance& d, int units, int decimals);
+std::string DistUnitText(const tDistance& d, int units, int decimals, bool abbreviated);
+std::string DistanceText(const tDistance& d, int units);
+
+// Metres-to-unit shortcuts of the readouts.
+inline constexpr long double kFeetPerMetre = 3.2808398950131233596L;
+inline constexpr long double kYardsPerMetre = 1.0936132983377077865L;
+inline constexpr long double kRodsPerMetre = 0.19883878151594687028L;
+inline constexpr long double kChainsPerMetre = 0.04970969537898671757L;
+inline constexpr long double kLinksPerMetre = 4.970969537898671757L;
+inline constexpr long double kMilesPerMetre = 1.0L / 1609.344L;
+
+// Readout text: feet 2 decimals " Feet", yards 3 " Yards", miles 5 " Miles", rods 1
+// " Rods", chains 2 " Chains", links 1 " Links", anything else metres, 3, " Meters";
+// filled on the left to 4 characters.
+std::string MetresText(int units, long double metres);
+
+// Readers. Case-insensitive; no unit keeps the one given.
+bool UnitFromText(std::string_view text, tDistUnits& units);
+bool UnitFromPrefix(std::string_view text, tDistUnits& units);
+std::string JoinUnitSuffixes(std::string_view text);
+// Leading number of the text (commas ignored), or `fallback`.
+long double ReadLeadingNumber(std::string_view text, long double fallback);
+tDistance ParseDistance(std::string_view text, const tDistance& fallback);
+void ParseAndFormatDistance(std::string_view text, const tDistance& fallback, tDistance& d, std::string& shown);
+long double ParseDistanceToMetres(std::string_view text, tDistUnits defaultUnits, long double defaultValue);
+long double ParseLengthToMetres(std::string_view text, tDistUnits defaultUnits, long double defaultValue);
+
+}  // namespace geodesy

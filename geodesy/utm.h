@@ -1,0 +1,51 @@
+#pragma once
+// UTM zones and the transverse Mercator projection (series in the third flattening).
+#include "geodesy/coordinates.h"
+#include "geodesy/datum.h"
+
+namespace geodesy {
+
+inline constexpr long double kUtmFalseEasting = 500000.0L;
+inline constexpr long double kUtmFalseNorthingSouth = 10000000.0L;
+inline constexpr long double kUtmScale = 0.9996L;
+
+// Trunc((lon + 180) / 6) + 1 toward zero: zone edges belong to the zone to their east,
+// -180 gives 1 and +180 gives 61 (whose central meridian equals zone 1's).
+int32_t ZoneOfLongitude(long double lon);
+// Degrees east, in (-180, 180]: zone 1 -177, zone 12 -111, zone 30 -3, zone 31 +3,
+// zone 61 -177 (the same as zone 1).
+long double CentralMeridian(int32_t zone);
+
+// forcedZone < 0: the zone of the longitude; otherwise that zone, even when the point
+// lies outside it. Northings south of the equator (and on it) carry 10 000 000 m.
+// The result carries the datum given.
+tUTMCoor LatLonToUTM(const tLLCoor& ll, tDatum datum, int32_t forcedZone,
+                     EllipsoidTable table = EllipsoidTable::Viewer);
+// Northings are always read as northern-hemisphere values.
+tLLCoor UTMToLatLon(const tUTMCoor& utm, tDatum datum,
+                    EllipsoidTable table = EllipsoidTable::Viewer);
+
+// ConvertDatum to `datum`, then LatLonToUTM in it.
+tUTMCoor LatLonToUTMIn(const tLLCoor& ll, tDatum datum, int32_t forcedZone,
+                       EllipsoidTable table = EllipsoidTable::Gps);
+// UTMToLatLon in the record's own datum, then ConvertDatum to `datum`.
+tLLCoor UTMToLatLonIn(const tUTMCoor& utm, tDatum datum,
+                      EllipsoidTable table = EllipsoidTable::Gps);
+
+// Guarded forms: the same conversions; when the arithmetic fails (a value far outside
+// the projection's domain) `out` is left as it was and false is returned.
+bool TryLatLonToUTM(const tLLCoor& ll, tDatum datum, int32_t forcedZone, tUTMCoor& out,
+                    EllipsoidTable table = EllipsoidTable::Viewer);
+bool TryUTMToLatLon(const tUTMCoor& utm, tDatum datum, tLLCoor& out,
+                    EllipsoidTable table = EllipsoidTable::Viewer);
+
+// The series are evaluated in UtmReal (see utm.cpp for the measurement behind the
+// choice); both instantiations stay available to the tests and the benchmark.
+namespace detail {
+template <class Real>
+tUTMCoor LatLonToUTMT(const tLLCoor& ll, tDatum datum, int32_t forcedZone, EllipsoidTable table);
+template <class Real>
+tLLCoor UTMToLatLonT(const tUTMCoor& utm, tDatum datum, EllipsoidTable table);
+}  // namespace detail
+
+}  // namespace geodesy

@@ -1,0 +1,215 @@
+// The geodesy against independent implementations: GeographicLib's exact transverse
+// Mercator, PROJ's utm and molodensky operations (cct), and GeoConvert's MGRS.
+#include <GeographicLib/TransverseMercatorExact.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "common/numtext.h"
+#include "geodesy/coordformat.h"
+#include "geodesy/datum.h"
+#include "geodesy/mgrs.h"
+#include "geodesy/utm.h"
+#include "oracle_points.h"
+#include "tests/support/process.h"
+
+namespace {
+
+using namespace geodesy;
+
+std::string Num(long double v, int decimals) { return common::FixedText(v, decimals); }
+
+// Reads whitespace-separated numbers of each output line.
+std::vector<std::vector<double>> Table(const std::string& text) {
+  std::vector<std::vector<double>> rows;
+  for (const auto& line : testsupport::Lines(text)) {
+    std::istringstream in(line);
+    std::vector<double> row;
+    double v;
+    while (in >> v) row.push_back(v);
+    if (!row.empty()) rows.push_back(row);
+  }
+  return rows;
+}
+
+struct Edition {
+  const char* name;
+  EllipsoidTable table;
+};
+const Edition kEditions[] = {{"gps", EllipsoidTable::Gps}, {"viewer", EllipsoidTable::Viewer}};
+
+TEST(Oracle, ForwardUtmWithinAMillimetreOfExactTransverseMercator) {
+  auto points = oracle::UsPoints(250);
+  for (const auto& p : oracle::WorldPoints()) points.push_back(p);
+  for (const auto& ed : kEditions) {
+    for (tDatum datum : {dNAD27, dNAD83, dWGS84, dWGS72}) {
+      const Ellipsoid& el = EllipsoidOf(datum, ed.table);
+      const GeographicLib::TransverseMercatorExact tm(static_cast<double>(el.a), static_cast<double>(1 / el.invF),
+                                                      0.9996);
+      double worst = 0;
+      for (const auto& p : points) {
+        const tUTMCoor ours = LatLonToUTM(MakeLatLon(p.lat, p.lon), datum, -1, ed.table);
+        ASSERT_EQ(ours.Zone, p.zone);
+        double x, y;
+        tm.Forward(static_cast<double>(CentralMeridian(p.zone)), static_cast<double>(p.lat),
+                   static_cast<double>(p.lon), x, y);
+        x += 500000;
+        if (p.lat <= 0) y += 10000000;
+        const double err = std::hypot(static_cast<double>(ours.Easting) - x, static_cast<double>(ours.Northing) - y);
+        worst = std::max(worst, err);
+        ASSERT_LT(err, 1e-3) << ed.name << " datum " << int(datum) << " lat " << static_cast<double>(p.lat)
+                             << " lon " << static_cast<double>(p.lon);
+      }
+      std::printf("forward %s datum %d: %zu points, worst %.3f mm\n", ed.name, int(datum), points.size(),
+                  worst * 1000);
+    }
+  }
+}
+
+TEST(Oracle, InverseUtmWithinOneHundredMillionthOfADegree) {
+  const auto points = oracle::UsPoints(250);
+  for (const auto& ed : kEditions) {
+    const Ellipsoid& el = EllipsoidOf(dNAD27, ed.table);
+    const GeographicLib::TransverseMercatorExact tm(static_cast<double>(el.a), static_cast<double>(1 / el.invF),
+                                                    0.9996);
+    double worst = 0;
+    for (const auto& p : points) {
+      double x, y;
+      tm.Forward(static_cast<double>(CentralMeridian(p.zone)), static_cast<double>(p.lat), static_cast<double>(p.lon),
+                 x, y);
+      const tLLCoor ll = UTMToLatLon(MakeUTM(p.zone, x + 500000, y), dNAD27, ed.table);
+      const double err = std::max(std::fabs(static_cast<double>(ll.Y - p.lat)), std::fabs(static_cast<double>(ll.X - p.lon)));
+      worst = std::max(worst, err);
+      ASSERT_LT(err, 1e-8) << ed.name << " lat " << static_cast<double>(p.lat) << " lon " << static_cast<double>(p.lon);
+    }
+    std::printf("inverse %s: %zu points, worst %.2e degree\n", ed.name, points.size(), worst);
+  }
+}
+
+TEST(Oracle, ForwardUtmAgreesWithProj) {
+  if (!testsupport::HaveProgram("cct")) GTEST_SKIP() << "cct (proj-bin) is not installed";
+  auto points = oracle::UsPoints(100);
+  for (const auto& p : oracle::WorldPoints()) points.push_back(p);
+  std::map<int, std::vector<oracle::Point>> byZone;
+  for (const auto& p : points) byZone[p.zone].push_back(p);
+  double worst = 0;
+  for (const auto& [zone, pts] : byZone) {
+    std::string input;
+    for (const auto& p : pts) input += Num(p.lon, 12) + " " + Num(p.lat, 12) + " 0 0\n";
+    const auto r = testsupport::RunProgram({"cct", "-d", "6", "+proj=utm", "+zone=" + std::to_string(zone),
+                                     "+a=6378206.4", "+rf=294.9786982"},
+                                    input);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rows = Table(r.out);
+    ASSERT_EQ(rows.size(), pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+      if (pts[i].lat < 0) continue;  // PROJ's utm is the northern zone here
+      const tUTMCoor ours = LatLonToUTM(MakeLatLon(pts[i].lat, pts[i].lon), dNAD27, -1, EllipsoidTable::Gps);
+      const double err = std::hypot(static_cast<double>(ours.Easting) - rows[i][0],
+                                    static_cast<double>(ours.Northing) - rows[i][1]);
+      worst = std::max(worst, err);
+      ASSERT_LT(err, 1e-3) << "zone " << zone << " lat " << static_cast<double>(pts[i].lat);
+    }
+  }
+  std::printf("forward vs PROJ utm: %zu points, worst %.3f mm\n", points.size(), worst * 1000);
+}
+
+TEST(Oracle, MolodenskyAgreesWithProjStandardMolodensky) {
+  if (!testsupport::HaveProgram("cct")) GTEST_SKIP() << "cct (proj-bin) is not installed";
+  struct Step {
+    const char* name;
+    tDatum from;
+    Nad27Region region;
+    tDatum to;
+  } steps[] = {
+      {"NAD27 CONUS -> WGS84", dNAD27, Nad27Region::CONUS, dWGS84},
+      {"NAD27 Alaska -> WGS84", dNAD27, Nad27Region::Alaska, dWGS84},
+      {"NAD27 Canada -> WGS84", dNAD27, Nad27Region::Canada, dWGS84},
+      {"NAD83 -> WGS84", dNAD83, Nad27Region::CONUS, dWGS84},
+      {"WGS72 -> WGS84", dWGS72, Nad27Region::CONUS, dWGS84},
+      {"WGS84 -> NAD27 CONUS", dWGS84, Nad27Region::CONUS, dNAD27},
+      {"WGS84 -> NAD27 Alaska", dWGS84, Nad27Region::Alaska, dNAD27},
+      {"WGS84 -> WGS72", dWGS84, Nad27Region::CONUS, dWGS72},
+  };
+  auto points = oracle::UsPoints(60);
+  for (const auto& p : oracle::WorldPoints()) points.push_back(p);
+  for (const auto& s : steps) {
+    const ShiftRow& from = ShiftRowOf(s.from, s.region);
+    const ShiftRow& to = ShiftRowOf(s.to, s.region);
+    std::string input;
+    for (const auto& p : points) input += Num(p.lon, 12) + " " + Num(p.lat, 12) + " 0 0\n";
+    const auto r = testsupport::RunProgram(
+        {"cct", "-d", "12", "+proj=molodensky", "+a=" + Num(from.a, 4), "+rf=" + Num(from.invF, 9),
+         "+da=" + Num(to.a - from.a, 4), "+df=" + Num(1 / to.invF - 1 / from.invF, 18),
+         "+dx=" + Num(to.dX - from.dX, 1), "+dy=" + Num(to.dY - from.dY, 1), "+dz=" + Num(to.dZ - from.dZ, 1)},
+        input);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rows = Table(r.out);
+    ASSERT_EQ(rows.size(), points.size());
+    double worst = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+      tLLCoor in = MakeLatLon(points[i].lat, points[i].lon, s.from);
+      const tLLCoor out = s.from == dWGS84 ? WGS84toDatum(in, s.to, s.region) : DatumToWGS84(in, s.region);
+      const double err = std::max(std::fabs(static_cast<double>(out.X) - rows[i][0]),
+                                  std::fabs(static_cast<double>(out.Y) - rows[i][1]));
+      worst = std::max(worst, err);
+      ASSERT_LT(err, 1e-8) << s.name << " at " << static_cast<double>(points[i].lat) << " "
+                           << static_cast<double>(points[i].lon);
+    }
+    std::printf("molodensky %s: %zu points, worst %.2e degree\n", s.name, points.size(), worst);
+  }
+}
+
+TEST(Oracle, MgrsAgreesWithGeoConvertAfterTheClarkeRowShift) {
+  if (!testsupport::HaveProgram("GeoConvert")) GTEST_SKIP() << "GeoConvert (geographiclib-tools) is not installed";
+  const auto points = oracle::UsPoints(100);
+  static constexpr std::string_view kRows = "ABCDEFGHJKLMNPQRSTUV";
+  for (int precision = 0; precision <= 3; ++precision) {
+    std::string input;
+    std::vector<tUTMCoor> utms;
+    std::vector<tLLCoor> lls;
+    for (const auto& p : points) {
+      const tLLCoor ll = MakeLatLon(p.lat, p.lon);
+      tUTMCoor utm;
+      ASSERT_TRUE(TryLatLonToUTM(ll, dNAD27, -1, utm));
+      // Keep clear of the truncation boundaries, where a 1 mm nudge decides the digit.
+      utm.Easting = std::floor(utm.Easting) + 0.5L;
+      utm.Northing = std::floor(utm.Northing) + 0.5L;
+      utms.push_back(utm);
+      lls.push_back(ll);
+      input += std::to_string(utm.Zone) + "n " + Num(utm.Easting, 1) + " " + Num(utm.Northing, 1) + "\n";
+    }
+    const auto r = testsupport::RunProgram({"GeoConvert", "-m", "-p", std::to_string(precision - 3)}, input);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = testsupport::Lines(r.out);
+    ASSERT_EQ(lines.size(), utms.size());
+    int compared = 0;
+    for (size_t i = 0; i < utms.size(); ++i) {
+      std::string ours = MGRSText(lls[i], utms[i], precision);
+      std::string packed;
+      for (char c : ours)
+        if (c != ' ') packed += c;
+      std::string theirs = lines[i];
+      if (theirs[0] == '0') theirs.erase(0, 1);  // GeoConvert writes zones with two digits
+      const size_t sq = std::to_string(utms[i].Zone).size() + 1;  // zone digits + band letter
+      // Clarke lettering: row letters ten places on from the WGS 84 ones.
+      const size_t row = kRows.find(theirs[sq + 1]);
+      ASSERT_NE(row, std::string_view::npos) << theirs;
+      theirs[sq + 1] = kRows[(row + 10) % 20];
+      // The band letter comes from each side's own latitude; skip points near band edges.
+      const double lat = static_cast<double>(lls[i].Y);
+      if (std::fabs(lat / 8 - std::round(lat / 8)) * 8 < 0.01) {
+        packed.erase(sq - 1, 1);
+        theirs.erase(sq - 1, 1);
+      }
+      ASSERT_EQ(packed, theirs) << ours;
+      ++compared;
+    }
+    std::printf("mgrs precision %d: %d references equal\n", precision, compared);
+  }
+}
+
+}  // namespace

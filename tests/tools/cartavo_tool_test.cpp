@@ -1,0 +1,92 @@
+// cartavo-tool as a user runs it: lines in, lines out, errors on their own line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "tests/support/process.h"
+
+namespace {
+
+using testsupport::Lines;
+using testsupport::RunProgram;
+
+const std::string& Tool() {
+  static const std::string path = CARTAVO_TOOL_PATH;
+  return path;
+}
+
+TEST(CartavoTool, UtmAndBackWithErrorsOnTheirLines) {
+  auto r = RunProgram({Tool(), "utm"}, "40.7666666667 -111.95\nnot numbers\n\n95 10\n36 -84.05\n");
+  EXPECT_EQ(r.exitCode, 1);
+  auto out = Lines(r.out);
+  ASSERT_EQ(out.size(), 5u);
+  EXPECT_EQ(out[0].substr(0, 3), "12 ");
+  EXPECT_EQ(out[1].substr(0, 7), "error: ");
+  EXPECT_EQ(out[2], "");
+  EXPECT_EQ(out[3], "error: latitude out of range");
+  EXPECT_EQ(out[4].substr(0, 3), "16 ");
+
+  auto forced = RunProgram({Tool(), "utm", "--zone", "17"}, "36 -84.05\n");
+  EXPECT_EQ(forced.exitCode, 0);
+  EXPECT_EQ(forced.out.substr(0, 3), "17 ");
+
+  auto back = RunProgram({Tool(), "geo"}, out[0] + "\n61 500000 0\n");
+  EXPECT_EQ(back.exitCode, 1);
+  auto geo = Lines(back.out);
+  ASSERT_EQ(geo.size(), 2u);
+  double lat = 0, lon = 0;
+  ASSERT_EQ(std::sscanf(geo[0].c_str(), "%lf %lf", &lat, &lon), 2) << geo[0];
+  EXPECT_NEAR(lat, 40.7666666667, 1e-7);  // the easting and northing were written to 1 mm
+  EXPECT_NEAR(lon, -111.95, 1e-7);
+  EXPECT_EQ(geo[1], "error: zone must be 1..60");
+}
+
+TEST(CartavoTool, DatumShiftBothWays) {
+  auto r = RunProgram({Tool(), "datum", "--from", "NAD27", "--to", "WGS84"}, "40.7666666667 -111.95\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto back = RunProgram({Tool(), "datum", "--from", "wgs84", "--to", "nad27"}, r.out);
+  ASSERT_EQ(back.exitCode, 0);
+  EXPECT_EQ(back.out.substr(0, 8), "40.76666");
+  auto alaska = RunProgram({Tool(), "datum", "--from", "NAD27", "--to", "WGS84", "--region", "Alaska"}, "61 -150\n");
+  auto conus = RunProgram({Tool(), "datum", "--from", "NAD27", "--to", "WGS84"}, "61 -150\n");
+  EXPECT_NE(alaska.out, conus.out);
+}
+
+TEST(CartavoTool, FormatWritesUtf8) {
+  auto r = RunProgram({Tool(), "format", "--style", "0"}, "40.7666666667 -111.95\n");
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "N 40\xC2\xB0 46' 0.000\", W 111\xC2\xB0 57' 0.000\"\n");
+  auto plain = RunProgram({Tool(), "format", "--style", "2", "--plain"}, "40.5 -111.25\n");
+  EXPECT_EQ(plain.out, "N 40.500000 W 111.250000\n");
+  auto mgrs = RunProgram({Tool(), "format", "--style", "4"}, "40.7666666667 -111.95\n");
+  EXPECT_EQ(mgrs.out.substr(0, 4), "12T ");
+}
+
+TEST(CartavoTool, ParseReadsEveryFormAndContinuesRelativeInput) {
+  auto r = RunProgram({Tool(), "parse"},
+               "N 40\xC2\xB0 46' 0.000\", W 111\xC2\xB0 57' 0.000\"\n"
+               "@ X=0 Y=0\n"
+               "garbage\n");
+  EXPECT_EQ(r.exitCode, 1);
+  auto out = Lines(r.out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0], "40.766666667 -111.950000000");
+  EXPECT_EQ(out[1], "40.766666667 -111.950000000");
+  EXPECT_EQ(out[2], "error: not a coordinate");
+  auto rel = RunProgram({Tool(), "parse"}, "@ X=5\n");
+  EXPECT_EQ(rel.out, "error: relative position before any position\n");
+}
+
+TEST(CartavoTool, UsageErrorsExitWithTwo) {
+  EXPECT_EQ(RunProgram({Tool()}).exitCode, 2);
+  EXPECT_EQ(RunProgram({Tool(), "nosuch"}).exitCode, 2);
+  EXPECT_EQ(RunProgram({Tool(), "utm", "--datum", "OSGB36"}).exitCode, 2);
+  EXPECT_EQ(RunProgram({Tool(), "utm", "--zone"}).exitCode, 2);
+  EXPECT_EQ(RunProgram({Tool(), "format", "--style", "9"}).exitCode, 2);
+  EXPECT_EQ(RunProgram({Tool(), "datum", "--from", "NAD27"}).exitCode, 2);
+  auto help = RunProgram({Tool(), "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* c : {"utm", "geo", "datum", "format", "parse"}) EXPECT_NE(help.out.find(c), std::string::npos) << c;
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// parse: any coordinate text the viewer accepts, to latitude/longitude (NAD27).
+#include "geodesy/coordparse.h"
+#include "toolkit.h"
+
+namespace {
+
+int Run(const std::vector<std::string>& argv) {
+  tool::Args args(argv, {}, {});
+  // Relative input ("@ X=100 Y=50") continues from the position of the line before.
+  return tool::FilterLines([&](const std::string& line) {
+    geodesy::tLLCoor ll;
+    std::string comment, cleaned;
+    if (!geodesy::ParseCoordinate(line, ll, comment, cleaned)) {
+      const bool relative = line.find_first_not_of(" \t") != std::string::npos &&
+                            line[line.find_first_not_of(" \t")] == '@';
+      throw tool::LineError(relative && geodesy::GlobalParser().LastUTM.Zone < 0
+                                ? "relative position before any position"
+                                : "not a coordinate");
+    }
+    return tool::LatLonText(ll);
+  });
+}
+
+const tool::Registrar kRegistrar{{"parse", "",
+                                  "coordinate text (D M S, D M.m, D.d, UTM, @ relative) -> lat lon", Run}};
+
+}  // namespace

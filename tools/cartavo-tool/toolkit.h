@@ -1,0 +1,74 @@
+#pragma once
+// What every cartavo-tool subcommand shares: the command registry, option parsing and
+// the line filter (one result line per input line, "error: <reason>" on failures).
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "geodesy/coordinates.h"
+
+namespace tool {
+
+// Command-line arguments of one subcommand: `--name value` options, `--flag` switches
+// and positional arguments.
+class Args {
+ public:
+  // `valued` lists the options that take a value, `flags` those that do not; anything
+  // else starting with "--" is a usage error.
+  Args(const std::vector<std::string>& argv, const std::vector<std::string>& valued,
+       const std::vector<std::string>& flags);
+  std::optional<std::string> Value(const std::string& name) const;
+  bool Flag(const std::string& name) const;
+  const std::vector<std::string>& Positional() const { return positional_; }
+
+ private:
+  std::map<std::string, std::string> values_;
+  std::vector<std::string> flags_;
+  std::vector<std::string> positional_;
+};
+
+// Thrown for a bad command line (exit status 2 with the usage text).
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// Thrown while handling one input line; becomes "error: <what>" on that line.
+struct LineError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Command {
+  std::string name;
+  std::string usage;    // one line: the arguments after the name
+  std::string summary;  // one line: what it does
+  std::function<int(const std::vector<std::string>& argv)> run;
+};
+
+// Registers a command at static initialisation: `static tool::Registrar r{{...}};`
+struct Registrar {
+  explicit Registrar(Command c);
+};
+const std::map<std::string, Command>& Commands();
+
+// Reads standard input line by line (UTF-8), hands each non-blank line to `handle` as
+// Windows-1252 text and writes its result (converted back to UTF-8) as one line.
+// Blank lines are copied through. Returns 1 if any line failed, else 0.
+int FilterLines(const std::function<std::string(const std::string& line)>& handle);
+int FilterLines(std::istream& in, std::ostream& out,
+                const std::function<std::string(const std::string& line)>& handle);
+
+// Numbers of an input line separated by blanks, tabs or commas; throws LineError when
+// a field does not convert or the count differs from `expected`.
+std::vector<long double> NumbersOf(const std::string& line, size_t expected);
+
+// "NAD27", "NAD83", "WGS84", "WGS72" (any case) to the datum byte; UsageError otherwise.
+geodesy::tDatum DatumOption(const std::string& text);
+
+// A latitude/longitude pair from "lat lon"; throws LineError outside +-90 / +-360.
+geodesy::tLLCoor LatLonOf(const std::string& line);
+std::string LatLonText(const geodesy::tLLCoor& ll);  // "lat lon", 9 decimals
+
+}  // namespace tool
