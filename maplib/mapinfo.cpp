@@ -1,0 +1,111 @@
+#include "maplib/mapinfo.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "common/binary.h"
+#include "common/numtext.h"
+
+namespace maplib {
+namespace {
+
+// Field offsets of the record.
+enum : size_t {
+  oXDiskNumbers = 0, oAck = 4, oStateSet = 21, oDiskNumbers = 24, oFilename = 25, oMapName = 34,
+  oKeywords = 65, oHeight = 96, oWidth = 100, oGenDate = 104, oWestLon = 114, oEastLon = 124,
+  oNorthLat = 134, oSouthLat = 144, oWUTM = 154, oNUTM = 164, oEUTM = 174, oSUTM = 184,
+  oUTMZone = 196, oUTMScale = 200, oLonAtUTMOrigin = 210, oLatAtUTMOrigin = 220,
+  oFalseEasting = 230, oFalseNorthing = 240, oUTMOriginX = 250, oUTMOriginY = 260,
+  oUTMScaleX = 270, oUTMScaleY = 280, oEllipsoidName = 290, oSemiMajorAxis = 306,
+  oDenFlatRatio = 316,
+};
+
+struct ExtendedField {
+  size_t offset;
+  long double MapInfoRecord::*field;
+};
+constexpr ExtendedField kExtended[] = {
+    {oGenDate, &MapInfoRecord::GenDate},           {oWestLon, &MapInfoRecord::WestLon},
+    {oEastLon, &MapInfoRecord::EastLon},           {oNorthLat, &MapInfoRecord::NorthLat},
+    {oSouthLat, &MapInfoRecord::SouthLat},         {oWUTM, &MapInfoRecord::WUTM},
+    {oNUTM, &MapInfoRecord::NUTM},                 {oEUTM, &MapInfoRecord::EUTM},
+    {oSUTM, &MapInfoRecord::SUTM},                 {oUTMScale, &MapInfoRecord::UTMScale},
+    {oLonAtUTMOrigin, &MapInfoRecord::LonAtUTMOrigin}, {oLatAtUTMOrigin, &MapInfoRecord::LatAtUTMOrigin},
+    {oFalseEasting, &MapInfoRecord::FalseEasting}, {oFalseNorthing, &MapInfoRecord::FalseNorthing},
+    {oUTMOriginX, &MapInfoRecord::UTMOriginX},     {oUTMOriginY, &MapInfoRecord::UTMOriginY},
+    {oUTMScaleX, &MapInfoRecord::UTMScaleX},       {oUTMScaleY, &MapInfoRecord::UTMScaleY},
+    {oSemiMajorAxis, &MapInfoRecord::SemiMajorAxis}, {oDenFlatRatio, &MapInfoRecord::DenFlatRatio},
+};
+
+struct TextField {
+  size_t offset, capacity;
+  std::string MapInfoRecord::*field;
+};
+constexpr TextField kText[] = {
+    {oAck, kAckCapacity, &MapInfoRecord::Ack},
+    {oStateSet, kStateSetCapacity, &MapInfoRecord::StateSet},
+    {oFilename, kFilenameCapacity, &MapInfoRecord::Filename},
+    {oMapName, kMapNameCapacity, &MapInfoRecord::MapName},
+    {oKeywords, kKeywordsCapacity, &MapInfoRecord::Keywords},
+    {oEllipsoidName, kEllipsoidNameCapacity, &MapInfoRecord::EllipsoidName},
+};
+
+}  // namespace
+
+void EncodeMapInfo(const MapInfoRecord& r, uint8_t* out) {
+  std::memset(out, 0, kMapInfoRecordSize);
+  common::WriteU32LE(out + oXDiskNumbers, r.XDiskNumbers);
+  out[oDiskNumbers] = r.DiskNumbers;
+  common::WriteI32LE(out + oHeight, r.Height);
+  common::WriteI32LE(out + oWidth, r.Width);
+  common::WriteI32LE(out + oUTMZone, r.UTMZone);
+  for (const auto& f : kText) common::WriteShortString(out + f.offset, f.capacity, r.*f.field);
+  for (const auto& f : kExtended) common::WriteExtended(out + f.offset, r.*f.field);
+}
+
+MapInfoRecord DecodeMapInfo(const uint8_t* in) {
+  MapInfoRecord r;
+  r.XDiskNumbers = common::ReadU32LE(in + oXDiskNumbers);
+  r.DiskNumbers = in[oDiskNumbers];
+  r.Height = common::ReadI32LE(in + oHeight);
+  r.Width = common::ReadI32LE(in + oWidth);
+  r.UTMZone = common::ReadI32LE(in + oUTMZone);
+  for (const auto& f : kText) r.*f.field = common::ReadShortString(in + f.offset, f.capacity);
+  for (const auto& f : kExtended) r.*f.field = common::ReadExtended(in + f.offset);
+  return r;
+}
+
+bool ReadMapInfoFile(const std::filesystem::path& path, std::vector<MapInfoRecord>& records) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  uint8_t buf[kMapInfoRecordSize];
+  while (in.read(reinterpret_cast<char*>(buf), kMapInfoRecordSize)) records.push_back(DecodeMapInfo(buf));
+  return in.eof();
+}
+
+bool WriteMapInfoFile(const std::filesystem::path& path, const std::vector<MapInfoRecord>& records) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  uint8_t buf[kMapInfoRecordSize];
+  for (const auto& r : records) {
+    EncodeMapInfo(r, buf);
+    out.write(reinterpret_cast<const char*>(buf), kMapInfoRecordSize);
+  }
+  out.close();
+  return static_cast<bool>(out);
+}
+
+void PixelToUTM(const MapInfoRecord& r, long double x, long double y, long double& easting, long double& northing) {
+  easting = r.UTMOriginX + x * r.UTMScaleX;
+  northing = r.UTMOriginY + y * r.UTMScaleY;
+}
+
+ImagePoint UTMToPixel(const MapInfoRecord& r, long double easting, long double northing) {
+  ImagePoint p;
+  if (r.UTMScaleX != 0) p.x = common::TruncSaturated(std::nearbyint((easting - r.UTMOriginX) / r.UTMScaleX));
+  if (r.UTMScaleY != 0) p.y = common::TruncSaturated(std::nearbyint((northing - r.UTMOriginY) / r.UTMScaleY));
+  return p;
+}
+
+}  // namespace maplib

@@ -1,0 +1,52 @@
+#pragma once
+// What the map library needs from the windows: the log, the status line, message boxes
+// and confirmations. The windows implement it; tests record what was said; tools print
+// it. Texts are Windows-1252 bytes.
+#include <string>
+#include <vector>
+
+namespace maplib {
+
+enum class MessageKind { Error, Warning, Information };
+
+class UserInterface {
+ public:
+  virtual ~UserInterface() = default;
+  virtual void Log(const std::string& line) = 0;
+  virtual void Status(const std::string& text) = 0;
+  virtual void Message(MessageKind kind, const std::string& text) = 0;
+  // A Yes/No question; true for Yes.
+  virtual bool Confirm(const std::string& question) = 0;
+  // Lets pending window events run during long steps.
+  virtual void ProcessEvents() {}
+};
+
+// Says nothing and answers No.
+class SilentUserInterface : public UserInterface {
+ public:
+  void Log(const std::string&) override {}
+  void Status(const std::string&) override {}
+  void Message(MessageKind, const std::string&) override {}
+  bool Confirm(const std::string&) override { return false; }
+};
+
+// Remembers everything, answers with `answer`; for tests and for tools that print.
+class RecordingUserInterface : public UserInterface {
+ public:
+  struct Shown {
+    MessageKind kind;
+    std::string text;
+  };
+  std::vector<std::string> logged, statuses, questions;
+  std::vector<Shown> messages;
+  bool answer = false;
+  void Log(const std::string& line) override { logged.push_back(line); }
+  void Status(const std::string& text) override { statuses.push_back(text); }
+  void Message(MessageKind kind, const std::string& text) override { messages.push_back({kind, text}); }
+  bool Confirm(const std::string& q) override {
+    questions.push_back(q);
+    return answer;
+  }
+};
+
+}  // namespace maplib

@@ -1,0 +1,114 @@
+#include "maplib/mapinfo.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/binary.h"
+#include "tests/support/tempdir.h"
+
+namespace {
+
+using namespace maplib;
+
+MapInfoRecord Sample() {
+  MapInfoRecord r;
+  r.XDiskNumbers = 0x300;
+  r.Ack = "Map by USGS";
+  r.StateSet = "UT";
+  r.DiskNumbers = 255;
+  r.Filename = "K40111G8";
+  r.MapName = "Salt Lake City North; 24K";
+  r.Keywords = "Davis Salt Lake";
+  r.Height = 7400;
+  r.Width = 6000;
+  r.GenDate = 36526.5L;
+  r.WestLon = -112;
+  r.EastLon = -111.875L;
+  r.NorthLat = 40.875L;
+  r.SouthLat = 40.75L;
+  r.WUTM = 415577.123L;
+  r.NUTM = 4525366.5L;
+  r.EUTM = 426167.25L;
+  r.SUTM = 4511363.75L;
+  r.UTMZone = 12;
+  r.UTMScale = 0.9996L;
+  r.LonAtUTMOrigin = -111;
+  r.FalseEasting = 500000;
+  r.UTMOriginX = 415000;
+  r.UTMOriginY = 4526000;
+  r.UTMScaleX = 2.4384L;
+  r.UTMScaleY = -2.4384L;
+  r.EllipsoidName = "Clarke 1866";
+  r.SemiMajorAxis = 6378206.4L;
+  r.DenFlatRatio = 294.9786982L;
+  return r;
+}
+
+TEST(MapInfoRecord, FieldsSitAtTheirOffsets) {
+  uint8_t b[kMapInfoRecordSize];
+  EncodeMapInfo(Sample(), b);
+  EXPECT_EQ(common::ReadU32LE(b + 0), 0x300u);
+  EXPECT_EQ(b[4], 11);  // "Map by USGS"
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b + 5), 11), "Map by USGS");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b + 22), 2), "UT");
+  EXPECT_EQ(b[24], 255);
+  EXPECT_EQ(b[25], 8);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b + 26), 8), "K40111G8");
+  EXPECT_EQ(common::ReadI32LE(b + 96), 7400);
+  EXPECT_EQ(common::ReadI32LE(b + 100), 6000);
+  EXPECT_EQ(common::ReadExtended(b + 104), 36526.5L);
+  EXPECT_EQ(common::ReadExtended(b + 114), -112);
+  EXPECT_EQ(common::ReadExtended(b + 134), 40.875L);
+  EXPECT_EQ(common::ReadExtended(b + 184), 4511363.75L);
+  EXPECT_EQ(common::ReadI32LE(b + 196), 12);
+  EXPECT_EQ(common::ReadExtended(b + 270), 2.4384L);
+  EXPECT_EQ(common::ReadExtended(b + 280), -2.4384L);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b + 291), 11), "Clarke 1866");
+  EXPECT_EQ(common::ReadExtended(b + 306), 6378206.4L);
+  EXPECT_EQ(common::ReadExtended(b + 316), 294.9786982L);
+  EXPECT_EQ(DecodeMapInfo(b), Sample());
+}
+
+TEST(MapInfoRecord, LongTextsAreCutAndDamagedLengthsClamped) {
+  MapInfoRecord r = Sample();
+  r.Filename = "TOOLONGNAME";
+  r.MapName = std::string(40, 'x');
+  uint8_t b[kMapInfoRecordSize];
+  EncodeMapInfo(r, b);
+  EXPECT_EQ(DecodeMapInfo(b).Filename, "TOOLONGN");
+  EXPECT_EQ(DecodeMapInfo(b).MapName.size(), 30u);
+  b[21] = 200;  // StateSet length byte damaged
+  EXPECT_EQ(DecodeMapInfo(b).StateSet.size(), 2u);
+}
+
+TEST(MapInfoFile, PartialTrailingRecordIsIgnored) {
+  testsupport::TempDir dir;
+  const auto path = dir / "UT.MI";
+  ASSERT_TRUE(WriteMapInfoFile(path, {Sample(), Sample()}));
+  {
+    std::ofstream extra(path, std::ios::binary | std::ios::app);
+    extra << std::string(100, '\x01');
+  }
+  std::vector<MapInfoRecord> recs;
+  ASSERT_TRUE(ReadMapInfoFile(path, recs));
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[1], Sample());
+  std::vector<MapInfoRecord> none;
+  EXPECT_FALSE(ReadMapInfoFile(dir / "missing.MI", none));
+}
+
+TEST(MapInfoRecord, PixelsAndUtm) {
+  const MapInfoRecord r = Sample();
+  long double e, n;
+  PixelToUTM(r, 100, 200, e, n);
+  EXPECT_NEAR(static_cast<double>(e), 415243.84, 1e-9);
+  EXPECT_NEAR(static_cast<double>(n), 4525512.32, 1e-9);
+  const ImagePoint p = UTMToPixel(r, e + 1.0L, n - 1.0L);  // rounds to the nearest pixel
+  EXPECT_EQ(p.x, 100);
+  EXPECT_EQ(p.y, 200);
+  MapInfoRecord zero;
+  EXPECT_EQ(UTMToPixel(zero, 5, 5).x, 0);
+}
+
+}  // namespace
