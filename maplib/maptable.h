@@ -1,0 +1,79 @@
+#pragma once
+// The map table: every map-information record of the loaded map set, with the searches
+// that find the map covering a position or bearing a name.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geodesy/coordinates.h"
+#include "geodesy/coordparse.h"
+#include "maplib/mapinfo.h"
+
+namespace maplib {
+
+inline constexpr size_t kMapTableCapacity = 40001;
+
+// Map types by the first letter of the file name.
+enum MapType : int {
+  mtUnknown = 0,
+  mt24K = 1,   // K, L, O, P: 1:24,000 and 1:25,000
+  mt250K = 2,  // C
+  mt100K = 3,  // F, G
+  mt63K = 4,   // I: 1:63,360 (Alaska)
+  mtZ = 5,     // Z: a further series searched between 24K and 63K
+};
+// Pseudo-indexes of Mosaika maps.
+inline constexpr int kMosaika24K = -2, kMosaika63K = -3, kMosaikaZ = -4;
+
+MapType MapTypeOfFilename(std::string_view filename);
+
+class MapTable {
+ public:
+  // Reads a map-set file into the table (from empty unless `append`). Unless the file's
+  // base name is "__", every record's StateSet becomes `stateCodeOf(base name)`. The
+  // extent is recomputed. False on a read failure (records read so far stay). Records
+  // beyond the capacity are not loaded and make the load fail.
+  bool Load(const std::filesystem::path& path, bool append,
+            const std::function<std::string(const std::string&)>& stateCodeOf);
+  // Rewrites the file from the table; every record's Ack becomes "Map by USGS" first.
+  bool Save(const std::filesystem::path& path);
+
+  size_t Count() const { return records_.size(); }
+  const MapInfoRecord& operator[](size_t i) const { return records_[i]; }
+  MapInfoRecord& At(size_t i) { return records_[i]; }
+  void Clear();
+  void Add(const MapInfoRecord& r);
+  const std::vector<MapInfoRecord>& Records() const { return records_; }
+
+  // Bounding box of all neatlines (longitudes normalised to <= 0), for the coordinate
+  // parser's latitude/longitude heuristic. All zero when empty.
+  const geodesy::MapExtent& SetExtent() const { return extent_; }
+  void RecomputeExtent();
+
+  MapType TypeOf(int index) const;  // pseudo-indexes of Mosaika maps included
+  std::string NameOf(int index) const;
+
+  int LastFoundMap = -1;
+
+  int FindMapAt(const geodesy::tLLCoor& pos, int type, long double tolerance);
+  int FindMapAnyScale(const geodesy::tLLCoor& pos, int type);
+  int FindMapExactly(const geodesy::tLLCoor& pos, int type) { return FindMapAt(pos, type, 0); }
+  int FindMapAtUTM(const geodesy::tUTMCoor& pos, int type, long double tolerance) const;
+  int FindMapAtUTMAnyScale(const geodesy::tUTMCoor& pos, int type) const;
+  int FindMapByName(std::string_view name, int type) const;
+  int FindMapByNameAndSet(std::string_view text, int type) const;
+
+  // "Utah disks 3, 4" for every record of that file name, joined with "; ".
+  std::string DiskListText(std::string_view filename,
+                           const std::function<std::string(const std::string&)>& stateNameOf) const;
+
+ private:
+  std::vector<MapInfoRecord> records_;
+  geodesy::MapExtent extent_;
+};
+
+bool PointInMap(const geodesy::tLLCoor& pos, const MapInfoRecord& r);
+
+}  // namespace maplib
