@@ -1,0 +1,136 @@
+#include "maplib/bmp8.h"
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+
+#include "common/binary.h"
+
+namespace maplib {
+namespace {
+constexpr size_t kFileHeader = 14, kInfoHeader = 40;
+size_t RowStride(int32_t width) { return (static_cast<size_t>(width) + 3) & ~size_t{3}; }
+}  // namespace
+
+bool WriteBmp8(const std::filesystem::path& path, const PaletteImage& im, std::string& error) {
+  if (im.width <= 0 || im.height <= 0 || im.palette.empty() || im.palette.size() > 256 ||
+      im.pixels.size() != static_cast<size_t>(im.width) * static_cast<size_t>(im.height)) {
+    error = "invalid image";
+    return false;
+  }
+  const size_t stride = RowStride(im.width);
+  const uint64_t imageBytes = static_cast<uint64_t>(stride) * static_cast<uint64_t>(im.height);
+  if (imageBytes + kBmp8HeaderSize > std::numeric_limits<uint32_t>::max()) {
+    error = "image too large for a bitmap";
+    return false;
+  }
+  uint8_t h[kBmp8HeaderSize] = {};
+  h[0] = 'B';
+  h[1] = 'M';
+  common::WriteU32LE(h + 2, static_cast<uint32_t>(kBmp8HeaderSize + imageBytes));
+  common::WriteU32LE(h + 10, static_cast<uint32_t>(kBmp8HeaderSize));
+  common::WriteU32LE(h + 14, kInfoHeader);
+  common::WriteI32LE(h + 18, im.width);
+  common::WriteI32LE(h + 22, im.height);  // positive: bottom-up rows
+  common::WriteU16LE(h + 26, 1);
+  common::WriteU16LE(h + 28, 8);
+  common::WriteU32LE(h + 34, static_cast<uint32_t>(imageBytes));
+  common::WriteI32LE(h + 38, 3780);  // 96 dpi
+  common::WriteI32LE(h + 42, 3780);
+  common::WriteU32LE(h + 46, static_cast<uint32_t>(im.palette.size()));  // colours used
+  common::WriteU32LE(h + 50, static_cast<uint32_t>(im.palette.size()));  // important colours
+  for (size_t i = 0; i < im.palette.size(); ++i) {
+    uint8_t* q = h + kFileHeader + kInfoHeader + 4 * i;
+    q[0] = im.palette[i].b;
+    q[1] = im.palette[i].g;
+    q[2] = im.palette[i].r;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    error = "cannot create " + path.string();
+    return false;
+  }
+  out.write(reinterpret_cast<const char*>(h), sizeof h);
+  std::vector<char> row(stride, 0);
+  for (int32_t y = im.height - 1; y >= 0; --y) {
+    std::copy_n(im.pixels.data() + static_cast<size_t>(y) * im.width, im.width, row.begin());
+    out.write(row.data(), static_cast<std::streamsize>(stride));
+  }
+  out.close();
+  if (!out) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+bool ReadBmp8(const std::filesystem::path& path, PaletteImage& im, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path.string();
+    return false;
+  }
+  uint8_t h[kFileHeader + kInfoHeader];
+  if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[0] != 'B' || h[1] != 'M') {
+    error = "not a bitmap";
+    return false;
+  }
+  const uint32_t dataOffset = common::ReadU32LE(h + 10);
+  const uint32_t infoSize = common::ReadU32LE(h + 14);
+  const int32_t width = common::ReadI32LE(h + 18);
+  const int32_t rawHeight = common::ReadI32LE(h + 22);
+  const uint16_t bits = common::ReadU16LE(h + 28);
+  const uint32_t compression = common::ReadU32LE(h + 30);
+  uint32_t colours = common::ReadU32LE(h + 46);
+  if (infoSize < kInfoHeader || bits != 8 || compression != 0 || width <= 0 || rawHeight == 0 ||
+      rawHeight == std::numeric_limits<int32_t>::min()) {
+    error = "only uncompressed 8-bit bitmaps are read";
+    return false;
+  }
+  const int32_t height = rawHeight < 0 ? -rawHeight : rawHeight;
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > (1ull << 32)) {
+    error = "bitmap too large";
+    return false;
+  }
+  if (colours == 0 || colours > 256) colours = 256;
+  const uint64_t paletteStart = kFileHeader + static_cast<uint64_t>(infoSize);
+  if (paletteStart + 4ull * colours > dataOffset) colours = static_cast<uint32_t>((dataOffset - std::min<uint64_t>(dataOffset, paletteStart)) / 4);
+  if (colours == 0) {
+    error = "bitmap without palette";
+    return false;
+  }
+  std::vector<uint8_t> pal(4 * colours);
+  in.seekg(static_cast<std::streamoff>(paletteStart));
+  if (!in.read(reinterpret_cast<char*>(pal.data()), static_cast<std::streamsize>(pal.size()))) {
+    error = "truncated palette";
+    return false;
+  }
+  PaletteImage out;
+  out.width = width;
+  out.height = height;
+  for (uint32_t i = 0; i < colours; ++i) out.palette.push_back({pal[4 * i + 2], pal[4 * i + 1], pal[4 * i]});
+  const size_t stride = RowStride(width);
+  // Never allocate for pixels the file does not hold (a damaged header could ask for
+  // gigabytes).
+  std::error_code ec;
+  const uint64_t fileSize = std::filesystem::file_size(path, ec);
+  if (ec || dataOffset > fileSize || static_cast<uint64_t>(stride) * height > fileSize - dataOffset) {
+    error = "truncated pixel data";
+    return false;
+  }
+  out.pixels.resize(static_cast<size_t>(width) * height);
+  std::vector<char> row(stride);
+  in.seekg(dataOffset);
+  for (int32_t r = 0; r < height; ++r) {
+    if (!in.read(row.data(), static_cast<std::streamsize>(stride))) {
+      error = "truncated pixel data";
+      return false;
+    }
+    const int32_t y = rawHeight > 0 ? height - 1 - r : r;
+    std::copy_n(row.begin(), width, out.pixels.begin() + static_cast<size_t>(y) * width);
+  }
+  im = std::move(out);
+  return true;
+}
+
+}  // namespace maplib

@@ -1,0 +1,33 @@
+#pragma once
+// 8-bit palette Windows bitmaps: the form of every map image in the cache. Written
+// bottom-up with a full 256-entry palette, so the file header, information header and
+// palette always take the first 1078 bytes (the palette repair relies on that).
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace maplib {
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+struct PaletteImage {
+  int32_t width = 0, height = 0;
+  std::vector<Rgb> palette;     // 1..256 entries; the colours in use
+  std::vector<uint8_t> pixels;  // top-down rows of `width` palette indexes
+  uint8_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+  uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  bool operator==(const PaletteImage&) const = default;
+};
+
+inline constexpr size_t kBmp8HeaderSize = 1078;  // 14 + 40 + 256 * 4
+
+// Both set `error` and return false on failure; nothing is thrown.
+bool WriteBmp8(const std::filesystem::path& path, const PaletteImage& image, std::string& error);
+// Reads uncompressed 8-bit bitmaps (bottom-up or top-down, any palette length).
+bool ReadBmp8(const std::filesystem::path& path, PaletteImage& image, std::string& error);
+
+}  // namespace maplib

@@ -1,0 +1,168 @@
+#include "maplib/cvmfile.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "common/binary.h"
+
+namespace maplib {
+namespace {
+
+constexpr uint8_t kMagic[4] = {'C', 'V', 'M', 0x1A};
+constexpr size_t kHeaderSize = 64;
+constexpr uint16_t kCompressionZlib = 1;
+// Larger than any scanned map (a 1:24,000 sheet is about 26 megapixels); keeps a damaged
+// header from asking for absurd memory.
+constexpr uint64_t kMaxPixels = 1ull << 31;
+
+uint32_t Crc(const uint8_t* data, size_t size) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (size > 0) {
+    const uInt chunk = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+    crc = crc32(crc, data, chunk);
+    data += chunk;
+    size -= chunk;
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+}  // namespace
+
+std::string ExtractCodeText(int32_t code) {
+  switch (code) {
+    case kExtractBadCode: return "Extract Error: BadCode (-1)";
+    case kExtractNotFound: return "Compressed map not found (-2)";
+    case kExtractCannotCreate: return "Unabled to create uncomressed map (-3)";
+    case kExtractBadData: return "Error decompressing map (-4)";
+    case kExtractCannotFinish: return "Error freeing allocated streams (-5)";
+    case kExtractWrongVersion: return "CVM Extraction Helper (CRVDeCmp.DLL) wrong version (-999)";
+    default: return "";
+  }
+}
+
+int32_t ReadCvm(const std::filesystem::path& source, uint32_t callerId, PaletteImage& image) {
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return kExtractNotFound;
+  uint8_t h[kHeaderSize];
+  if (!in.read(reinterpret_cast<char*>(h), kHeaderSize) || std::memcmp(h, kMagic, 4) != 0) return kExtractBadData;
+  if (common::ReadU32LE(h + 36) != Crc(h, 36)) return kExtractBadData;
+  if (common::ReadU16LE(h + 4) > kCvmVersion || common::ReadU16LE(h + 18) != kCompressionZlib)
+    return kExtractWrongVersion;
+  if (common::ReadU32LE(h + 32) != callerId) return kExtractBadCode;
+  const uint32_t headerSize = common::ReadU16LE(h + 6);
+  const uint32_t width = common::ReadU32LE(h + 8), height = common::ReadU32LE(h + 12);
+  const uint32_t entries = common::ReadU16LE(h + 16), packed = common::ReadU32LE(h + 20);
+  const uint64_t pixels = static_cast<uint64_t>(width) * height;
+  if (headerSize < kHeaderSize || width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX ||
+      pixels > kMaxPixels || entries == 0 || entries > 256)
+    return kExtractBadData;
+
+  std::error_code ec;
+  const uint64_t fileSize = std::filesystem::file_size(source, ec);
+  if (ec || headerSize + 3ull * entries + packed != fileSize) return kExtractBadData;
+
+  std::vector<uint8_t> pal(3 * entries);
+  in.seekg(headerSize);
+  std::vector<uint8_t> stream(packed);
+  if (!in.read(reinterpret_cast<char*>(pal.data()), static_cast<std::streamsize>(pal.size())) ||
+      !in.read(reinterpret_cast<char*>(stream.data()), static_cast<std::streamsize>(packed)))
+    return kExtractBadData;
+  if (Crc(stream.data(), stream.size()) != common::ReadU32LE(h + 28)) return kExtractBadData;
+
+  PaletteImage out;
+  out.width = static_cast<int32_t>(width);
+  out.height = static_cast<int32_t>(height);
+  for (uint32_t i = 0; i < entries; ++i) out.palette.push_back({pal[3 * i], pal[3 * i + 1], pal[3 * i + 2]});
+  out.pixels.resize(pixels);
+
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return kExtractBadData;
+  size_t inDone = 0, outDone = 0;
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    // zlib counts in 32-bit units; feed it in slices.
+    const size_t inChunk = std::min<size_t>(stream.size() - inDone, 1u << 30);
+    const size_t outChunk = std::min<size_t>(out.pixels.size() - outDone, 1u << 30);
+    z.next_in = stream.data() + inDone;
+    z.avail_in = static_cast<uInt>(inChunk);
+    z.next_out = out.pixels.data() + outDone;
+    z.avail_out = static_cast<uInt>(outChunk);
+    rc = inflate(&z, Z_NO_FLUSH);
+    inDone += inChunk - z.avail_in;
+    outDone += outChunk - z.avail_out;
+    if (rc == Z_OK && inChunk == z.avail_in && outChunk == z.avail_out) rc = Z_BUF_ERROR;  // no progress
+  }
+  inflateEnd(&z);
+  if (rc != Z_STREAM_END || outDone != out.pixels.size() || inDone != stream.size()) return kExtractBadData;
+  if (Crc(out.pixels.data(), out.pixels.size()) != common::ReadU32LE(h + 24)) return kExtractBadData;
+  image = std::move(out);
+  return kExtractOk;
+}
+
+int32_t DLL_ExtractMap(const std::filesystem::path& source, const std::filesystem::path& output, uint32_t callerId) {
+  PaletteImage image;
+  const int32_t code = ReadCvm(source, callerId, image);
+  if (code != kExtractOk) return code;
+  {
+    std::ofstream probe(output, std::ios::binary | std::ios::trunc);
+    if (!probe) return kExtractCannotCreate;
+  }
+  std::string error;
+  return WriteBmp8(output, image, error) ? kExtractOk : kExtractCannotFinish;
+}
+
+bool WriteCvm(const std::filesystem::path& target, const PaletteImage& image, uint32_t publisherId,
+              std::string& error, int level) {
+  if (image.width <= 0 || image.height <= 0 || image.palette.empty() || image.palette.size() > 256 ||
+      image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
+    error = "invalid image";
+    return false;
+  }
+  uLongf bound = compressBound(static_cast<uLong>(image.pixels.size()));
+  std::vector<uint8_t> stream(bound);
+  if (compress2(stream.data(), &bound, image.pixels.data(), static_cast<uLong>(image.pixels.size()), level) != Z_OK) {
+    error = "compression failed";
+    return false;
+  }
+  stream.resize(bound);
+  if (stream.size() > std::numeric_limits<uint32_t>::max()) {
+    error = "map too large";
+    return false;
+  }
+  uint8_t h[kHeaderSize] = {};
+  std::memcpy(h, kMagic, 4);
+  common::WriteU16LE(h + 4, kCvmVersion);
+  common::WriteU16LE(h + 6, kHeaderSize);
+  common::WriteU32LE(h + 8, static_cast<uint32_t>(image.width));
+  common::WriteU32LE(h + 12, static_cast<uint32_t>(image.height));
+  common::WriteU16LE(h + 16, static_cast<uint16_t>(image.palette.size()));
+  common::WriteU16LE(h + 18, kCompressionZlib);
+  common::WriteU32LE(h + 20, static_cast<uint32_t>(stream.size()));
+  common::WriteU32LE(h + 24, Crc(image.pixels.data(), image.pixels.size()));
+  common::WriteU32LE(h + 28, Crc(stream.data(), stream.size()));
+  common::WriteU32LE(h + 32, publisherId);
+  common::WriteU32LE(h + 36, Crc(h, 36));
+  std::vector<uint8_t> pal;
+  for (const Rgb& c : image.palette) pal.insert(pal.end(), {c.r, c.g, c.b});
+
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    error = "cannot create " + target.string();
+    return false;
+  }
+  out.write(reinterpret_cast<const char*>(h), kHeaderSize);
+  out.write(reinterpret_cast<const char*>(pal.data()), static_cast<std::streamsize>(pal.size()));
+  out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+  out.close();
+  if (!out) {
+    error = "cannot write " + target.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace maplib
