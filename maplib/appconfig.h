@@ -1,0 +1,170 @@
+#pragma once
+// The application state that outlives a single map, without windows: the folders and
+// switches read from Cartavo.ini at start-up (viewer and seamer variants), the network
+// configuration override, the command line, the folder creation and data-disc scan of
+// start-up, the map window's option keys, and the per-map-set restore sections.
+//
+// Folders are local paths ending in "/" (see winpath.h for how Windows-style settings
+// such as "..\CACHE\" or "E:\MAPDATA\" become local paths).
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "geodesy/coordinates.h"
+#include "maplib/inifile.h"
+#include "maplib/userinterface.h"
+#include "maplib/volumes.h"
+#include "maplib/winpath.h"
+
+namespace maplib {
+
+class StateTable;
+
+// Section names of Cartavo.ini.
+inline constexpr const char* kSecDirectories = "DIRECTORIES";
+inline constexpr const char* kSecWaypoints = "WAYPOINTS";
+inline constexpr const char* kSecOnClose = "ONCLOSE";
+inline constexpr const char* kSecOptions = "OPTIONS";
+inline constexpr const char* kSecPLS = "PLS";
+inline constexpr const char* kSecMainWindow = "_CRVmain";
+inline constexpr const char* kSecExport = "EXPORT";
+inline constexpr const char* kSecDistArea = "DispDistArea";
+
+// The shared configuration file: one name for the viewer and the seamer (the program
+// files are lower-case here, so the file cannot take the program's own name); found
+// case-insensitively so that a CARTAVO.INI copied from a Windows machine is used.
+inline constexpr const char* kConfigFileName = "Cartavo.ini";
+std::filesystem::path ConfigFilePath(const std::filesystem::path& programDir);
+
+struct AppConfig {
+  std::filesystem::path ProgramDir, IniPath, HelpFile;
+
+  // Folders; defaults relative to the program directory (see DefaultConfig).
+  std::filesystem::path CacheDir, DBDir, UserDir, MosaikaDir, ImagesDir, BMPDir, AutoHWPDir,
+      UpdateDir, IDZCacheDir;
+  // The compressed maps of the current map set; empty until known.
+  std::filesystem::path DataDir;
+  // What DataDirectory is written back as at shut-down: the folder's text, or the
+  // setting as read when it could not be resolved here (a drive letter without a
+  // [DRIVES] entry), so that such a setting is not lost by one run on this machine.
+  std::string DataDirSetting;
+  std::filesystem::path IDZBasePath;  // empty when not set
+
+  std::array<std::string, 8> CDROM;          // CDROM1..CDROM8 as written
+  std::vector<std::filesystem::path> DiskPathList;  // the resolvable, non-empty ones
+  std::string DiskPaths;                     // DiskPathList joined with ";"
+  bool ForceCDSource = true;
+  std::string NetINIFile;  // as written
+
+  std::string StartState;                // ONCLOSE/State: preselected map set
+  std::filesystem::path AnnotationFile;  // WAYPOINTS/Filename
+  bool MasterOfUniverse = false, AnnotateCollars = true, AnnAllPositions = false;
+  int CacheSizeCode = 1;  // read here by the seamer only; the viewer's is in ViewerOptions
+
+  DriveMap Drives;  // the [DRIVES] section of the configuration file
+
+  // Sets DataDir and the text it is written back as.
+  void SetDataDir(const std::filesystem::path& folder);
+};
+
+// Defaults for a program directory, IniPath included:
+// CACHE, DB, USER, Mosaika, Images (twice), AutoHWP, UPDATE, IDZCACHE beside the
+// program directory ("..\NAME\"); DataDir empty; annotation file USER/Cartavo.hwp.
+AppConfig DefaultConfig(const std::filesystem::path& programDir);
+
+// The viewer's reading of the configuration (start-up steps "Reading restart data",
+// "Check for Network INI" and the settings log entry). `ini` is the file at IniPath
+// (empty when missing: every key then keeps its default).
+void ReadViewerConfig(AppConfig& cfg, const IniFile& ini, UserInterface& ui);
+
+// The seamer's reading of the same file: its own defaults, CacheSizeCode besides, the
+// network file overriding CacheDirectory and MosaikaDir too and keeping DataDirectory
+// when it has none, and its shorter settings log.
+void ReadSeamerConfig(AppConfig& cfg, const IniFile& ini, UserInterface& ui);
+
+// The settings log entry of the viewer ("Settings from Preset/INI file '...'" and one
+// "\r\n" + label + value line per setting).
+std::string ViewerSettingsLogText(const AppConfig& cfg);
+std::string SeamerSettingsLogText(const AppConfig& cfg);
+
+// Creates the viewer's folders (cache, user, images, automatic annotations, update,
+// BMP, elevation cache) with their parents. Every folder is tried; any failure logs
+// "Exception while forcing CACHE, USER, Image, AutoHWP, UPDATE or BMPDir directories."
+// once and gives false.
+bool CreateViewerDirectories(const AppConfig& cfg, UserInterface& ui);
+// The seamer's folders, each failure logged with its own text.
+bool CreateSeamerDirectories(const AppConfig& cfg, UserInterface& ui);
+
+// While DataDir is empty: the first optical volume's MAPDATA folder (the folder's own
+// spelling when the disc has one in another case, else "MAPDATA/"). True when set.
+bool ScanForDataDisc(AppConfig& cfg, const std::vector<Volume>& volumes);
+
+// The command line of the viewer.
+struct CommandLine {
+  std::string StartCode;                 // last two-character parameter that is a known code
+  std::filesystem::path AnnotationFile;  // last parameter naming an existing file
+  std::filesystem::path IniFile;         // --ini FILE (or --ini=FILE); empty if none
+  std::vector<std::string> Parameters;   // all but the options, in order (start positions)
+};
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const StateTable& states);
+
+// Shut-down keys of the application state: DIRECTORIES/DataDirectory and
+// WAYPOINTS/Filename.
+void WriteShutdownKeys(IniFile& ini, const AppConfig& cfg);
+
+// The map window's keys: options, its bounds, scale and tool buttons, export folder and
+// the perimeter/area dialog's choices. Read at its start, written when it goes.
+enum class ScaleButton { b250K, b100K, b24K };
+enum class MouseTool { Bomb, Hand, Zoom, Draw };
+
+struct ViewerOptions {
+  bool MasterOfUniverse = false, AnnotateCollars = true, AnnAllPositions = false;
+  bool CornerTicks = false, DisplayNED = false, ElevSmoothing = true;
+  int ElevUnits = 0;  // 0 feet, 1 metres
+  bool PLS = false, PLSWarningShown = false, Grid1K = false, DispAutoHWP = true;
+  bool DispWPName = false, DispWPDesc = true, DispWPNote = false, HighQualityDisp = true;
+  int PenColor = 16711680;  // BBGGRR: blue
+  int PenWidth = 2;
+  int DefCoorType = 1;
+  int SpikeDistanceDisplayType = 3;  // miles in Feet, Yards, Meters, Miles, Rods, Chains, Links
+  bool NWESLatLon = true, DirAfterNum = false, LatFirst = true;
+  int CacheSizeCode = 1;
+  int AreaUnits = 0;  // 0: no area tracing
+
+  int Top = 5, Left = 5, Width = 0, Height = 0;  // Width/Height <= 0: from the screen
+  bool Maximized = false;                       // read only
+  ScaleButton Scale = ScaleButton::b24K;
+  MouseTool Tool = MouseTool::Bomb;
+  std::string ExportPath;
+  int AreaType = 0, DistType = 0;
+
+  void Read(const IniFile& ini);
+  // Everything but the read-only keys (Maximized, MasterOfUniverse).
+  void Write(IniFile& ini) const;
+};
+
+// Window bounds kept in a section of their own ("_Logger", "_WPList", ...).
+struct WindowBounds {
+  int Top = 0, Left = 0, Width = 0, Height = 0;
+};
+WindowBounds ReadWindowBounds(const IniFile& ini, const std::string& section,
+                              const WindowBounds& designed);
+void WriteWindowBounds(IniFile& ini, const std::string& section, const WindowBounds& b);
+
+// Per-map-set state: "<code>_MapRestore" and "<code>_MeasurementBase".
+struct MapSetRestore {
+  std::string MapName;  // a Mosaika map by its full path
+  int CenterX = 0, CenterY = 0;  // image pixel at the view centre
+  int Zoom = 100;                // percent
+};
+std::string MapRestoreSection(const std::string& code);
+std::string MeasurementBaseSection(const std::string& code);
+MapSetRestore ReadMapRestore(const IniFile& ini, const std::string& code);
+void WriteMapRestore(IniFile& ini, const std::string& code, const MapSetRestore& r);
+// LLX/LLY; `current` gives the defaults (the spike already in force).
+geodesy::tLLCoor ReadMeasurementBase(const IniFile& ini, const std::string& code,
+                                     const geodesy::tLLCoor& current);
+void WriteMeasurementBase(IniFile& ini, const std::string& code, const geodesy::tLLCoor& spike);
+
+}  // namespace maplib

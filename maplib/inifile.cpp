@@ -1,0 +1,342 @@
+#include "maplib/inifile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "common/numtext.h"
+#include "common/text1252.h"
+
+namespace maplib {
+
+namespace {
+
+using common::EqualsNoCase;
+using common::Trim;
+using common::TrimView;
+
+// "[Name]" with optional blanks around; the name is what lies between the brackets.
+bool IsHeader(std::string_view line, std::string& name) {
+  std::string_view t = TrimView(line);
+  if (t.size() < 2 || t.front() != '[') return false;
+  size_t close = t.find(']');
+  if (close == std::string_view::npos) return false;
+  name = Trim(t.substr(1, close - 1));
+  return true;
+}
+
+std::string OneLine(std::string_view value) {
+  std::string s(value);
+  for (char& c : s)
+    if (c == '\r' || c == '\n') c = ' ';
+  return s;
+}
+
+std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+}  // namespace
+
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) {
+    loadError_ = std::filesystem::exists(path_) ? "cannot be read" : "does not exist";
+    return;
+  }
+  std::ostringstream all;
+  all << in.rdbuf();
+  if (in.bad()) {
+    loadError_ = "read error";
+    return;
+  }
+  Parse(all.str());
+  loaded_ = true;
+}
+
+void IniFile::Parse(std::string_view text) {
+  sections_.assign(1, Section{});
+  modified_ = false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    std::string_view line =
+        text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    pos = end == std::string_view::npos ? text.size() : end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+    std::string name;
+    if (IsHeader(line, name)) {
+      sections_.push_back(Section{name, {Line{std::string(line), {}, {}}}});
+      continue;
+    }
+    Line l{std::string(line), {}, {}};
+    std::string_view t = TrimView(line);
+    size_t eq = line.find('=');
+    if (!t.empty() && t.front() != ';' && eq != std::string_view::npos) {
+      l.key = Trim(line.substr(0, eq));
+      l.value = std::string(line.substr(eq + 1));
+    }
+    sections_.back().lines.push_back(std::move(l));
+  }
+}
+
+std::string IniFile::Text() const {
+  std::string out;
+  for (const Section& s : sections_)
+    for (const Line& l : s.lines) {
+      out += l.raw;
+      out += "\r\n";
+    }
+  return out;
+}
+
+const IniFile::Section* IniFile::FindSection(std::string_view name) const {
+  std::string n = Trim(name);
+  for (size_t i = 1; i < sections_.size(); ++i)
+    if (EqualsNoCase(sections_[i].name, n)) return &sections_[i];
+  return nullptr;
+}
+
+IniFile::Section* IniFile::FindSection(std::string_view name) {
+  return const_cast<Section*>(std::as_const(*this).FindSection(name));
+}
+
+const IniFile::Line* IniFile::FindKey(std::string_view section, std::string_view key) const {
+  const Section* s = FindSection(section);
+  if (!s) return nullptr;
+  std::string k = Trim(key);
+  for (const Line& l : s->lines)
+    if (!l.key.empty() && EqualsNoCase(l.key, k)) return &l;
+  return nullptr;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view def) const {
+  const Line* l = FindKey(section, key);
+  if (!l) return std::string(def);
+  std::string_view v = TrimView(l->value);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
+  return std::string(v);
+}
+
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
+  if (!ValueExists(section, key)) return def;
+  std::string v = ReadString(section, key, "");
+  std::string_view t = v;
+  bool negative = false;
+  if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
+    negative = t.front() == '-';
+    t.remove_prefix(1);
+  }
+  int base = 10;
+  if (!t.empty() && t.front() == '$') {
+    base = 16;
+    t.remove_prefix(1);
+  } else if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+    base = 16;
+    t.remove_prefix(2);
+  }
+  if (t.empty()) return def;
+  long long magnitude = 0;
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), magnitude, base);
+  if (ec != std::errc() || ptr != t.data() + t.size() || magnitude < 0) return def;
+  // Hexadecimal colours such as $FFFFFFFF are 32-bit patterns: keep their bits.
+  if (base == 16 && magnitude <= 0xFFFFFFFFLL) {
+    int32_t bits = static_cast<int32_t>(static_cast<uint32_t>(magnitude));
+    return negative ? -bits : bits;
+  }
+  long long value = negative ? -magnitude : magnitude;
+  if (value < INT32_MIN || value > INT32_MAX) return def;
+  return static_cast<int>(value);
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+  if (!ValueExists(section, key)) return def;
+  std::string v = ReadString(section, key, "");
+  if (EqualsNoCase(v, "true") || EqualsNoCase(v, "yes") || EqualsNoCase(v, "on")) return true;
+  if (EqualsNoCase(v, "false") || EqualsNoCase(v, "no") || EqualsNoCase(v, "off")) return false;
+  constexpr int kNotANumber = INT32_MIN + 7;
+  int n = ReadInteger(section, key, kNotANumber);
+  if (n == kNotANumber) return def;
+  return n != 0;
+}
+
+long double IniFile::ReadFloat(std::string_view section, std::string_view key,
+                               long double def) const {
+  if (!ValueExists(section, key)) return def;
+  std::string v = ReadString(section, key, "");
+  long double out = def;
+  if (common::ParseFloat(v, out)) return out;
+  if (v.find('.') == std::string::npos && std::count(v.begin(), v.end(), ',') == 1) {
+    std::replace(v.begin(), v.end(), ',', '.');
+    if (common::ParseFloat(v, out)) return out;
+  }
+  return def;
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key,
+                          std::string_view value) {
+  std::string sec = OneLine(Trim(section));
+  std::string k = OneLine(Trim(key));
+  std::string v = OneLine(value);
+  modified_ = true;
+  Section* s = FindSection(sec);
+  if (!s) {
+    // New sections go at the end, a blank line apart from what is above.
+    const Section& last = sections_.back();
+    if (!last.lines.empty() && !TrimView(last.lines.back().raw).empty())
+      sections_.back().lines.push_back(Line{});
+    sections_.push_back(Section{sec, {Line{"[" + sec + "]", {}, {}}}});
+    s = &sections_.back();
+  }
+  for (Line& l : s->lines)
+    if (!l.key.empty() && EqualsNoCase(l.key, k)) {
+      l.value = v;
+      l.raw = l.key + "=" + v;
+      return;
+    }
+  // A new key goes after the section's last non-blank line, so the blank line that
+  // separates it from the next section stays below it.
+  size_t at = s->lines.size();
+  while (at > 1 && TrimView(s->lines[at - 1].raw).empty()) --at;
+  s->lines.insert(s->lines.begin() + at, Line{k + "=" + v, k, v});
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, long long value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+void IniFile::WriteFloat(std::string_view section, std::string_view key, long double value) {
+  char buf[64];
+  // to_chars is locale-free; the double's shortest round-trip form keeps the file
+  // readable ("-111.88", not twenty digits of long double noise).
+  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value));
+  WriteString(section, key, ec == std::errc() ? std::string(buf, ptr) : std::string("0"));
+}
+
+bool IniFile::SectionExists(std::string_view section) const {
+  return FindSection(section) != nullptr;
+}
+
+bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
+  return FindKey(section, key) != nullptr;
+}
+
+void IniFile::EraseSection(std::string_view section) {
+  std::string n = Trim(section);
+  for (size_t i = sections_.size(); i-- > 1;)
+    if (EqualsNoCase(sections_[i].name, n)) {
+      sections_.erase(sections_.begin() + static_cast<long>(i));
+      modified_ = true;
+    }
+}
+
+void IniFile::DeleteKey(std::string_view section, std::string_view key) {
+  Section* s = FindSection(section);
+  if (!s) return;
+  std::string k = Trim(key);
+  for (size_t i = 0; i < s->lines.size(); ++i)
+    if (!s->lines[i].key.empty() && EqualsNoCase(s->lines[i].key, k)) {
+      s->lines.erase(s->lines.begin() + static_cast<long>(i));
+      modified_ = true;
+      return;
+    }
+}
+
+std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
+  std::vector<std::string> keys;
+  if (const Section* s = FindSection(section))
+    for (const Line& l : s->lines)
+      if (!l.key.empty()) keys.push_back(l.key);
+  return keys;
+}
+
+std::vector<std::string> IniFile::ReadSections() const {
+  std::vector<std::string> names;
+  for (size_t i = 1; i < sections_.size(); ++i) names.push_back(sections_[i].name);
+  return names;
+}
+
+bool IniFile::UpdateFile(std::string* error) { return UpdateFile(path_, error); }
+
+bool IniFile::UpdateFile(const std::filesystem::path& path, std::string* error) {
+  if (path.empty()) {
+    if (error) *error = "no file name";
+    return false;
+  }
+  path_ = path;
+  if (!WriteFileSafely(path_, Text(), error)) return false;
+  modified_ = false;
+  return true;
+}
+
+bool WriteFileSafely(const std::filesystem::path& target, std::string_view bytes,
+                     std::string* error) {
+  std::string err;
+  auto fail = [&](const std::string& text) {
+    if (error) *error = text;
+    return false;
+  };
+  std::error_code ec;
+  if (std::filesystem::is_directory(target, ec))
+    return fail(target.string() + " is a folder");
+
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::string tmpl = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  int fd = mkstemp(tmpl.data());
+  if (fd < 0) return fail(ErrnoText("cannot create a temporary file in " + folder.string()));
+
+  // Keep the permissions of the file being replaced (mkstemp makes 0600).
+  struct stat st {};
+  if (stat(target.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
+  else fchmod(fd, 0644);
+
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = ErrnoText("write to " + tmpl + " failed");
+      close(fd);
+      unlink(tmpl.c_str());
+      return fail(err);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (fsync(fd) != 0) {
+    err = ErrnoText("flushing " + tmpl + " failed");
+    close(fd);
+    unlink(tmpl.c_str());
+    return fail(err);
+  }
+  if (close(fd) != 0) {
+    err = ErrnoText("closing " + tmpl + " failed");
+    unlink(tmpl.c_str());
+    return fail(err);
+  }
+  if (rename(tmpl.c_str(), target.c_str()) != 0) {
+    err = ErrnoText("replacing " + target.string() + " failed");
+    unlink(tmpl.c_str());
+    return fail(err);
+  }
+  return true;
+}
+
+}  // namespace maplib

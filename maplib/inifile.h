@@ -1,0 +1,102 @@
+#pragma once
+// Initialisation files with Windows semantics: "[Section]" headers and "key=value"
+// lines, section and key names compared case-insensitively (ASCII letters only), the
+// first of duplicate sections or keys wins, and a rewrite keeps everything it does not
+// touch — comments (";"), blank lines, unknown sections and keys, their order and the
+// spelling of their names. Text stays Windows-1252 bytes; nothing is converted.
+//
+// Writes are batched: Write*/EraseSection/DeleteKey change the copy in memory only, and
+// UpdateFile() puts the whole file on disk in one safe step (temporary file in the same
+// folder, flushed and synced, then renamed over the original). The viewer writes dozens
+// of keys at shut-down, which this makes one write, and a failed write leaves the old
+// file whole. The destructor does not write: a failure there could not be reported.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace maplib {
+
+class IniFile {
+ public:
+  IniFile() = default;
+  // Reads the file at once. A missing or unreadable file gives an empty one (every
+  // Read returns its default); LoadError() tells which.
+  explicit IniFile(std::filesystem::path path);
+
+  const std::filesystem::path& Path() const { return path_; }
+  bool Loaded() const { return loaded_; }             // the file existed and was read
+  const std::string& LoadError() const { return loadError_; }
+  bool Modified() const { return modified_; }
+
+  // Replaces the contents by the text of a file (LF or CRLF line ends).
+  void Parse(std::string_view text);
+  // The file as it would be written: CRLF line ends.
+  std::string Text() const;
+
+  // Values are trimmed of blanks at both ends, and one pair of matching double or
+  // single quotes around the whole value is removed, as the Windows reader does.
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view def) const;
+  // Decimal, "$1F" or "0x1F"; anything else (or a missing key) gives `def`.
+  int ReadInteger(std::string_view section, std::string_view key, int def) const;
+  // Any integer (non-zero is true), or true/false, yes/no, on/off in any case;
+  // anything else gives `def`.
+  bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+  // Locale-free decimal text with "." (a lone "," is accepted as the decimal mark for
+  // files edited on machines that write one); anything else gives `def`.
+  long double ReadFloat(std::string_view section, std::string_view key, long double def) const;
+
+  // Values are written as given, except that carriage returns and line feeds become
+  // blanks: a value is one line, and a name or path carrying a line end would
+  // otherwise plant extra keys or sections in the file.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, long long value);
+  void WriteBool(std::string_view section, std::string_view key, bool value);  // 1 / 0
+  // The shortest decimal text that reads back to the same double; "." always.
+  void WriteFloat(std::string_view section, std::string_view key, long double value);
+
+  bool SectionExists(std::string_view section) const;
+  bool ValueExists(std::string_view section, std::string_view key) const;
+  void EraseSection(std::string_view section);  // every section of that name
+  void DeleteKey(std::string_view section, std::string_view key);
+  // Key names of a section in file order, spelled as in the file.
+  std::vector<std::string> ReadSection(std::string_view section) const;
+  // Section names in file order.
+  std::vector<std::string> ReadSections() const;
+
+  // Writes the file (to Path(), or to `path`, which then becomes Path()). False with
+  // `error` set on any failure; the file on disk is then the old one, untouched.
+  bool UpdateFile(std::string* error = nullptr);
+  bool UpdateFile(const std::filesystem::path& path, std::string* error = nullptr);
+
+ private:
+  struct Line {
+    std::string raw;    // the line as read or last written, without its line end
+    std::string key;    // trimmed key; empty for comments, blanks and other lines
+    std::string value;  // raw text right of the first "="
+  };
+  struct Section {
+    std::string name;  // as spelled in the header; the preamble has none
+    std::vector<Line> lines;
+  };
+
+  const Section* FindSection(std::string_view name) const;
+  Section* FindSection(std::string_view name);
+  const Line* FindKey(std::string_view section, std::string_view key) const;
+
+  std::filesystem::path path_;
+  bool loaded_ = false;
+  bool modified_ = false;
+  std::string loadError_;
+  // sections_[0] is the preamble: lines before the first header.
+  std::vector<Section> sections_{Section{}};
+};
+
+// Writes `bytes` to `target` by way of a temporary file in the same folder, flushed and
+// synced, then renamed over the target. On failure the target is as it was and
+// `error` says why.
+bool WriteFileSafely(const std::filesystem::path& target, std::string_view bytes,
+                     std::string* error);
+
+}  // namespace maplib
