@@ -1,0 +1,111 @@
+#pragma once
+// The map cache: unpacked map images (".bmp") with their companions (".mi", ".TXT"),
+// the search for a map's compressed file, the palette repair, and the cleanup that keeps
+// the folder within the size the user chose, least recently used first. A cached
+// image's file date is the time it was last shown.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "maplib/bmp8.h"
+#include "maplib/mapinfo.h"
+#include "maplib/userinterface.h"
+
+namespace maplib {
+
+namespace fs = std::filesystem;
+
+// CacheSizeCode 0..6; any other value is the default (1, 40 MB).
+uint64_t CacheSizeLimit(int code);
+std::string CacheSizeText(int code);
+inline constexpr int kCacheSizeCodeCount = 7;
+
+// A cached image is valid when it exists and holds at least 100 bytes; a cached
+// Mosaika image also needs its cached ".MI" with the same file date as the source's.
+bool IsValidCacheImage(const fs::path& image);
+bool IsValidMosaikaCache(const fs::path& image, const fs::path& cachedInfo, const fs::path& sourceInfo);
+// Sets the file date to now; false when that fails.
+bool TouchFile(const fs::path& path);
+
+// Makes the palette entry nearest to white (within distance 120, the sum of the channel
+// differences) exactly white and the one nearest to black exactly black, among the
+// bitmap's important colours. 0, or -1 on any failure.
+int FixPalette(const fs::path& bitmap);
+// Appends `colour` as a new important colour unless one lies within distance 10;
+// refuses bitmaps with more than 15 important colours. 0, or -1.
+int AddPaletteColor(const fs::path& bitmap, Rgb colour);
+
+// Deletes the least recently used files matching `pattern` (e.g. "*.bmp",
+// case-insensitive) until their total is below `limit`; files dated in the future are
+// never deleted. With `deleteCompanions` every file of the same base name goes too.
+// Stops with `message` set when a file cannot be deleted. Returns the number deleted.
+int CleanCache(const fs::path& folder, const std::string& pattern, uint64_t limit, std::string& message,
+               bool deleteCompanions);
+
+// CleanCache of "*.bmp" with companions at the limit of `cacheSizeCode`. The first
+// message of a program run is shown (error box); later ones are not.
+class CacheCleaner {
+ public:
+  void AutoCacheCleanup(const fs::path& cacheDir, int cacheSizeCode, UserInterface& ui);
+
+ private:
+  bool reported_ = false;
+};
+
+// Deletes every "*.bmp" of the cache (companions stay) and says how it went.
+bool EmptyCache(const fs::path& cacheDir, UserInterface& ui);
+
+// Where the compressed maps may lie.
+struct MapFileSearch {
+  fs::path dataDir;                 // empty: none
+  std::vector<fs::path> diskPaths;  // the further map locations, in order
+  std::string stateCode;            // the map set in use
+};
+
+// ".CV3" before ".CVM"; for each: the data folder, then the disk paths whose path holds a
+// folder named like the map set (e.g. ".../UT/"), then every disk path in order.
+// `viewerOrder` false gives the seamer's order (no map-set folder step).
+std::optional<fs::path> FindMapFile(const std::string& filename, const MapFileSearch& where, UserInterface& ui,
+                                    bool viewerOrder = true);
+
+// Texts of the "Map File Not Found" dialog and its volume check.
+std::string MapNotFoundText(const std::string& mapName, const std::string& diskList);
+std::string SeamerMapNotFoundText(const std::string& mapName, const std::string& diskList);
+// The volume label text "[label]" holds the map-set code (case-insensitively).
+bool VolumeHoldsMapSet(const std::string& labelText, const std::string& stateCode);
+std::string WrongVolumeQuestion(const std::string& labelText);
+
+// Expands a ".CV3" container into `target`: 0, or a code whose text goes to `errorText`.
+using ContainerExpander = std::function<int(const fs::path& source, const fs::path& target, std::string& errorText)>;
+
+// Unpacking a map of the map table into the cache, as loading a map does before it is
+// shown: cache check, cleanup, search, extraction or expansion, palette repair and the
+// companions. The windows add the dialog (`askForFile`, called when the search fails,
+// returns a file or nothing on Cancel) and the message window around `extracting`.
+struct PrepareRequest {
+  MapInfoRecord record;
+  fs::path cacheDir;
+  MapFileSearch search;
+  uint32_t callerId = 0;
+  int cacheSizeCode = 1;
+};
+enum class PrepareOutcome { Cached, Unpacked, NotFound, Failed };
+struct PrepareResult {
+  PrepareOutcome outcome = PrepareOutcome::NotFound;
+  fs::path image;    // the cache image
+  fs::path source;   // the compressed file used
+  int32_t code = 0;  // extraction or expansion code
+  std::string text;  // what went wrong
+};
+struct PrepareHooks {
+  ContainerExpander expandContainer;
+  std::function<std::optional<fs::path>()> askForFile;
+  std::function<void(const fs::path& source, bool starting)> extracting;  // around the slow step
+};
+PrepareResult PrepareMapImage(const PrepareRequest& request, CacheCleaner& cleaner, UserInterface& ui,
+                              const PrepareHooks& hooks);
+
+}  // namespace maplib
