@@ -6,9 +6,10 @@
 namespace {
 
 void PrintUsage(std::ostream& out) {
-  out << "usage: cartavo-tool COMMAND [OPTIONS] < input\n\n"
-         "Reads one item per line from standard input and writes one result line per\n"
-         "input line; a line that fails reads \"error: <reason>\" and the exit status is 1.\n\n"
+  out << "usage: cartavo-tool COMMAND [OPTIONS] [FILES] [< input]\n\n"
+         "Commands without file arguments read one item per line from standard input and\n"
+         "write one result line per input line; a line that fails reads\n"
+         "\"error: <reason>\" and the exit status is 1.\n\n"
          "commands:\n";
   for (const auto& [name, c] : tool::Commands()) {
     out << "  " << name << (c.usage.empty() ? "" : " " + c.usage) << "\n      " << c.summary << "\n";

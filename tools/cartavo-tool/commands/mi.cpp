@@ -1,0 +1,34 @@
+// mi: the detailed map information of every record of a map-information file.
+#include <iostream>
+
+#include "common/text1252.h"
+#include "maplib/mapinfotext.h"
+#include "maplib/statetable.h"
+#include "toolkit.h"
+
+namespace {
+
+int Run(const std::vector<std::string>& argv) {
+  tool::Args args(argv, {}, {});
+  if (args.Positional().size() != 1) throw tool::UsageError("one map-information file is needed");
+  const std::filesystem::path path = args.Positional()[0];
+  maplib::MapTable table;
+  const maplib::StateTable& states = maplib::GlobalStateTable();
+  if (!table.Load(path, false, [&](const std::string& base) { return states.MatchStateCode(base); })) {
+    std::cerr << "cartavo-tool mi: cannot read " << path.string() << "\n";
+    return 1;
+  }
+  auto nameOf = [&](const std::string& code) { return states.StateNameOf(code); };
+  for (size_t i = 0; i < table.Count(); ++i) {
+    std::string text = "Index: " + std::to_string(i) + "\r\n" + maplib::MapInfoText(table[i], table, nameOf);
+    std::string lines;
+    for (char c : text)
+      if (c != '\r') lines += c;
+    std::cout << common::Utf8From1252(lines) << "\n\n";
+  }
+  return 0;
+}
+
+const tool::Registrar kRegistrar{{"mi", "FILE", "the detailed map information of each record of a .MI file", Run}};
+
+}  // namespace
