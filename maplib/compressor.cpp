@@ -1,0 +1,271 @@
+#include "maplib/compressor.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "common/binary.h"
+#include "common/numtext.h"
+#include "common/text1252.h"
+#include "geodesy/numberformat.h"
+#include "maplib/crc32.h"
+#include "maplib/pkimplode.h"
+
+namespace maplib {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File Open(const std::filesystem::path& p, const char* mode) {
+  File f(std::fopen(p.c_str(), mode));
+  if (!f) throw std::runtime_error("cannot open " + p.string());
+  return f;
+}
+
+void WriteAll(std::FILE* f, const void* data, size_t size) {
+  if (size != 0 && std::fwrite(data, 1, size, f) != size) throw std::runtime_error("write failed");
+}
+
+// Texts hold Windows-1252 bytes; file names on this system are UTF-8.
+std::string PathText(const std::filesystem::path& p) { return common::Cp1252FromUtf8(p.string()); }
+
+std::string Grouped(uint64_t n) { return geodesy::FormatGrouped(0, static_cast<long double>(n)); }
+
+// Clears the busy flag and hides the window whatever way the operation ends.
+struct BusyGuard {
+  bool& busy;
+  CompressorView* view;
+  ~BusyGuard() {
+    if (view) view->Hide();
+    busy = false;
+  }
+};
+
+}  // namespace
+
+std::string CompressorErrorText(int code) {
+  switch (code) {
+    case 1: return "Invalid dictionary size on implosion.";
+    case 2: return "Invalid BIN/ASCII mode on implosion.";
+    case 3: return "Bad data during extraction.";
+    case 4: return "Abort during extraction.";
+    case 5: return "Extracted file has incorrect filesize.";
+    case 6: return "Extracted file has bad CRC! Filesystem error?";
+    case 7: return "Compress/Decompress called reentrantly!";
+    case 8: return "Exception during Compress/Decompress!";
+    case 9: return "Compressed file is incorrect size!";
+    default: return "Unknown error (" + std::to_string(code) + ").";
+  }
+}
+
+void WriteContainerHeader(const ContainerHeader& h, uint8_t* p) {
+  std::memset(p, 0, kContainerHeaderSize);
+  common::WriteU32LE(p, h.tag);
+  common::WriteU32LE(p + 4, h.crc);
+  common::WriteU32LE(p + 8, h.unpackedSize);
+  common::WriteU32LE(p + 12, h.fileSize);
+  common::WriteShortString(p + 16, 12, h.name);
+}
+
+ContainerHeader ReadContainerHeader(const uint8_t* p) {
+  ContainerHeader h;
+  h.tag = common::ReadU32LE(p);
+  h.crc = common::ReadU32LE(p + 4);
+  h.unpackedSize = common::ReadU32LE(p + 8);
+  h.fileSize = common::ReadU32LE(p + 12);
+  h.name = common::ReadShortString(p + 16, 12);
+  return h;
+}
+
+ProgressText FormatProgress(uint64_t inputDone, uint64_t inputSize, uint64_t output) {
+  // The window divided without looking and showed "?" when a division failed.
+  if (inputSize == 0 || inputDone == 0 || output == 0) return {0, "?"};
+  ProgressText p;
+  p.percent = static_cast<int>(std::llround(static_cast<double>(inputDone) * 100.0 / static_cast<double>(inputSize)));
+  const double ratio = static_cast<double>(inputDone) / static_cast<double>(output);
+  p.ratio = "Input " + Grouped(inputDone) + " / " + Grouped(inputSize) + ", Output " + Grouped(output) + "\r\n" +
+            std::to_string(p.percent) + "% Complete; " +
+            (ratio > 1 ? common::FixedText(ratio, 1) + ":1 Compression"
+                       : common::FixedText(1 / ratio, 1) + ":1 Expansion");
+  return p;
+}
+
+struct TCompressor::Run {
+  uint64_t inputDone = 0;
+  uint64_t inputSize = 0;
+  uint64_t output = 0;
+  Clock::time_point nextTick;
+};
+
+TCompressor::TCompressor(UserInterface& ui, CompressorView* view) : ui_(ui), view_(view) {}
+
+void TCompressor::Tick(Run& run, bool force) {
+  const auto now = Clock::now();
+  if (!force && now < run.nextTick) return;
+  run.nextTick = now + interval_;
+  if (view_) view_->SetProgress(FormatProgress(run.inputDone, run.inputSize, run.output));
+}
+
+void TCompressor::Report(const char* verb, const std::filesystem::path& source, const std::filesystem::path& target,
+                         int code) {
+  if (code == kCompressOk) return;
+  ui_.Message(MessageKind::Error, std::string("Error while ") + verb + " " + PathText(source) + " to " +
+                                      PathText(target) + " Error: " + CompressorErrorText(code));
+}
+
+int TCompressor::Compress(const std::filesystem::path& source, const std::filesystem::path& target, int level,
+                          bool textMode) {
+  if (busy_) return kCompressReentered;
+  busy_ = true;
+  int result = kCompressOk;
+  {
+    BusyGuard guard{busy_, view_};
+    try {
+      if (view_) view_->SetStatus("Compressing\r\n" + PathText(source) + "\r\nto\r\n" + PathText(target));
+      ContainerHeader header;
+      header.name = PathText(source.filename()).substr(0, 12);
+      if (view_) view_->Show();
+      File in = Open(source, "rb");
+      File out = Open(target, "wb");
+      uint8_t raw[kContainerHeaderSize];
+      WriteContainerHeader(header, raw);
+      WriteAll(out.get(), raw, sizeof raw);
+
+      Run run;
+      run.inputSize = std::filesystem::file_size(source);
+      run.nextTick = Clock::now() + interval_;
+      uint32_t crc = kCrc32Start;
+      auto reader = [&](uint8_t* buf, size_t size) -> size_t {
+        const size_t n = std::fread(buf, 1, size, in.get());
+        if (n == 0 && std::ferror(in.get())) throw std::runtime_error("read failed");
+        run.inputDone += n;
+        crc = crc32(buf, n, crc);
+        Tick(run);
+        ui_.ProcessEvents();
+        return n;
+      };
+      auto writer = [&](const uint8_t* buf, size_t size) {
+        WriteAll(out.get(), buf, size);
+        run.output += size;
+        Tick(run);
+        return true;
+      };
+      const int dictSize = level >= 0 && level <= 2 ? 1024 << level : 0;
+      result = implode(reader, writer, textMode ? kImplodeAscii : kImplodeBinary, dictSize);
+      if (result == kCompressOk) {
+        header.crc = Crc32Final(crc);
+        header.unpackedSize = static_cast<uint32_t>(run.inputDone);
+        if (std::fflush(out.get()) != 0) throw std::runtime_error("write failed");
+        header.fileSize = static_cast<uint32_t>(std::filesystem::file_size(target));
+        WriteContainerHeader(header, raw);
+        if (std::fseek(out.get(), 0, SEEK_SET) != 0) throw std::runtime_error("seek failed");
+        WriteAll(out.get(), raw, sizeof raw);
+        Tick(run, true);
+      }
+      if (std::fclose(out.release()) != 0 && result == kCompressOk) result = kCompressException;
+    } catch (...) {
+      if (result == kCompressOk) result = kCompressException;
+    }
+  }
+  Report("compressing", source, target, result);
+  return result;
+}
+
+int TCompressor::Expload(const std::filesystem::path& source, const std::filesystem::path& target) {
+  if (busy_) return kCompressReentered;
+  busy_ = true;
+  int result = kCompressOk;
+  {
+    BusyGuard guard{busy_, view_};
+    try {
+      if (view_) view_->SetStatus("Decompressing\r\n" + PathText(source) + "\r\nto\r\n" + PathText(target));
+      File in = Open(source, "rb");
+      File out = Open(target, "wb");
+      if (view_) view_->Show();
+      uint8_t raw[kContainerHeaderSize];
+      const ContainerHeader header = std::fread(raw, 1, sizeof raw, in.get()) == sizeof raw
+                                         ? ReadContainerHeader(raw)
+                                         : ContainerHeader{.tag = 0};
+      if (header.tag != kContainerTag) {
+        result = 3;  // cut off before the end of the header, or not a container
+      } else {
+        Run run;
+        run.inputSize = std::filesystem::file_size(source);
+        run.inputDone = kContainerHeaderSize;
+        run.nextTick = Clock::now() + interval_;
+        uint32_t crc = kCrc32Start;
+        uint64_t streamBytes = 0;
+        auto reader = [&](uint8_t* buf, size_t size) -> size_t {
+          const size_t n = std::fread(buf, 1, size, in.get());
+          if (n == 0 && std::ferror(in.get())) throw std::runtime_error("read failed");
+          streamBytes += n;
+          run.inputDone += n;
+          Tick(run);
+          ui_.ProcessEvents();
+          return n;
+        };
+        auto writer = [&](const uint8_t* buf, size_t size) {
+          WriteAll(out.get(), buf, size);
+          crc = crc32(buf, size, crc);
+          run.output += size;
+          Tick(run);
+          return true;
+        };
+        result = explode(reader, writer);
+        if (result == kCompressOk) {
+          // The coder stops at its end code; whatever follows still counts as input, so
+          // that bytes appended to a container fail the length check.
+          uint8_t rest[16384];
+          while (const size_t n = std::fread(rest, 1, sizeof rest, in.get())) streamBytes += n;
+          Tick(run, true);
+          if (run.output != header.unpackedSize)
+            result = kCompressWrongSize;
+          else if (Crc32Final(crc) != header.crc)
+            result = kCompressBadCrc;
+          else if (streamBytes + kContainerHeaderSize != header.fileSize)
+            result = kCompressBadFileSize;
+        }
+      }
+      if (std::fclose(out.release()) != 0 && result == kCompressOk) result = kCompressException;
+    } catch (...) {
+      if (result == kCompressOk) result = kCompressException;
+    }
+  }
+  Report("decompressing", source, target, result);
+  return result;
+}
+
+std::string TCompressor::Info(const std::filesystem::path& file) {
+  std::string text = PathText(file) + " info;";
+  try {
+    const uint64_t size = std::filesystem::file_size(file);
+    text += " CmpSize " + Grouped(size) + "; ";
+    File in = Open(file, "rb");
+    uint8_t raw[kContainerHeaderSize];
+    if (std::fread(raw, 1, sizeof raw, in.get()) != sizeof raw) {
+      text += "Bad file header";
+    } else {
+      const ContainerHeader h = ReadContainerHeader(raw);
+      if (h.tag == kContainerTag) {
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08X", h.crc);
+        text += " OrgName '" + h.name + "'; " + " OrgSize " + std::to_string(h.unpackedSize) + " bytes; " + " CRC " +
+                crc + "; " + " Compressed Size " + std::to_string(h.fileSize) + " bytes;";
+      } else {
+        text += "not a compressed file!";
+      }
+    }
+  } catch (...) {
+    text += " exception while evaluating.";
+  }
+  return text;
+}
+
+}  // namespace maplib
