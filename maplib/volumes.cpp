@@ -52,19 +52,30 @@ std::vector<Volume> MountedVolumes(const fs::path& mountsFile, const fs::path& b
   }
   endmntent(f);
 
-  // Labels: each link in by-label points at a device node ("../../sr0").
+  // Labels: each link in by-label points at a device node ("../../sr0"). The link is
+  // followed by hand first, so that the comparison does not depend on the node existing;
+  // then both sides are compared canonically (mounts may name /dev/cdrom, a link).
   std::error_code ec;
+  std::vector<std::pair<fs::path, std::string>> labels;
+  for (fs::directory_iterator it(byLabelDir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code ec2;
+    fs::path target = fs::read_symlink(it->path(), ec2);
+    if (ec2) continue;
+    if (target.is_relative()) target = it->path().parent_path() / target;
+    labels.emplace_back(target.lexically_normal(),
+                        DecodeLabelEscapes(it->path().filename().string()));
+  }
   for (Volume& v : all) {
-    fs::path dev = fs::weakly_canonical(v.Device, ec);
-    for (fs::directory_iterator it(byLabelDir, ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code ec2;
-      fs::path target = fs::weakly_canonical(it->path(), ec2);
-      if (!ec2 && target == dev) {
-        v.Label = DecodeLabelEscapes(it->path().filename().string());
+    fs::path dev = fs::path(v.Device).lexically_normal();
+    std::error_code e1;
+    fs::path devCanon = fs::weakly_canonical(dev, e1);
+    for (const auto& [target, label] : labels) {
+      std::error_code e2;
+      if (target == dev || (!e1 && fs::weakly_canonical(target, e2) == devCanon && !e2)) {
+        v.Label = label;
         break;
       }
     }
-    ec.clear();
     if (v.Label.empty()) {
       v.Label = v.MountPoint.filename().string();
       if (v.Label.empty()) v.Label = v.MountPoint.parent_path().filename().string();
