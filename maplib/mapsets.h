@@ -1,0 +1,146 @@
+#pragma once
+// Map sets: finding them in the database folder for the map-set dialog, choosing the
+// one to start with, the All-States compilation's check file, and opening and closing
+// a map set (its map table, its restore sections and the measurement spike). Place
+// names, the land survey and the windows take part through hooks.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geodesy/coordinates.h"
+#include "maplib/appconfig.h"
+#include "maplib/inifile.h"
+#include "maplib/mapinfo.h"
+#include "maplib/maptable.h"
+#include "maplib/statetable.h"
+#include "maplib/userinterface.h"
+
+namespace maplib {
+
+// ---- Discovery -------------------------------------------------------------------
+
+struct MapSetItem {
+  std::string Code;  // MatchStateCode of the first two characters of the base name
+  std::string Name;  // StateNameOf the whole base name
+  std::filesystem::path MapInfoFile;
+  std::string Text() const { return Code + "\t" + Name; }  // the dialog's item
+};
+
+// Every "*.mi" file of `dbDir` (any case) that has a "<base>NAMES.PNF" partner (any
+// case) in the same folder, sorted case-insensitively by item text; items with the same
+// text (UT.mi beside UT.MI) appear once.
+std::vector<MapSetItem> DiscoverMapSets(const std::filesystem::path& dbDir,
+                                        const StateTable& states);
+
+// Index of the item with that code, else 0; -1 for an empty list.
+int PreselectIndex(const std::vector<MapSetItem>& items, std::string_view code);
+
+// The start-up choice of the map set: the command line's code, else the only map set,
+// else the dialog (with the last map set preselected), else nothing at all.
+struct StartChoice {
+  enum Kind { CommandLine, OnlyOne, Dialog, NoMapSets } kind = NoMapSets;
+  std::string Code;   // CommandLine, OnlyOne
+  int Preselect = -1; // Dialog
+};
+// Logs "Starting using <code> from the command line." or shows the no-map-set error.
+StartChoice ChooseStartMapSet(const std::string& commandLineCode,
+                              const std::vector<MapSetItem>& items, const std::string& lastState,
+                              const std::filesystem::path& dbDir, UserInterface& ui);
+
+// ---- The All-States check file "__.lck" ------------------------------------------
+//
+// Two lines (CRLF): line 1 is the member codes run together (two characters each), a
+// comma and the byte length of "__.mi" in decimal ("AZCOUT,98400"); line 2 is the check
+// value of line 1 in decimal. The check value is FNV-1a (32 bits, offset basis
+// 2166136261, prime 16777619) over the bytes of line 1 without its line end, with the
+// top bit cleared so that it is a non-negative 32-bit integer.
+
+uint32_t AllStatesCheckValue(std::string_view line1);
+std::string AllStatesLockText(std::string_view runTogetherCodes, uintmax_t miLength);
+// Writes "__.lck" for the "__.mi" in `dbDir` (safely: temporary file and rename).
+bool WriteAllStatesLock(const std::filesystem::path& dbDir, std::string_view runTogetherCodes,
+                        std::string* error = nullptr);
+
+struct AllStatesLockCheck {
+  enum Result { Ok, BadIndex, BadLength } result = BadIndex;
+  std::string Members;  // run-together codes of line 1 (set unless BadIndex)
+};
+// BadIndex: the file is missing, unreadable or malformed, or its check value does not
+// match; BadLength: line 1's length differs from the size of "__.mi" (or it is missing).
+AllStatesLockCheck CheckAllStatesLock(const std::filesystem::path& dbDir);
+
+inline constexpr const char* kAllStatesBadIndex =
+    "The All_States map compilation has been damaged or changed. Please rebuild the "
+    "All_States map using the CRV Database Compiler. (Err: Bad __Index.dbf)";
+inline constexpr const char* kAllStatesBadLength =
+    "The All_States map compilation has been damaged or changed. Please rebuild the "
+    "All_States map using the CRV Database Compiler. (Err: Bad __.mi length)";
+
+// ---- Opening and closing a map set -------------------------------------------------
+
+// The files of a map set; each found case-insensitively in DBDir, else the upper-case
+// spelling ("UT.MI", "UTNAMES.PNF", "UT.plx").
+struct MapSetFiles {
+  std::filesystem::path MapInfo, PlaceNames, LandSurvey;
+};
+MapSetFiles MapSetFilesOf(const std::filesystem::path& dbDir, const std::string& code);
+
+// The application state that outlives a single map.
+struct AppState {
+  AppConfig Config;
+  std::string StateCode, StateDisplayName;
+  MapInfoRecord CurrentMap{};       // the map on screen; all zero when none
+  int CurrentMapIndex = -1;         // -1 none; kMosaika24K / kMosaika63K for Mosaika maps
+  std::string CurrentMapName;       // a Mosaika map by its full path
+  MapSetRestore Restore;            // what the configuration says about the last run
+  int CurrentZoom = 100;            // percent
+  geodesy::tLLCoor MeasurementSpike{};
+  bool MapDrawn = false;
+};
+
+class MapSetLoader {
+ public:
+  MapSetLoader(AppState& state, IniFile& ini, MapTable& table, StateTable& states,
+               UserInterface& ui)
+      : state_(state), ini_(ini), table_(table), states_(states), ui_(ui) {}
+
+  // Hooks for the parts that come later or live in windows; any may be empty.
+  // Receives the display name for the captions ("Cartavo: " + name) and splash title.
+  std::function<void(const std::string& displayName)> SetCaptions;
+  std::function<void()> FillMapList;  // location finder; a throw is logged
+  std::function<void(const std::filesystem::path& pnf)> LoadPlaceNames;
+  // Closes the coordinate finder, resets the land survey and loads the .plx when it exists.
+  std::function<void(const std::filesystem::path& plx, bool exists)> InitLandSurvey;
+  std::function<void()> LayoutMapWindow;
+  // Saves the annotations when they are modified; false when that failed.
+  std::function<bool()> SaveAnnotationsIfModified;
+
+  // Opens the map set `code`: true when it is usable. Messages and statuses go through
+  // the user interface; exceptions of the hooks pass through to the caller.
+  bool LoadMapSet(const std::string& code);
+
+  // What the map window says at close.
+  struct ViewState {
+    bool MapWindowExists = true;
+    int CenterX = 0, CenterY = 0;  // image pixel at the view centre
+    int Zoom = 100;
+  };
+  // Saves the annotations if modified and writes the map set's keys (ONCLOSE/State,
+  // "_MapRestore", "_MeasurementBase"), then puts the configuration file on disk.
+  // False (with a logged reason and a warning) when writing the file failed.
+  bool CloseMapSet(const ViewState& view);
+
+ private:
+  void Doing(const std::string& text);
+
+  AppState& state_;
+  IniFile& ini_;
+  MapTable& table_;
+  StateTable& states_;
+  UserInterface& ui_;
+};
+
+}  // namespace maplib
