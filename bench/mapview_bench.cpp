@@ -1,0 +1,78 @@
+// Painting a 1920 x 1080 view of a 26-megapixel palette map while panning: ours (tiles
+// and reduced copies) beside Qt drawing the visible part straight from the palette
+// image, the way a plain image label would.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "ratio.h"
+#include "viewer/mapview/mapimage.h"
+
+namespace {
+
+// A map-like picture: white ground, brown contour rings, blue lines, green tint.
+const QImage& Map() {
+  static const QImage im = [] {
+    QImage m(5700, 4600, QImage::Format_Indexed8);
+    m.setColorTable({qRgb(252, 252, 250), qRgb(3, 3, 3), qRgb(170, 110, 60), qRgb(40, 90, 220), qRgb(200, 230, 190)});
+    std::mt19937 rng(3);
+    for (int y = 0; y < m.height(); ++y) {
+      uchar* row = m.scanLine(y);
+      for (int x = 0; x < m.width(); ++x) {
+        const int r = ((x - 2800) * (x - 2800) + (y - 2300) * (y - 2300)) / 900;
+        row[x] = r % 40 == 0 ? 2 : (x + 2 * y) % 997 < 3 ? 3 : ((x / 300 + y / 300) % 3 == 0 ? 4 : 0);
+      }
+    }
+    return m;
+  }();
+  return im;
+}
+
+viewer::ViewGeometry View(int scale) {
+  viewer::ViewGeometry g;
+  g.SetImageSize(Map().width(), Map().height());
+  g.SetViewSize(1920, 1080);
+  g.SetScale(scale);
+  return g;
+}
+
+void Pan(benchmark::State& state, bool ours) {
+  const int scale = static_cast<int>(state.range(0));
+  viewer::MapImage image;
+  image.SetImage(Map());
+  viewer::ViewGeometry g = View(scale);
+  QImage target(1920, 1080, QImage::Format_RGB32);
+  int64_t step = 0;
+  for (auto _ : state) {
+    // Pan 40 view pixels a frame across the map, as a drag does.
+    g.SetScroll((step * 40) % std::max<int64_t>(1, g.MaxScrollX()), (step * 23) % std::max<int64_t>(1, g.MaxScrollY()));
+    ++step;
+    QPainter p(&target);
+    if (ours) {
+      image.Paint(p, g, target.rect(), true, Qt::gray);
+    } else {
+      const double f = scale / 100.0;
+      p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      p.fillRect(target.rect(), Qt::gray);
+      p.drawImage(QRectF(0, 0, 1920, 1080), Map(), QRectF(g.ScrollX() / f, g.ScrollY() / f, 1920 / f, 1080 / f));
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Pan_Ours(benchmark::State& s) { Pan(s, true); }
+void BM_Pan_PlainQt(benchmark::State& s) { Pan(s, false); }
+BENCHMARK(BM_Pan_Ours)->Arg(100)->Arg(67)->Arg(33)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pan_PlainQt)->Arg(100)->Arg(67)->Arg(33)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const bool kDeclared = [] {
+  for (int z : {100, 67, 33, 10, 200})
+    benchratio::Declare({"BM_Pan_Ours/" + std::to_string(z) + "/real_time", "BM_Pan_PlainQt/" + std::to_string(z) + "/real_time",
+                         "map view frame at " + std::to_string(z) + " %, ours vs plain Qt"});
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include <QPainter>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include "maplib/bmp8.h"
+#include "tests/support/tempdir.h"
+#include "viewer/mapview/mapimage.h"
+#include "viewer/mapview/mapview.h"
+#include "viewer/mapview/viewgeometry.h"
+
+namespace {
+
+using viewer::MapImage;
+using viewer::ViewGeometry;
+
+ViewGeometry Geometry(int iw, int ih, int vw, int vh, int scale = 100) {
+  ViewGeometry g;
+  g.SetImageSize(iw, ih);
+  g.SetViewSize(vw, vh);
+  g.SetScale(scale);
+  return g;
+}
+
+TEST(ViewGeometry, CentringStaysWithinTheImage) {
+  struct Case {
+    int scale;
+    double x, y;
+    int64_t sx, sy;
+  } cases[] = {
+      {100, 500, 400, 400, 350},    // middle: the pixel lands in the centre
+      {100, 990, 790, 800, 700},    // near the right/bottom edge: the edge meets the view's edge
+      {100, 3, 3, 0, 0},            // near the top-left: never negative
+      {200, 500, 400, 900, 750},
+      {10, 500, 400, 0, 0},         // image smaller than the view
+  };
+  for (const auto& c : cases) {
+    ViewGeometry g = Geometry(1000, 800, 200, 100, c.scale);
+    g.CenterPicture(c.x, c.y);
+    EXPECT_EQ(g.ScrollX(), c.sx) << c.scale << " " << c.x;
+    EXPECT_EQ(g.ScrollY(), c.sy) << c.scale << " " << c.y;
+  }
+}
+
+TEST(ViewGeometry, ZoomLimitsAndFits) {
+  struct Case {
+    ViewGeometry::Fit mode;
+    double percent;
+    int scale;
+  } cases[] = {
+      {ViewGeometry::Fit::Percent, 4, 5},     {ViewGeometry::Fit::Percent, 800, 700},
+      {ViewGeometry::Fit::Percent, 123.4, 123}, {ViewGeometry::Fit::Page, 0, 13},  // min(100/800, 200/1000)
+      {ViewGeometry::Fit::Width, 0, 20},      {ViewGeometry::Fit::Height, 0, 13},
+  };
+  for (const auto& c : cases) {
+    ViewGeometry g = Geometry(1000, 800, 200, 100);
+    EXPECT_EQ(g.SizePic(c.mode, c.percent), c.scale);
+  }
+  ViewGeometry empty = Geometry(0, 0, 200, 100);
+  EXPECT_EQ(empty.SizePic(ViewGeometry::Fit::Page), 100);  // nothing to fit: factor 1
+}
+
+TEST(ViewGeometry, ZoomKeepsTheCentrePixelAndPointsRoundTrip) {
+  ViewGeometry g = Geometry(6000, 7400, 1200, 800);
+  g.CenterPicture(3000, 4000);
+  const auto before = g.PictureCenter();
+  g.SizePic(ViewGeometry::Fit::Percent, 250);
+  const auto after = g.PictureCenter();
+  EXPECT_NEAR(after.x, before.x, 1);
+  EXPECT_NEAR(after.y, before.y, 1);
+  const auto v = g.ImageToView(3210.5, 4321.25);
+  const auto back = g.ViewToImage(v.x, v.y);
+  EXPECT_NEAR(back.x, 3210.5, 1e-9);
+  EXPECT_NEAR(back.y, 4321.25, 1e-9);
+}
+
+// An indexed test image: one-pixel vertical stripes alternating palette 1 and 2 on
+// the left half, solid palette 3 on the right half, a single black pixel at (10, 10).
+QImage Stripes(int w = 2000, int h = 1500) {
+  QImage im(w, h, QImage::Format_Indexed8);
+  im.setColorTable({qRgb(255, 255, 255), qRgb(200, 0, 0), qRgb(0, 0, 200), qRgb(0, 160, 0), qRgb(0, 0, 0)});
+  for (int y = 0; y < h; ++y) {
+    uchar* row = im.scanLine(y);
+    for (int x = 0; x < w; ++x) row[x] = x < w / 2 ? (x % 2 ? 2 : 1) : 3;
+  }
+  im.setPixel(10, 10, 4);
+  return im;
+}
+
+QImage Render(const MapImage& m, const ViewGeometry& g, bool smooth = false) {
+  QImage out(g.ViewWidth(), g.ViewHeight(), QImage::Format_RGB32);
+  QPainter p(&out);
+  m.Paint(p, g, out.rect(), smooth, QColor(128, 128, 128));
+  return out;
+}
+
+TEST(MapImage, DrawsEveryZoomFromTheRightSource) {
+  MapImage m;
+  m.SetImage(Stripes());
+  // 100 %: exact pixels, through tiles.
+  ViewGeometry g = Geometry(2000, 1500, 400, 300);
+  QImage v = Render(m, g);
+  EXPECT_EQ(v.pixel(10, 10), qRgb(0, 0, 0));
+  EXPECT_EQ(v.pixel(2, 1), qRgb(200, 0, 0));
+  EXPECT_EQ(v.pixel(5, 1), qRgb(0, 0, 200));
+  // 300 %: pixel (10, 10) covers view pixels 30..32.
+  g = Geometry(2000, 1500, 400, 300, 300);
+  v = Render(m, g);
+  EXPECT_EQ(v.pixel(31, 31), qRgb(0, 0, 0));
+  EXPECT_EQ(v.pixel(34, 31), qRgb(0, 0, 200));  // image pixel 11, an odd stripe
+  // 25 %: a reduced copy that averages the stripes into purple, keeps the green.
+  g = Geometry(2000, 1500, 600, 400, 25);
+  v = Render(m, g);
+  const QRgb purple = v.pixel(50, 50);
+  EXPECT_NEAR(qRed(purple), 100, 2);
+  EXPECT_NEAR(qBlue(purple), 100, 2);
+  EXPECT_EQ(v.pixel(400, 50), qRgb(0, 160, 0));
+  // Outside the image: background.
+  EXPECT_EQ(v.pixel(599, 399), qRgb(128, 128, 128));
+  EXPECT_EQ(MapImage::LevelForScale(100), 0);
+  EXPECT_EQ(MapImage::LevelForScale(51), 0);
+  EXPECT_EQ(MapImage::LevelForScale(50), 1);
+  EXPECT_EQ(MapImage::LevelForScale(25), 2);
+  EXPECT_EQ(MapImage::LevelForScale(5), 4);
+}
+
+TEST(MapImage, TileCacheStaysBounded) {
+  MapImage m;
+  m.SetImage(Stripes(2000, 1500));
+  ViewGeometry g = Geometry(2000, 1500, 300, 300);
+  for (int i = 0; i < 60; ++i) {
+    g.SetScroll((i * 97) % 1700, (i * 53) % 1200);
+    Render(m, g);
+  }
+  // 8 x 6 tiles of 256 x 256 RGB at most, never the whole image converted twice.
+  EXPECT_LE(m.CacheBytes(), 8u * 6 * 256 * 256 * 4);
+}
+
+TEST(MapView, ShowsABitmapFromTheCache) {
+  testsupport::TempDir dir;
+  maplib::PaletteImage pi;
+  pi.width = 640;
+  pi.height = 480;
+  pi.palette = {{255, 255, 255}, {150, 100, 50}};
+  pi.pixels.assign(640 * 480, 0);
+  for (int x = 0; x < 640; ++x) pi.at(x, 240) = 1;  // a brown line across the middle
+  std::string error;
+  ASSERT_TRUE(maplib::WriteBmp8(dir / "K1.bmp", pi, error));
+
+  viewer::MapView view;
+  view.resize(322, 242);
+  view.show();
+  QString qerror;
+  ASSERT_TRUE(view.SetFileName(QString::fromStdString((dir / "K1.bmp").string()), &qerror))
+      << qerror.toStdString();
+  view.CenterPicture(320, 240);
+  EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(view.horizontalScrollBar()->value(), view.ScrollX());
+  const QPointF line = view.ImageToView(320, 240);
+  const QImage shot = view.viewport()->grab().toImage();
+  EXPECT_EQ(shot.pixel(static_cast<int>(line.x()), static_cast<int>(line.y())), qRgb(150, 100, 50));
+  EXPECT_EQ(shot.pixel(static_cast<int>(line.x()), static_cast<int>(line.y()) - 5), qRgb(255, 255, 255));
+  EXPECT_FALSE(view.SetFileName(QString::fromStdString((dir / "none.bmp").string())));
+  EXPECT_FALSE(view.HasImage());
+  EXPECT_TRUE(view.SetFileName(""));
+}
+
+}  // namespace
