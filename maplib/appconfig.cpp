@@ -1,5 +1,7 @@
 #include "maplib/appconfig.h"
 
+#include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "common/text1252.h"
@@ -393,6 +395,72 @@ void WriteWindowBounds(IniFile& ini, const std::string& section, const WindowBou
   ini.WriteInteger(section, "Left", b.Left);
   ini.WriteInteger(section, "Width", b.Width);
   ini.WriteInteger(section, "Height", b.Height);
+}
+
+WindowBounds MainWindowBounds(const ViewerOptions& o, int screenWidth, int screenHeight) {
+  WindowBounds b{o.Top, o.Left, o.Width, o.Height};
+  if (b.Width <= 0) b.Width = screenWidth - 10;
+  if (b.Height <= 0) b.Height = screenHeight - 25;
+  return b;
+}
+
+WindowBounds DefaultMainWindowBounds(int screenWidth, int screenHeight) {
+  WindowBounds b;
+  b.Top = 5;
+  b.Left = 5;
+  b.Width = screenWidth - 10;
+  b.Height = screenHeight - b.Top - 25;
+  return b;
+}
+
+WindowBounds DefaultLoggerBounds(int screenWidth, int screenHeight) {
+  WindowBounds b;
+  b.Width = screenWidth / 4;
+  b.Height = screenHeight / 4;
+  b.Left = screenWidth - b.Width - 5;
+  b.Top = screenHeight - b.Height - 25;
+  return b;
+}
+
+std::vector<std::string> OutdatedPlaceNameFiles(const fs::path& dbDir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dbDir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    if (!it->is_regular_file(e)) continue;
+    const fs::path& dbf = it->path();
+    if (!common::EqualsNoCase(dbf.extension().string(), ".dbf")) continue;
+    std::optional<fs::path> pnf = FindNoCase(dbDir, dbf.stem().string() + ".PNF");
+    if (pnf) {
+      std::error_code e1, e2;
+      auto pnfTime = fs::last_write_time(*pnf, e1);
+      auto dbfTime = fs::last_write_time(dbf, e2);
+      if (!e1 && !e2 && pnfTime >= dbfTime) continue;
+    }
+    names.push_back(dbf.filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string PlaceNameUpdateQuestion(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& n : names) {
+    if (!list.empty()) list += ";  ";
+    list += n;
+  }
+  return "These placename database file(s) need to be updated for use with this Cartavo "
+         "program version:\r\n\r\n" +
+         list + "\r\n\r\n" + "If you choose not to update these databases, they will not be " +
+         "available for viewing, but you will have this option again. " +
+         "Proceed with database update?";
+}
+
+ProgramCall PlaceNameConverterCall(const AppConfig& cfg, const fs::path& viewerPath) {
+  ProgramCall call;
+  call.Program = cfg.ProgramDir / kPlaceNameConverter;
+  call.Arguments = {FolderText(cfg.DBDir) + "*.dbf", viewerPath.string()};
+  return call;
 }
 
 std::string MapRestoreSection(const std::string& code) { return code + "_MapRestore"; }

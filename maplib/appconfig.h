@@ -152,6 +152,35 @@ WindowBounds ReadWindowBounds(const IniFile& ini, const std::string& section,
                               const WindowBounds& designed);
 void WriteWindowBounds(IniFile& ini, const std::string& section, const WindowBounds& b);
 
+// The map window's bounds from its keys: a width or height of 0 or less means the
+// screen's width - 10 and height - 25.
+WindowBounds MainWindowBounds(const ViewerOptions& o, int screenWidth, int screenHeight);
+// Placements of "Reset All Window Sizes": the map window at top 5, left 5, screen width
+// - 10 wide and screen height - top - 25 high; the logger a quarter of the screen each
+// way at the bottom right, 25 pixels free below it and 5 at the right.
+WindowBounds DefaultMainWindowBounds(int screenWidth, int screenHeight);
+WindowBounds DefaultLoggerBounds(int screenWidth, int screenHeight);
+
+// Exit codes of the viewer.
+inline constexpr int kExitAlreadyRunning = 101, kExitPlaceNameConverter = 100,
+                     kExitMapSetCancelled = 1;
+
+// The place-name update check at start: every "*.dbf" of `dbDir` (any case) without a
+// ".PNF" of the same base name (any case) at least as new. Names in folder order
+// (sorted), as they are in the folder.
+std::vector<std::string> OutdatedPlaceNameFiles(const std::filesystem::path& dbDir);
+// The Yes/No question listing them (joined with ";  ").
+std::string PlaceNameUpdateQuestion(const std::vector<std::string>& names);
+// The converter's program and its two arguments, passed as an argument list (no shell):
+// DBDir + "*.dbf" and the viewer's own full path. The converter lies in the program
+// directory.
+struct ProgramCall {
+  std::filesystem::path Program;
+  std::vector<std::string> Arguments;
+};
+inline constexpr const char* kPlaceNameConverter = "PNFBUILD";
+ProgramCall PlaceNameConverterCall(const AppConfig& cfg, const std::filesystem::path& viewerPath);
+
 // Per-map-set state: "<code>_MapRestore" and "<code>_MeasurementBase".
 struct MapSetRestore {
   std::string MapName;  // a Mosaika map by its full path

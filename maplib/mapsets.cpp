@@ -78,6 +78,35 @@ StartChoice ChooseStartMapSet(const std::string& commandLineCode,
   return c;
 }
 
+bool LoadSeamerMapTable(const fs::path& dbDir, MapTable& table, const StateTable& states,
+                        UserInterface& ui) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(dbDir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    if (it->is_regular_file(e) && common::EqualsNoCase(it->path().extension().string(), ".mi"))
+      files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  table.Clear();
+  bool ok = true;
+  for (const fs::path& f : files) {
+    ui.Log("Reading map information from '" + f.string() + "'");
+    ok = table.Load(f, true, [&states](const std::string& base) { return states.MatchStateCode(base); }) && ok;
+  }
+  return ok;
+}
+
+bool IsMosaikaRestore(const std::string& mapName) {
+  if (mapName.empty()) return false;
+  std::error_code ec;
+  fs::path p(mapName);
+  // Mosaika maps are stored by their full path; a map-set map's name that happens to
+  // match a file in the current folder is not one.
+  if (!p.is_absolute() || !fs::is_regular_file(p, ec)) return false;
+  return FindNoCase(p.parent_path(), p.stem().string() + ".MI").has_value();
+}
+
 // ---- The All-States check file -----------------------------------------------------
 
 uint32_t AllStatesCheckValue(std::string_view line1) {

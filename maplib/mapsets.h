@@ -50,6 +50,16 @@ StartChoice ChooseStartMapSet(const std::string& commandLineCode,
                               const std::vector<MapSetItem>& items, const std::string& lastState,
                               const std::filesystem::path& dbDir, UserInterface& ui);
 
+// The seamer's map table: the records of every "*.mi" file (any case) of `dbDir`, in
+// name order, appended one file after another; logs "Reading map information from '"
+// + path + "'" for each. False when any file could not be read (the others still load).
+bool LoadSeamerMapTable(const std::filesystem::path& dbDir, MapTable& table,
+                        const StateTable& states, UserInterface& ui);
+
+// Whether a restore name is a Mosaika map to reopen: the full path of an existing file
+// whose path with the extension ".MI" (any case) exists too.
+bool IsMosaikaRestore(const std::string& mapName);
+
 // ---- The All-States check file "__.lck" ------------------------------------------
 //
 // Two lines (CRLF): line 1 is the member codes run together (two characters each), a

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "maplib/statetable.h"
@@ -450,6 +451,65 @@ TEST(AppConfig, ShutdownKeys) {
   c.SetDataDir("");
   WriteShutdownKeys(ini, c);
   EXPECT_EQ(ini.ReadString("DIRECTORIES", "DataDirectory", "x"), "");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace maplib;
+namespace fs = std::filesystem;
+
+TEST(WindowBounds, MapWindowAndLoggerPlacements) {
+  ViewerOptions o;  // width and height 0: from the screen
+  WindowBounds b = MainWindowBounds(o, 1920, 1080);
+  EXPECT_EQ(b.Top, 5);
+  EXPECT_EQ(b.Left, 5);
+  EXPECT_EQ(b.Width, 1910);
+  EXPECT_EQ(b.Height, 1055);
+  o.Width = 800;
+  o.Height = -3;
+  b = MainWindowBounds(o, 1920, 1080);
+  EXPECT_EQ(b.Width, 800);
+  EXPECT_EQ(b.Height, 1055);
+
+  WindowBounds d = DefaultMainWindowBounds(1920, 1080);
+  EXPECT_EQ(d.Top, 5);
+  EXPECT_EQ(d.Left, 5);
+  EXPECT_EQ(d.Width, 1910);
+  EXPECT_EQ(d.Height, 1050);
+  WindowBounds l = DefaultLoggerBounds(1920, 1080);
+  EXPECT_EQ(l.Width, 480);
+  EXPECT_EQ(l.Height, 270);
+  EXPECT_EQ(l.Left + l.Width, 1915);
+  EXPECT_EQ(l.Top + l.Height, 1055);
+}
+
+TEST(PlaceNameUpdate, OutdatedFilesQuestionAndConverterCall) {
+  testsupport::TempDir db;
+  auto touch = [&](const char* name, int ageSeconds) {
+    std::ofstream(db / name) << "x";
+    fs::last_write_time(db / name, fs::file_time_type::clock::now() - std::chrono::seconds(ageSeconds));
+  };
+  touch("UTNAMES.DBF", 100);
+  touch("UTNAMES.PNF", 50);  // newer: up to date
+  touch("IDNAMES.dbf", 50);
+  touch("idnames.pnf", 100);  // older: needs updating
+  touch("CONAMES.DBF", 10);   // no .PNF at all
+  touch("AZNAMES.DBF", 70);
+  touch("AZNAMES.PNF", 70);   // same age: up to date
+  EXPECT_EQ(OutdatedPlaceNameFiles(db.path()),
+            (std::vector<std::string>{"CONAMES.DBF", "IDNAMES.dbf"}));
+  EXPECT_EQ(PlaceNameUpdateQuestion({"CONAMES.DBF", "IDNAMES.dbf"}),
+            "These placename database file(s) need to be updated for use with this Cartavo "
+            "program version:\r\n\r\nCONAMES.DBF;  IDNAMES.dbf\r\n\r\nIf you choose not to update "
+            "these databases, they will not be available for viewing, but you will have this "
+            "option again. Proceed with database update?");
+
+  AppConfig c = DefaultConfig("/opt/cartavo/bin");
+  ProgramCall call = PlaceNameConverterCall(c, "/opt/cartavo/bin/cartavo");
+  EXPECT_EQ(call.Program, fs::path("/opt/cartavo/bin/PNFBUILD"));
+  EXPECT_EQ(call.Arguments, (std::vector<std::string>{"/opt/cartavo/DB/*.dbf", "/opt/cartavo/bin/cartavo"}));
 }
 
 }  // namespace

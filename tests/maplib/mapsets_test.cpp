@@ -400,3 +400,45 @@ TEST(MapSetFiles, FoundInAnyCaseAndOnlyForPlainCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace maplib;
+namespace fs = std::filesystem;
+
+TEST(SeamerMapTable, EveryMapInformationFileAppendedInNameOrder) {
+  testsupport::TempDir db;
+  MapInfoRecord a{}, b{}, c{};
+  a.Filename = "K1";
+  b.Filename = "K2";
+  c.Filename = "C1";
+  WriteMapInfoFile(db / "UT.mi", {a, b});
+  WriteMapInfoFile(db / "id.MI", {c});
+  std::ofstream(db / "UTNAMES.PNF") << "not map information";
+  MapTable table;
+  table.Add(c);  // whatever was there before goes
+  RecordingUserInterface ui;
+  EXPECT_TRUE(LoadSeamerMapTable(db.path(), table, StateTable(), ui));
+  ASSERT_EQ(table.Count(), 3u);
+  EXPECT_EQ(table[0].Filename, "K1");
+  EXPECT_EQ(table[0].StateSet, "UT");
+  EXPECT_EQ(table[2].Filename, "C1");
+  EXPECT_EQ(table[2].StateSet, "ID");
+  EXPECT_EQ(ui.logged, (std::vector<std::string>{
+                           "Reading map information from '" + (db / "UT.mi").string() + "'",
+                           "Reading map information from '" + (db / "id.MI").string() + "'"}));
+}
+
+TEST(IsMosaikaRestore, NeedsTheFileAndItsMapInformation) {
+  testsupport::TempDir dir;
+  std::ofstream(dir / "boise.cv3") << "x";
+  std::ofstream(dir / "boise.mi") << "x";
+  std::ofstream(dir / "lonely.cv3") << "x";
+  EXPECT_TRUE(IsMosaikaRestore((dir / "boise.cv3").string()));
+  EXPECT_FALSE(IsMosaikaRestore((dir / "lonely.cv3").string()));
+  EXPECT_FALSE(IsMosaikaRestore((dir / "deleted.cv3").string()));
+  EXPECT_FALSE(IsMosaikaRestore("Salt Lake City North"));
+  EXPECT_FALSE(IsMosaikaRestore(""));
+}
+
+}  // namespace
