@@ -1,0 +1,45 @@
+// elev: ground elevation in metres from the .idz elevation tiles, one "lat lon" per line.
+#include "common/numtext.h"
+#include "maplib/elevation.h"
+#include "toolkit.h"
+
+namespace {
+
+std::vector<std::filesystem::path> SplitList(const std::string& text) {
+  std::vector<std::filesystem::path> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find(';', start), text.size());
+    if (end > start) out.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+int Run(const std::vector<std::string>& argv) {
+  tool::Args args(argv, {"base", "cache", "search", "datum"}, {"smooth"});
+  if (!args.Positional().empty()) throw tool::UsageError("positions are read from standard input");
+  maplib::IDZSearchPlaces places;
+  if (auto b = args.Value("base")) places.basePath = *b;
+  if (auto c = args.Value("cache")) places.cacheDir = *c;
+  if (auto s = args.Value("search")) places.searchList = SplitList(*s);
+  if (places.basePath.empty() && places.searchList.empty() && places.cacheDir.empty())
+    throw tool::UsageError("--base, --cache or --search is needed");
+  const geodesy::tDatum datum = tool::DatumOption(args.Value("datum").value_or("NAD27"));
+  const bool smooth = args.Flag("smooth");
+  maplib::IDZTileStore store;
+  store.SetPlaces(places);
+  return tool::FilterLines([&](const std::string& line) {
+    geodesy::tLLCoor ll = tool::LatLonOf(line);
+    ll.Datum = datum;
+    const maplib::ElevationResult r = maplib::ElevationAt(store, ll, smooth);
+    if (!r.found) throw tool::LineError("no elevation at this point");
+    return common::FixedText(r.elevation.Value, 2);
+  });
+}
+
+const tool::Registrar kRegistrar{
+    {"elev", "--base DIR [--cache DIR] [--search DIR;DIR] [--smooth] [--datum NAD27|NAD83|WGS84|WGS72]",
+     "lat lon (decimal degrees, NAD27 unless --datum) -> ground elevation in metres from .idz tiles", Run}};
+
+}  // namespace

@@ -1,0 +1,29 @@
+// unpack: a compressed container back into its file, with its size and CRC checked.
+#include <iostream>
+
+#include "common/text1252.h"
+#include "maplib/compressor.h"
+#include "toolkit.h"
+
+namespace {
+
+struct PrintingUI : maplib::SilentUserInterface {
+  void Message(maplib::MessageKind, const std::string& text) override {
+    std::cerr << common::Utf8From1252(text) << "\n";
+  }
+};
+
+int Run(const std::vector<std::string>& argv) {
+  tool::Args args(argv, {}, {});
+  if (args.Positional().size() != 2) throw tool::UsageError("a container and a target are needed");
+  PrintingUI ui;
+  maplib::TCompressor comp(ui);
+  const int code = comp.Expload(args.Positional()[0], args.Positional()[1]);
+  if (code != maplib::kCompressOk) return 1;
+  std::cout << "unpacked " << args.Positional()[0] << " to " << args.Positional()[1] << "\n";
+  return 0;
+}
+
+const tool::Registrar kRegistrar{{"unpack", "SRC DST", "unpack a compressed container (.CV3)", Run}};
+
+}  // namespace
