@@ -64,6 +64,7 @@ IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
 
 void IniFile::Parse(std::string_view text) {
   sections_.assign(1, Section{});
+  pending_.clear();
   modified_ = false;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -186,6 +187,11 @@ long double IniFile::ReadFloat(std::string_view section, std::string_view key,
 
 void IniFile::WriteString(std::string_view section, std::string_view key,
                           std::string_view value) {
+  pending_.push_back({Change::Write, std::string(section), std::string(key), std::string(value)});
+  ApplyWrite(section, key, value);
+}
+
+void IniFile::ApplyWrite(std::string_view section, std::string_view key, std::string_view value) {
   std::string sec = OneLine(Trim(section));
   std::string k = OneLine(Trim(key));
   std::string v = OneLine(value);
@@ -237,6 +243,11 @@ bool IniFile::ValueExists(std::string_view section, std::string_view key) const 
 }
 
 void IniFile::EraseSection(std::string_view section) {
+  pending_.push_back({Change::Erase, std::string(section), {}, {}});
+  ApplyErase(section);
+}
+
+void IniFile::ApplyErase(std::string_view section) {
   std::string n = Trim(section);
   for (size_t i = sections_.size(); i-- > 1;)
     if (EqualsNoCase(sections_[i].name, n)) {
@@ -246,6 +257,11 @@ void IniFile::EraseSection(std::string_view section) {
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
+  pending_.push_back({Change::Delete, std::string(section), std::string(key), {}});
+  ApplyDelete(section, key);
+}
+
+void IniFile::ApplyDelete(std::string_view section, std::string_view key) {
   Section* s = FindSection(section);
   if (!s) return;
   std::string k = Trim(key);
@@ -278,8 +294,24 @@ bool IniFile::UpdateFile(const std::filesystem::path& path, std::string* error) 
     if (error) *error = "no file name";
     return false;
   }
+  // The file may have changed on disk since it was read (edited by the user, written
+  // by another program): the changes made here are replayed onto what is there now, so
+  // that a batched write keeps others' keys as a key-by-key write would.
+  std::error_code ec;
+  if (path == path_ && std::filesystem::is_regular_file(path, ec)) {
+    IniFile current(path);
+    if (current.Loaded()) {
+      for (const Change& c : pending_) {
+        if (c.kind == Change::Write) current.ApplyWrite(c.section, c.key, c.value);
+        if (c.kind == Change::Delete) current.ApplyDelete(c.section, c.key);
+        if (c.kind == Change::Erase) current.ApplyErase(c.section);
+      }
+      sections_ = std::move(current.sections_);
+    }
+  }
   path_ = path;
   if (!WriteFileSafely(path_, Text(), error)) return false;
+  pending_.clear();
   modified_ = false;
   return true;
 }

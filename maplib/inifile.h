@@ -9,7 +9,10 @@
 // UpdateFile() puts the whole file on disk in one safe step (temporary file in the same
 // folder, flushed and synced, then renamed over the original). The viewer writes dozens
 // of keys at shut-down, which this makes one write, and a failed write leaves the old
-// file whole. The destructor does not write: a failure there could not be reported.
+// file whole. UpdateFile re-reads the file first and replays the changes made since it
+// was read, so keys that someone else wrote in the meantime survive, as they would with
+// key-by-key writes. The destructor does not write: a failure there could not be
+// reported.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -65,8 +68,10 @@ class IniFile {
   // Section names in file order.
   std::vector<std::string> ReadSections() const;
 
-  // Writes the file (to Path(), or to `path`, which then becomes Path()). False with
-  // `error` set on any failure; the file on disk is then the old one, untouched.
+  // Writes the file (to Path(), or to `path`, which then becomes Path()). Writing to
+  // Path() merges the changes since the last read or write into the file's present
+  // contents. False with `error` set on any failure; the file on disk is then the old
+  // one, untouched, and the changes stay pending for another try.
   bool UpdateFile(std::string* error = nullptr);
   bool UpdateFile(const std::filesystem::path& path, std::string* error = nullptr);
 
@@ -84,6 +89,16 @@ class IniFile {
   const Section* FindSection(std::string_view name) const;
   Section* FindSection(std::string_view name);
   const Line* FindKey(std::string_view section, std::string_view key) const;
+  void ApplyWrite(std::string_view section, std::string_view key, std::string_view value);
+  void ApplyDelete(std::string_view section, std::string_view key);
+  void ApplyErase(std::string_view section);
+
+  // The changes since the file was read or last written, replayed by UpdateFile.
+  struct Change {
+    enum Kind { Write, Delete, Erase } kind;
+    std::string section, key, value;
+  };
+  std::vector<Change> pending_;
 
   std::filesystem::path path_;
   bool loaded_ = false;

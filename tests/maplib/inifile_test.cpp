@@ -250,6 +250,36 @@ TEST(IniFile, WritesWaitForUpdateFileThenLandWithCrlf) {
   EXPECT_EQ(reread.ReadString("DIRECTORIES", "DataDirectory", ""), "E:\\MAPDATA\\");
 }
 
+TEST(IniFile, BatchedChangesMergeWithWhatOthersWroteMeanwhile) {
+  testsupport::TempDir dir;
+  fs::path file = dir / "Cartavo.ini";
+  WriteAll(file, "[OPTIONS]\r\nPenWidth=2\r\nPenColor=255\r\n[Old]\r\nx=1\r\n");
+  IniFile ini(file);
+  ini.WriteInteger("OPTIONS", "PenWidth", 4);
+  ini.DeleteKey("OPTIONS", "PenColor");
+  ini.EraseSection("Old");
+  ini.WriteString("ONCLOSE", "State", "UT");
+  // Meanwhile the user adds a key and a section with an editor.
+  WriteAll(file, "; edited\r\n[OPTIONS]\r\nPenWidth=3\r\nPenColor=255\r\nDisplayNED=1\r\n"
+                 "[Old]\r\nx=1\r\n[DRIVES]\r\nE=/media/cdrom0\r\n");
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(ReadAll(file),
+            "; edited\r\n[OPTIONS]\r\nPenWidth=4\r\nDisplayNED=1\r\n[DRIVES]\r\n"
+            "E=/media/cdrom0\r\n\r\n[ONCLOSE]\r\nState=UT\r\n");
+  EXPECT_EQ(ini.ReadString("DRIVES", "E", ""), "/media/cdrom0");  // the copy here follows
+
+  // Nothing pending: a second update writes what is on disk again, unchanged.
+  WriteAll(file, "[OPTIONS]\r\nPenWidth=9\r\n");
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(ReadAll(file), "[OPTIONS]\r\nPenWidth=9\r\n");
+
+  // The file removed meanwhile: the copy here is written.
+  ini.WriteInteger("OPTIONS", "PenWidth", 5);
+  fs::remove(file);
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_EQ(IniFile(file).ReadInteger("OPTIONS", "PenWidth", 0), 5);
+}
+
 TEST(IniFile, MissingFileReadsAsEmptyAndIsCreatedByUpdate) {
   testsupport::TempDir dir;
   IniFile ini(dir / "none.ini");
