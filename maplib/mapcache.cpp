@@ -252,10 +252,12 @@ PrepareResult PrepareMapImage(const PrepareRequest& req, CacheCleaner& cleaner, 
     result.outcome = PrepareOutcome::Cached;
     return result;
   }
-  ui.Status("Cleaning cache directory...");
-  cleaner.AutoCacheCleanup(req.cacheDir, req.cacheSizeCode, ui);
+  if (req.cleanup) {
+    ui.Status("Cleaning cache directory...");
+    cleaner.AutoCacheCleanup(req.cacheDir, req.cacheSizeCode, ui);
+  }
 
-  std::optional<fs::path> found = FindMapFile(rec.Filename, req.search, ui);
+  std::optional<fs::path> found = FindMapFile(rec.Filename, req.search, ui, !req.seamer);
   if (!found && hooks.askForFile) found = hooks.askForFile();
   if (!found) {
     result.text = "Unable to find the requested map.";
@@ -270,13 +272,13 @@ PrepareResult PrepareMapImage(const PrepareRequest& req, CacheCleaner& cleaner, 
   result.outcome = PrepareOutcome::Unpacked;
 
   if (ext == ".CVM") {
-    CopyTextCompanion(*found, req.cacheDir, rec.Filename);
+    if (!req.seamer) CopyTextCompanion(*found, req.cacheDir, rec.Filename);
     if (hooks.extracting) hooks.extracting(*found, true);
     result.code = DLL_ExtractMap(*found, result.image, req.callerId);
     FixPalette(result.image);
     if (hooks.extracting) hooks.extracting(*found, false);
     if (result.code == kExtractOk) {
-      WriteMapInfoFile(info, {rec});
+      if (!req.seamer) WriteMapInfoFile(info, {rec});
     } else if (IsListedError(result.code)) {
       result.outcome = PrepareOutcome::Failed;
       result.text = ExtractCodeText(result.code);
@@ -285,7 +287,7 @@ PrepareResult PrepareMapImage(const PrepareRequest& req, CacheCleaner& cleaner, 
       ui.Message(MessageKind::Error, result.text);
     }
   } else if (ext == ".CV3") {
-    CopyTextCompanion(*found, req.cacheDir, rec.Filename);
+    if (!req.seamer) CopyTextCompanion(*found, req.cacheDir, rec.Filename);
     std::string errorText = "no expander";
     result.code = hooks.expandContainer ? hooks.expandContainer(*found, result.image, errorText) : -1;
     if (result.code != 0) {
@@ -293,12 +295,36 @@ PrepareResult PrepareMapImage(const PrepareRequest& req, CacheCleaner& cleaner, 
       result.text = "Error exploading " + rec.Filename + ": " + errorText;
       ui.Log(result.text);
       ui.Message(MessageKind::Error, result.text);
+    } else if (req.seamer) {
+      if (FixPalette(result.image) != 0) result.outcome = PrepareOutcome::Failed;
     } else {
       FixPalette(result.image);
       WriteMapInfoFile(info, {rec});
     }
   }
   return result;
+}
+
+bool SeamerMapCache::GetMapInCache(const std::vector<MapInfoRecord>& table, int index, bool cleanup,
+                                   const PrepareRequest& base, UserInterface& ui, const PrepareHooks& hooks,
+                                   fs::path& image) {
+  if (busy_) return false;
+  if (index < 0 || static_cast<size_t>(index) >= table.size()) {
+    ui.Message(MessageKind::Error,
+               "The map containing the requested location does not exist in this Cartavo set. This error is not "
+               "disk media related and will not be solved by reloading or retrying...  (Map Index Out of Range).");
+    ui.Status("Needed location not found on available map set.");
+    return false;
+  }
+  busy_ = true;
+  PrepareRequest req = base;
+  req.record = table[static_cast<size_t>(index)];
+  req.cleanup = cleanup;
+  req.seamer = true;
+  const PrepareResult r = PrepareMapImage(req, cleaner_, ui, hooks);
+  busy_ = false;
+  image = r.image;
+  return r.outcome == PrepareOutcome::Cached || r.outcome == PrepareOutcome::Unpacked;
 }
 
 }  // namespace maplib

@@ -91,6 +91,10 @@ struct PrepareRequest {
   MapFileSearch search;
   uint32_t callerId = 0;
   int cacheSizeCode = 1;
+  bool cleanup = true;  // run the cache cleanup before unpacking
+  // The seamer's variant: its search order, no ".TXT"/".mi" companions, and a ".CV3"
+  // counts as unpacked only when the palette repair succeeds.
+  bool seamer = false;
 };
 enum class PrepareOutcome { Cached, Unpacked, NotFound, Failed };
 struct PrepareResult {
@@ -107,5 +111,19 @@ struct PrepareHooks {
 };
 PrepareResult PrepareMapImage(const PrepareRequest& request, CacheCleaner& cleaner, UserInterface& ui,
                               const PrepareHooks& hooks);
+
+// The seamer's load operation: refuses to run while a previous call is still running
+// (a hook may let events run), reports an index outside the table, and unpacks the map
+// into the cache without companions. True with `image` set when the image is there.
+class SeamerMapCache {
+ public:
+  bool GetMapInCache(const std::vector<MapInfoRecord>& table, int index, bool cleanup, const PrepareRequest& base,
+                     UserInterface& ui, const PrepareHooks& hooks, fs::path& image);
+  bool Busy() const { return busy_; }
+
+ private:
+  bool busy_ = false;
+  CacheCleaner cleaner_;
+};
 
 }  // namespace maplib

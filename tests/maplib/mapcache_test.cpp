@@ -307,4 +307,29 @@ TEST_F(PrepareTest, ContainersGoThroughTheExpander) {
   EXPECT_EQ(ui.logged.back(), "Error exploading K40111G5: Extracted file has bad CRC! Filesystem error?");
 }
 
+TEST_F(PrepareTest, SeamerVariantWritesNoCompanionsAndRefusesReentry) {
+  SeamerMapCache seamer;
+  fs::path image;
+  const std::vector<MapInfoRecord> table{request.record};
+  EXPECT_FALSE(seamer.GetMapInCache(table, 3, true, request, ui, {}, image));
+  EXPECT_EQ(ui.statuses.back(), "Needed location not found on available map set.");
+  EXPECT_NE(ui.messages.back().text.find("(Map Index Out of Range)."), std::string::npos);
+
+  // A nested call while the first one is still busy (the dialog lets events run) is refused.
+  bool nestedResult = true;
+  PrepareHooks hooks;
+  hooks.extracting = [&](const fs::path&, bool starting) {
+    if (starting) {
+      fs::path other;
+      nestedResult = seamer.GetMapInCache(table, 0, false, request, ui, {}, other);
+    }
+  };
+  ASSERT_TRUE(seamer.GetMapInCache(table, 0, false, request, ui, hooks, image));
+  EXPECT_FALSE(nestedResult);
+  EXPECT_TRUE(IsValidCacheImage(image));
+  EXPECT_FALSE(fs::exists(cache / "K40111G8.mi"));
+  EXPECT_FALSE(fs::exists(cache / "K40111G8.TXT"));
+  EXPECT_FALSE(seamer.Busy());
+}
+
 }  // namespace
