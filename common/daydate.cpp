@@ -32,6 +32,8 @@ void CivilFromEpoch(int64_t z, int& year, int& month, int& day) {
 
 constexpr int64_t kEpochOffset = 25569;  // 1970-01-01 as a day number
 constexpr double kMsPerDay = 86400000.0;
+constexpr double kFirstDay = -693593;  // 0001-01-01
+constexpr double kLastDay = 2958465;   // 9999-12-31
 
 }  // namespace
 
@@ -62,7 +64,9 @@ double EncodeDayDate(const CivilDateTime& t) {
 
 CivilDateTime DecodeDayDate(double value) {
   CivilDateTime t;
-  if (!std::isfinite(value)) return t;
+  // Dates run from 0001-01-01 to 9999-12-31; anything else (a damaged record) reads as
+  // day 0 rather than overflowing the day count.
+  if (!std::isfinite(value) || value < kFirstDay || value >= kLastDay + 1) return t;
   double whole = std::trunc(value);
   double frac = std::fabs(value - whole);
   int64_t ms = std::llround(frac * kMsPerDay);

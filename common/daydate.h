@@ -17,6 +17,7 @@ int64_t DayNumberOf(int year, int month, int day);
 void CivilOfDayNumber(int64_t dayNumber, int& year, int& month, int& day);
 
 // Encode and decode with the time of day; decoding rounds to the nearest millisecond.
+// Values outside 0001-01-01 .. 9999-12-31 decode as day 0.
 double EncodeDayDate(const CivilDateTime& t);
 CivilDateTime DecodeDayDate(double value);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using common::CivilDateTime;
@@ -34,6 +36,14 @@ TEST(DayDate, TimeOfDayAndNegativeDays) {
   EXPECT_EQ(common::DecodeDayDate(-1.25), before);
   CivilDateTime t{2026, 12, 12, 23, 59, 59, 999};
   EXPECT_EQ(common::DecodeDayDate(common::EncodeDayDate(t)), t);
+}
+
+TEST(DayDate, OutOfRangeValuesDecodeAsDayZero) {
+  const common::CivilDateTime zero;
+  for (double v : {1e300, -1e300, 3e6, -7e5, std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_EQ(common::DecodeDayDate(v), zero) << v;
+  EXPECT_EQ(common::DecodeDayDate(2958465.5).year, 9999);
+  EXPECT_EQ(common::DecodeDayDate(-693593).year, 1);
 }
 
 TEST(DayDate, UnixSecondsRoundTrip) {
