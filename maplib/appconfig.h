@@ -38,7 +38,10 @@ inline constexpr const char* kConfigFileName = "Cartavo.ini";
 std::filesystem::path ConfigFilePath(const std::filesystem::path& programDir);
 
 struct AppConfig {
-  std::filesystem::path ProgramDir, IniPath, HelpFile;
+  std::filesystem::path ProgramDir, IniPath;
+  // The bundled help page; the default name is a placeholder the viewer may replace
+  // before the settings are logged.
+  std::filesystem::path HelpFile;
 
   // Folders; defaults relative to the program directory (see DefaultConfig).
   std::filesystem::path CacheDir, DBDir, UserDir, MosaikaDir, ImagesDir, BMPDir, AutoHWPDir,

@@ -130,10 +130,11 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
   return std::string(v);
 }
 
-int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
-  if (!ValueExists(section, key)) return def;
-  std::string v = ReadString(section, key, "");
-  std::string_view t = v;
+namespace {
+
+// Decimal with an optional sign, or hexadecimal after "$" or "0x". Hexadecimal values up
+// to FFFFFFFF are 32-bit patterns (colours): "$FFFFFFFF" is -1.
+bool ParseIniInteger(std::string_view t, int& out) {
   bool negative = false;
   if (!t.empty() && (t.front() == '-' || t.front() == '+')) {
     negative = t.front() == '-';
@@ -147,18 +148,27 @@ int IniFile::ReadInteger(std::string_view section, std::string_view key, int def
     base = 16;
     t.remove_prefix(2);
   }
-  if (t.empty()) return def;
+  if (t.empty()) return false;
   long long magnitude = 0;
   auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), magnitude, base);
-  if (ec != std::errc() || ptr != t.data() + t.size() || magnitude < 0) return def;
-  // Hexadecimal colours such as $FFFFFFFF are 32-bit patterns: keep their bits.
+  if (ec != std::errc() || ptr != t.data() + t.size() || magnitude < 0) return false;
   if (base == 16 && magnitude <= 0xFFFFFFFFLL) {
     int32_t bits = static_cast<int32_t>(static_cast<uint32_t>(magnitude));
-    return negative ? -bits : bits;
+    out = negative ? static_cast<int>(0u - static_cast<uint32_t>(bits)) : bits;
+    return true;
   }
   long long value = negative ? -magnitude : magnitude;
-  if (value < INT32_MIN || value > INT32_MAX) return def;
-  return static_cast<int>(value);
+  if (value < INT32_MIN || value > INT32_MAX) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
+  if (!ValueExists(section, key)) return def;
+  int value = def;
+  return ParseIniInteger(ReadString(section, key, ""), value) ? value : def;
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
@@ -166,10 +176,8 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def)
   std::string v = ReadString(section, key, "");
   if (EqualsNoCase(v, "true") || EqualsNoCase(v, "yes") || EqualsNoCase(v, "on")) return true;
   if (EqualsNoCase(v, "false") || EqualsNoCase(v, "no") || EqualsNoCase(v, "off")) return false;
-  constexpr int kNotANumber = INT32_MIN + 7;
-  int n = ReadInteger(section, key, kNotANumber);
-  if (n == kNotANumber) return def;
-  return n != 0;
+  int n = 0;
+  return ParseIniInteger(v, n) ? n != 0 : def;
 }
 
 long double IniFile::ReadFloat(std::string_view section, std::string_view key,
