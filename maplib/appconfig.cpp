@@ -284,6 +284,39 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const StateTa
   return cl;
 }
 
+ViewerStartup StartViewer(const fs::path& programDir, const std::vector<std::string>& args,
+                          const std::vector<Volume>& volumes, const StateTable& states,
+                          UserInterface& ui) {
+  auto doing = [&ui](const std::string& text) {
+    ui.Status(text);
+    ui.ProcessEvents();
+  };
+  ViewerStartup s;
+  s.Config = DefaultConfig(programDir);
+  s.Ini = IniFile(s.Config.IniPath);
+  ReadViewerConfig(s.Config, s.Ini, ui);
+  s.Command = ParseCommandLine(args, states);
+  doing("Checking directory structure...");
+  CreateViewerDirectories(s.Config, ui);
+  doing("Check CD-ROM location...");
+  ScanForDataDisc(s.Config, volumes);
+  return s;
+}
+
+SeamerStartup StartSeamer(const fs::path& programDir, const std::vector<Volume>& volumes,
+                          UserInterface& ui) {
+  SeamerStartup s;
+  s.Config = DefaultConfig(programDir);
+  s.Ini = IniFile(s.Config.IniPath);
+  ReadSeamerConfig(s.Config, s.Ini, ui);
+  CreateSeamerDirectories(s.Config, ui);
+  if (s.Config.DataDir.empty()) {
+    ui.Log("Finding a CD-ROM location...");
+    ScanForDataDisc(s.Config, volumes);
+  }
+  return s;
+}
+
 void WriteShutdownKeys(IniFile& ini, const AppConfig& cfg) {
   ini.WriteString(kSecDirectories, "DataDirectory", cfg.DataDirSetting);
   ini.WriteString(kSecWaypoints, "Filename", cfg.AnnotationFile.generic_string());

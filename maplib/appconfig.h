@@ -112,6 +112,28 @@ struct CommandLine {
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const StateTable& states);
 
+// Start-up of the viewer from the configuration to the data disc, in order: defaults
+// for the program directory, "Reading restart data: ...", the network file, the settings
+// log, the command line, "Checking directory structure..." and "Check CD-ROM
+// location...". The map-set choice follows (mapsets.h).
+struct ViewerStartup {
+  AppConfig Config;
+  IniFile Ini;  // Cartavo.ini as read; written back at shut-down
+  CommandLine Command;
+};
+ViewerStartup StartViewer(const std::filesystem::path& programDir,
+                          const std::vector<std::string>& args, const std::vector<Volume>& volumes,
+                          const StateTable& states, UserInterface& ui);
+
+// The seamer's start-up reading: configuration, folders, and "Finding a CD-ROM
+// location..." when DataDir is empty. Its map table is loaded by LoadSeamerMapTable.
+struct SeamerStartup {
+  AppConfig Config;
+  IniFile Ini;
+};
+SeamerStartup StartSeamer(const std::filesystem::path& programDir,
+                          const std::vector<Volume>& volumes, UserInterface& ui);
+
 // Shut-down keys of the application state: DIRECTORIES/DataDirectory and
 // WAYPOINTS/Filename.
 void WriteShutdownKeys(IniFile& ini, const AppConfig& cfg);

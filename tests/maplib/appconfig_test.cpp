@@ -513,3 +513,64 @@ TEST(PlaceNameUpdate, OutdatedFilesQuestionAndConverterCall) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace maplib;
+namespace fs = std::filesystem;
+
+TEST(StartViewer, NoConfigurationStartsWithDefaultsAndTheDataDisc) {
+  testsupport::TempDir root, disc;
+  fs::create_directory(root / "bin");
+  fs::create_directory(disc / "MAPDATA");
+  std::vector<Volume> withDisc = {{"/", "/dev/sda1", "ext4", "", false},
+                                  {disc.path(), "/dev/sr0", "iso9660", "UT_DISK1", true}};
+  RecordingUserInterface ui;
+  ViewerStartup s = StartViewer(root / "bin", {"ut"}, withDisc, StateTable(), ui);
+  EXPECT_FALSE(s.Ini.Loaded());
+  EXPECT_EQ(s.Config.DataDir.generic_string(), FolderText(disc / "MAPDATA"));
+  EXPECT_EQ(s.Command.StartCode, "UT");
+  EXPECT_TRUE(fs::is_directory(root / "CACHE"));
+  EXPECT_TRUE(fs::is_directory(root / "IDZCACHE"));
+  EXPECT_FALSE(fs::exists(root / "bin" / "Cartavo.ini"));  // reading writes nothing
+  EXPECT_EQ(ui.statuses,
+            (std::vector<std::string>{"Reading restart data: " + s.Config.IniPath.string() + "...",
+                                      "Check for Network INI: ...", "Checking directory structure...",
+                                      "Check CD-ROM location..."}));
+  // The settings log shows DataDir as read, before the disc scan.
+  ASSERT_EQ(ui.logged.size(), 1u);
+  EXPECT_NE(ui.logged[0].find("\r\n  DataDir \r\n"), std::string::npos);
+
+  RecordingUserInterface quiet;
+  ViewerStartup noDisc = StartViewer(root / "bin", {}, {{"/", "/dev/sda1", "ext4", "", false}},
+                                     StateTable(), quiet);
+  EXPECT_TRUE(noDisc.Config.DataDir.empty());
+}
+
+TEST(StartViewer, ANetworkFileWithoutDataDirectoryLetsTheDiscScanFillIt) {
+  testsupport::TempDir root;
+  fs::create_directory(root / "bin");
+  std::ofstream(root / "net.ini") << "[DIRECTORIES]\r\nDBDirectory=/srv/db\r\n";
+  std::ofstream(root / "bin" / "Cartavo.ini")
+      << "[DIRECTORIES]\r\nNetINIFile=..\\net.ini\r\nDataDirectory=/l/data\r\n";
+  RecordingUserInterface ui;
+  ViewerStartup s = StartViewer(root / "bin", {}, {{"/media/cdrom0", "/dev/sr0", "udf", "", true}},
+                                StateTable(), ui);
+  EXPECT_EQ(s.Config.DataDir.generic_string(), "/media/cdrom0/MAPDATA/");
+  EXPECT_EQ(s.Config.DBDir.generic_string(), "/srv/db/");
+}
+
+TEST(StartSeamer, ReadsCreatesAndScans) {
+  testsupport::TempDir root;
+  fs::create_directory(root / "bin");
+  RecordingUserInterface ui;
+  SeamerStartup s = StartSeamer(root / "bin", {{"/media/cdrom0", "/dev/sr0", "iso9660", "", true}}, ui);
+  EXPECT_EQ(s.Config.DataDir.generic_string(), "/media/cdrom0/MAPDATA/");
+  for (const char* name : {"CACHE", "USER", "AutoHWP", "Mosaika", "UPDATE"})
+    EXPECT_TRUE(fs::is_directory(root / name)) << name;
+  ASSERT_EQ(ui.logged.size(), 3u);
+  EXPECT_EQ(ui.logged[0], "Reading Cartavo.ini configuration file...");
+  EXPECT_EQ(ui.logged[2], "Finding a CD-ROM location...");
+}
+
+}  // namespace
