@@ -84,9 +84,10 @@ void TLogger::Doing(const std::string& text) {
 
 void TLogger::ReasonableScreen() {
   const QRect s = AvailableScreen();
-  const int h = s.height() / 4, w = s.width() / 4;
+  QRect r = ToQRect(maplib::DefaultLoggerBounds(s.width(), s.height()));
+  r.moveTo(std::max(0, r.left()), std::max(0, r.top()));
   setWindowState(Qt::WindowNoState);
-  setGeometry(std::max(0, s.width() - w - 5), std::max(0, s.height() - h - 25), w, h);
+  setGeometry(r);
 }
 
 bool TLogger::DumpToFile(const std::filesystem::path& path, std::string& error) const {

@@ -16,20 +16,14 @@ QRect KeepOnScreen(const QRect& r, const QRect& screen) {
 
 QRect ReadWindowBounds(const maplib::IniFile& ini, const std::string& section, const QRect& designed,
                        const QRect& screen) {
-  const int top = ini.ReadInteger(section, "Top", designed.top());
-  const int left = ini.ReadInteger(section, "Left", designed.left());
-  int width = ini.ReadInteger(section, "Width", designed.width());
-  int height = ini.ReadInteger(section, "Height", designed.height());
-  if (width <= 0) width = designed.width();
-  if (height <= 0) height = designed.height();
-  return KeepOnScreen(QRect(left, top, width, height), screen);
+  QRect r = ToQRect(maplib::ReadWindowBounds(ini, section, FromQRect(designed)));
+  if (r.width() <= 0) r.setWidth(designed.width());
+  if (r.height() <= 0) r.setHeight(designed.height());
+  return KeepOnScreen(r, screen);
 }
 
-void WriteWindowBounds(maplib::IniFile& ini, const std::string& section, const QRect& b) {
-  ini.WriteInteger(section, "Top", b.top());
-  ini.WriteInteger(section, "Left", b.left());
-  ini.WriteInteger(section, "Width", b.width());
-  ini.WriteInteger(section, "Height", b.height());
+void WriteWindowBounds(maplib::IniFile& ini, const std::string& section, const QRect& bounds) {
+  maplib::WriteWindowBounds(ini, section, FromQRect(bounds));
 }
 
 }  // namespace viewer

@@ -1,12 +1,10 @@
 #pragma once
-// Every tool window keeps Top, Left, Width and Height in a section of its own of the
-// configuration file, reads them when created and writes them when destroyed.
+// Window bounds of the configuration file, as Qt rectangles kept on the screen.
 #include <QRect>
-#include <QString>
 
 #include <string>
 
-class QWidget;
+#include "maplib/appconfig.h"
 
 namespace maplib {
 class IniFile;
@@ -20,8 +18,11 @@ QRect ReadWindowBounds(const maplib::IniFile& ini, const std::string& section, c
                        const QRect& screen);
 void WriteWindowBounds(maplib::IniFile& ini, const std::string& section, const QRect& bounds);
 
-// Moves `r` so that it lies within `screen` where it fits (the size is kept, shrunk only
-// when larger than the screen).
+// Moves `r` so that it lies within `screen` (the size is kept, shrunk only when larger
+// than the screen).
 QRect KeepOnScreen(const QRect& r, const QRect& screen);
+
+inline QRect ToQRect(const maplib::WindowBounds& b) { return {b.Left, b.Top, b.Width, b.Height}; }
+inline maplib::WindowBounds FromQRect(const QRect& r) { return {r.top(), r.left(), r.width(), r.height()}; }
 
 }  // namespace viewer
