@@ -217,6 +217,7 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
                     "distribution disks.");
     return false;
   }
+  if (Parser) Parser->Extent = table_.SetExtent();
 
   Doing("Display Map Information");
   if (FillMapList) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geodesy/coordinates.h"
+#include "geodesy/coordparse.h"
 #include "maplib/appconfig.h"
 #include "maplib/inifile.h"
 #include "maplib/mapinfo.h"
@@ -127,6 +128,9 @@ class MapSetLoader {
   std::function<void()> LayoutMapWindow;
   // Saves the annotations when they are modified; false when that failed.
   std::function<bool()> SaveAnnotationsIfModified;
+
+  // The coordinate parser whose latitude/longitude heuristic follows the loaded maps.
+  geodesy::ParserState* Parser = &geodesy::GlobalParser();
 
   // Opens the map set `code`: true when it is usable. Messages and statuses go through
   // the user interface; exceptions of the hooks pass through to the caller.

@@ -245,6 +245,22 @@ TEST(LoadMapSet, LoadsTheTableRestoreAndSpike) {
   EXPECT_TRUE(f.ui.messages.empty());
 }
 
+TEST(LoadMapSet, TheParserLearnsWhichNumberIsTheLatitude) {
+  MapSetFixture f;
+  MapSetLoader loader = f.Loader();
+  geodesy::ParserState parser;
+  loader.Parser = &parser;
+  ASSERT_TRUE(loader.LoadMapSet("UT"));
+  EXPECT_EQ(parser.Extent.West, -112);
+  EXPECT_EQ(parser.Extent.North, 40.875L);
+  // Latitude typed first without letters is taken as such because the maps lie there.
+  geodesy::tLLCoor ll;
+  std::string comment, cleaned;
+  ASSERT_TRUE(geodesy::ParseCoordinate("40.8 -111.95", ll, comment, cleaned, parser));
+  EXPECT_NEAR(static_cast<double>(ll.Y), 40.8, 1e-12);
+  EXPECT_NEAR(static_cast<double>(ll.X), -111.95, 1e-12);
+}
+
 TEST(LoadMapSet, StoredSpikeKeptUnlessALongitudeOrLatitudeIsZero) {
   struct Case {
     const char* stored;
