@@ -98,6 +98,8 @@ void ReadConfig(AppConfig& cfg, const IniFile& ini, UserInterface& ui, Variant v
   cfg.AnnotationFile = annotations;
 
   cfg.MasterOfUniverse = ini.ReadBool(kSecOptions, "MasterOfUniverse", false);
+  const long long callerId = ini.ReadInteger(kSecOptions, "CVMCallerID", static_cast<int>(kDefaultCvmCallerId));
+  cfg.CvmCallerId = static_cast<uint32_t>(callerId);
   cfg.AnnotateCollars = ini.ReadBool(kSecOptions, "AnnotateCollars", true);
   cfg.AnnAllPositions = ini.ReadBool(kSecOptions, "AnnAllPositions", false);
   if (variant == Variant::Seamer) cfg.CacheSizeCode = ini.ReadInteger(kSecOptions, "CacheSizeCode", 1);

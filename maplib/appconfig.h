@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "geodesy/coordinates.h"
+#include "maplib/cvmfile.h"
 #include "maplib/inifile.h"
 #include "maplib/userinterface.h"
 #include "maplib/volumes.h"
@@ -64,6 +65,9 @@ struct AppConfig {
   std::filesystem::path AnnotationFile;  // WAYPOINTS/Filename
   bool MasterOfUniverse = false, AnnotateCollars = true, AnnAllPositions = false;
   int CacheSizeCode = 1;  // read here by the seamer only; the viewer's is in ViewerOptions
+  // The identification the map-extraction step presents to compressed maps
+  // (OPTIONS/CVMCallerID); a map publisher's files open only for its own value.
+  uint32_t CvmCallerId = kDefaultCvmCallerId;
 
   DriveMap Drives;  // the [DRIVES] section of the configuration file
 

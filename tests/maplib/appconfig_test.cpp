@@ -61,6 +61,7 @@ TEST(AppConfig, MissingConfigurationGivesEveryDefault) {
   EXPECT_FALSE(c.MasterOfUniverse);
   EXPECT_TRUE(c.AnnotateCollars);
   EXPECT_FALSE(c.AnnAllPositions);
+  EXPECT_EQ(c.CvmCallerId, kDefaultCvmCallerId);
   ASSERT_EQ(in.ui.statuses.size(), 2u);
   EXPECT_EQ(in.ui.statuses[0], "Reading restart data: " + c.IniPath.string() + "...");
   EXPECT_EQ(in.ui.statuses[1], "Check for Network INI: ...");
@@ -87,8 +88,10 @@ TEST(AppConfig, KeysAreReadAndPathsResolved) {
               "ForceCDSource=0\r\n"
               "[WAYPOINTS]\r\nFilename=/home/u/trip.hwp\r\n"
               "[ONCLOSE]\r\nState=UT\r\n"
-              "[OPTIONS]\r\nMasterOfUniverse=1\r\nAnnotateCollars=0\r\nAnnAllPositions=1\r\n");
+              "[OPTIONS]\r\nMasterOfUniverse=1\r\nAnnotateCollars=0\r\nAnnAllPositions=1\r\n"
+              "CVMCallerID=$1234ABCD\r\n");
   AppConfig c = in.ReadViewer();
+  EXPECT_EQ(c.CvmCallerId, 0x1234ABCDu);
   EXPECT_EQ(Text(c.DataDir), "/media/cdrom0/MAPDATA/");
   EXPECT_EQ(c.DataDirSetting, "/media/cdrom0/MAPDATA/");  // expanded, as it is written back
   EXPECT_EQ(Text(c.CacheDir), FolderText(in.Root().parent_path() / "bigdisk" / "cache"));
