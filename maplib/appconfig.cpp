@@ -294,10 +294,13 @@ ViewerStartup StartViewer(const fs::path& programDir, const std::vector<std::str
     ui.ProcessEvents();
   };
   ViewerStartup s;
+  s.Command = ParseCommandLine(args, states);
   s.Config = DefaultConfig(programDir);
+  // --ini FILE: that configuration instead of the one beside the program (portable
+  // installs, tests, the demo map sets). Folder defaults stay relative to the program.
+  if (!s.Command.IniFile.empty()) s.Config.IniPath = fs::absolute(s.Command.IniFile).lexically_normal();
   s.Ini = IniFile(s.Config.IniPath);
   ReadViewerConfig(s.Config, s.Ini, ui);
-  s.Command = ParseCommandLine(args, states);
   doing("Checking directory structure...");
   CreateViewerDirectories(s.Config, ui);
   doing("Check CD-ROM location...");

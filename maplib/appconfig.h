@@ -119,7 +119,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const StateTa
 // Start-up of the viewer from the configuration to the data disc, in order: defaults
 // for the program directory, "Reading restart data: ...", the network file, the settings
 // log, the command line, "Checking directory structure..." and "Check CD-ROM
-// location...". The map-set choice follows (mapsets.h).
+// location...". The map-set choice follows (mapsets.h). A --ini FILE on the command line
+// replaces the configuration file beside the program.
 struct ViewerStartup {
   AppConfig Config;
   IniFile Ini;  // Cartavo.ini as read; written back at shut-down

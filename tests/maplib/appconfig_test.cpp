@@ -550,6 +550,23 @@ TEST(StartViewer, NoConfigurationStartsWithDefaultsAndTheDataDisc) {
   EXPECT_TRUE(noDisc.Config.DataDir.empty());
 }
 
+TEST(StartViewer, IniOptionReplacesTheConfigurationBesideTheProgram) {
+  testsupport::TempDir root;
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "demo" / "DB");
+  std::ofstream(root / "bin" / "Cartavo.ini") << "[DIRECTORIES]\r\nDBDirectory=/not/this\r\n";
+  std::ofstream(root / "demo" / "Cartavo.ini")
+      << "[DIRECTORIES]\r\nDBDirectory=" << (root / "demo" / "DB").string() << "\r\n[ONCLOSE]\r\nState=TN\r\n";
+  RecordingUserInterface ui;
+  ViewerStartup s =
+      StartViewer(root / "bin", {"--ini", (root / "demo" / "Cartavo.ini").string()}, {}, StateTable(), ui);
+  EXPECT_TRUE(s.Ini.Loaded());
+  EXPECT_EQ(s.Config.IniPath, root / "demo" / "Cartavo.ini");
+  EXPECT_EQ(FolderText(s.Config.DBDir), FolderText(root / "demo" / "DB"));
+  EXPECT_EQ(s.Config.StartState, "TN");
+  EXPECT_TRUE(s.Command.AnnotationFile.empty());  // the option's file is not an annotation file
+}
+
 TEST(StartViewer, ANetworkFileWithoutDataDirectoryLetsTheDiscScanFillIt) {
   testsupport::TempDir root;
   fs::create_directory(root / "bin");
