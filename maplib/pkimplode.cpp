@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -208,7 +209,7 @@ class Imploder {
       if (!Fill()) return kImplodeAbort;
       if (pos_ >= end_) break;
       int len = 0, dist = 0;
-      if (prevLen < kLazyStop) FindMatch(len, dist);
+      if (prevLen < kLazyStop) FindMatch(len, dist, prevLen >= kGoodLength ? kMaxChain / 4 : kMaxChain);
       Insert(pos_);
       if (prevLen >= 2 && len <= prevLen) {
         EmitCopy(prevLen, prevDist);
@@ -237,8 +238,11 @@ class Imploder {
   static constexpr int kBufSize = 1 << 17;
   static constexpr int kLookahead = kMaxMatch + 3;
   static constexpr int kHash3Size = 1 << 15;
+  // Search effort: chains of at most kMaxChain candidates, a quarter of that when the
+  // match in hand is already good, and the search stops at a kNiceLength match.
   static constexpr int kMaxChain = 96;
-  static constexpr int kNiceLength = 258;
+  static constexpr int kGoodLength = 16;
+  static constexpr int kNiceLength = 128;
   static constexpr int kLazyStop = 64;  // a match this long is taken without looking further
 
   // Keeps at least kLookahead bytes ahead of pos_ unless the input has ended.
@@ -286,7 +290,7 @@ class Imploder {
     if (p + 1 < end_) head2_[Pair(p)] = p;
   }
 
-  void FindMatch(int& bestLen, int& bestDist) {
+  void FindMatch(int& bestLen, int& bestDist, int maxChain) {
     const int avail = end_ - pos_;
     const int maxLen = std::min(kMaxMatch, avail);
     bestLen = 0;
@@ -294,12 +298,11 @@ class Imploder {
     const uint8_t* here = buf_.data() + pos_;
     if (maxLen >= 3) {
       int cand = head3_[Hash3(pos_)];
-      int chain = kMaxChain;
+      int chain = maxChain;
       while (cand >= 0 && pos_ - cand <= dictSize_ && chain-- > 0) {
         const uint8_t* there = buf_.data() + cand;
         if (there[bestLen] == here[bestLen] && there[0] == here[0]) {
-          int l = 0;
-          while (l < maxLen && there[l] == here[l]) ++l;
+          const int l = MatchLength(there, here, maxLen);
           if (l > bestLen) {
             bestLen = l;
             bestDist = pos_ - cand;
@@ -321,6 +324,22 @@ class Imploder {
         bestDist = pos_ - cand;
       }
     }
+  }
+
+  // Common prefix length of a and b, at most maxLen, eight bytes a step.
+  static int MatchLength(const uint8_t* a, const uint8_t* b, int maxLen) {
+    int l = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      while (l + 8 <= maxLen) {
+        uint64_t x, y;
+        std::memcpy(&x, a + l, 8);
+        std::memcpy(&y, b + l, 8);
+        if (x != y) return l + (std::countr_zero(x ^ y) >> 3);  // lowest differing byte comes first
+        l += 8;
+      }
+    }
+    while (l < maxLen && a[l] == b[l]) ++l;
+    return l;
   }
 
   int CopyCost(int len, int dist) const {
@@ -372,6 +391,7 @@ class BitReader {
   // Makes at least `k` (<= 32) bits available; false when the input ends first (what
   // there is stays available).
   bool Need(int k) {
+    if (n_ >= k) return true;
     while (n_ < k) {
       if (ip_ == iend_ && !Refill()) return false;
       while (n_ <= 56 && ip_ < iend_) {
@@ -393,6 +413,18 @@ class BitReader {
     v = Peek(k);
     Drop(k);
     return true;
+  }
+  // The unchecked forms, for when Need has made room for a whole item.
+  uint32_t Get(int k) {
+    const uint32_t v = Peek(k);
+    Drop(k);
+    return v;
+  }
+  template <int Bits>
+  int DecodeLoaded(const DecodeTable<Bits>& t) {
+    const uint32_t i = Peek(Bits);
+    Drop(t.length[i]);
+    return t.symbol[i];
   }
   // Decodes one symbol of a table; false when the input ended inside the code.
   template <int Bits>
@@ -433,38 +465,12 @@ class Exploder {
     const bool ascii = mode == 1;
     for (;;) {
       if (pos_ + kMaxMatch > kOutSize && !Slide()) return kImplodeAbort;
-      uint32_t flag = 0;
-      if (!bits_.Take(1, flag)) return kImplodeAbort;
-      if (flag == 0) {
-        int lit = 0;
-        if (ascii) {
-          if (!bits_.Decode(book_.literalTable, lit)) return kImplodeAbort;
-        } else {
-          uint32_t b = 0;
-          if (!bits_.Take(8, b)) return kImplodeAbort;
-          lit = static_cast<int>(b);
-        }
-        out_[pos_++] = static_cast<uint8_t>(lit);
-        ++total_;
-        continue;
-      }
-      int sym = 0;
-      uint32_t extra = 0;
-      if (!bits_.Decode(book_.lengthTable, sym) || !bits_.Take(kLengthExtra[sym], extra)) return kImplodeAbort;
-      const int len = kLengthBase[sym] + static_cast<int>(extra);
-      if (len == kEndLength) break;
-      const int low = len == 2 ? 2 : static_cast<int>(dictBits);
-      int hi = 0;
-      uint32_t lowBits = 0;
-      if (!bits_.Decode(book_.distanceTable, hi) || !bits_.Take(low, lowBits)) return kImplodeAbort;
-      const uint32_t dist = (uint32_t(hi) << low) + lowBits + 1;
-      if (dist > total_) return kImplodeBadData;  // reaches before the first byte
-      // dist <= 4096 <= pos_ once the window has slid, and dist <= total_ == pos_ before.
-      uint8_t* to = out_.data() + pos_;
-      const uint8_t* from = to - dist;
-      for (int i = 0; i < len; ++i) to[i] = from[i];  // overlapping copies repeat bytes
-      pos_ += static_cast<size_t>(len);
-      total_ += static_cast<uint64_t>(len);
+      // The longest item is 30 bits (flag, length code and plain bits, distance code and
+      // six plain bits); with that much loaded the item needs no checks.
+      const int r = bits_.Need(kLongestItem) ? Item<false>(ascii, static_cast<int>(dictBits))
+                                             : Item<true>(ascii, static_cast<int>(dictBits));
+      if (r == kEndOfStream) break;
+      if (r != kImplodeOk) return r;
     }
     return Flush() ? kImplodeOk : kImplodeAbort;
   }
@@ -472,6 +478,61 @@ class Exploder {
  private:
   static constexpr size_t kWindow = 4096;
   static constexpr size_t kOutSize = 1 << 16;
+  static constexpr int kLongestItem = 30;
+  static constexpr int kEndOfStream = -1;
+
+  // One literal or copy: kImplodeOk, kEndOfStream or an error code. `Checked` false
+  // only when kLongestItem bits are loaded.
+  template <bool Checked>
+  int Item(bool ascii, int dictBits) {
+    auto take = [this](int k, uint32_t& v) {
+      if constexpr (Checked) return bits_.Take(k, v);
+      v = bits_.Get(k);
+      return true;
+    };
+    auto decode = [this](const auto& table, int& symbol) {
+      if constexpr (Checked) return bits_.Decode(table, symbol);
+      symbol = bits_.DecodeLoaded(table);
+      return true;
+    };
+    uint32_t flag = 0;
+    if (!take(1, flag)) return kImplodeAbort;
+    if (flag == 0) {
+      int lit = 0;
+      if (ascii) {
+        if (!decode(book_.literalTable, lit)) return kImplodeAbort;
+      } else {
+        uint32_t b = 0;
+        if (!take(8, b)) return kImplodeAbort;
+        lit = static_cast<int>(b);
+      }
+      out_[pos_++] = static_cast<uint8_t>(lit);
+      ++total_;
+      return kImplodeOk;
+    }
+    int sym = 0;
+    uint32_t extra = 0;
+    if (!decode(book_.lengthTable, sym) || !take(kLengthExtra[sym], extra)) return kImplodeAbort;
+    const int len = kLengthBase[sym] + static_cast<int>(extra);
+    if (len == kEndLength) return kEndOfStream;
+    const int low = len == 2 ? 2 : dictBits;
+    int hi = 0;
+    uint32_t lowBits = 0;
+    if (!decode(book_.distanceTable, hi) || !take(low, lowBits)) return kImplodeAbort;
+    const uint32_t dist = (uint32_t(hi) << low) + lowBits + 1;
+    if (dist > total_) return kImplodeBadData;  // reaches before the first byte
+    // dist <= 4096 <= pos_ once the window has slid, and dist <= total_ == pos_ before.
+    uint8_t* to = out_.data() + pos_;
+    const uint8_t* from = to - dist;
+    if (dist >= static_cast<uint32_t>(len)) {
+      std::memcpy(to, from, static_cast<size_t>(len));
+    } else {
+      for (int i = 0; i < len; ++i) to[i] = from[i];  // overlapping: repeats the last dist bytes
+    }
+    pos_ += static_cast<size_t>(len);
+    total_ += static_cast<uint64_t>(len);
+    return kImplodeOk;
+  }
 
   bool Flush() {
     const bool ok = pos_ == start_ || write_(out_.data() + start_, pos_ - start_);
