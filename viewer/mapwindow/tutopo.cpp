@@ -1,0 +1,533 @@
+#include "viewer/mapwindow/tutopo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "common/text1252.h"
+#include "geodesy/coordformat.h"
+#include "geodesy/utm.h"
+#include "maplib/compressor.h"
+#include "maplib/inifile.h"
+#include "viewer/log/logger.h"
+#include "viewer/mapwindow/mapcoords.h"
+#include "viewer/qtext.h"
+
+namespace viewer {
+
+namespace {
+
+const char* const kStyleLabels[] = {"D M S", "D M.m", "D.d", "UTM", "MGRS 1km", "MGRS 100m", "MGRS 10m", "MGRS 1m"};
+
+QToolButton* ToolButton(const QString& text, const QString& hint, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setText(text);
+  b->setToolTip(hint);
+  b->setCheckable(true);
+  b->setAutoRaise(true);
+  return b;
+}
+
+}  // namespace
+
+TuTopo::TuTopo(maplib::AppState& state, maplib::MapTable& table, maplib::IniFile& ini, TLogger& logger,
+               QWidget* parent)
+    : QMainWindow(parent), state_(state), table_(table), ini_(ini), logger_(logger) {
+  options_.Read(ini_);
+  setObjectName("TuTopo");
+  view_ = new MapView(this);
+  view_->setObjectName("Image1");
+  view_->SetSmoothing(options_.HighQualityDisp);
+  view_->viewport()->installEventFilter(this);
+  setCentralWidget(view_);
+  BuildToolbar();
+  BuildMenus();
+
+  scalePanel_ = new QLabel(this);
+  scalePanel_->setMinimumWidth(185);
+  scalePanel_->setToolTip("Change the scale units by pressing F4");
+  filePanel_ = new QLabel(this);
+  filePanel_->setMinimumWidth(110);
+  statusPanel_ = new QLabel(this);
+  statusBar()->addWidget(scalePanel_);
+  statusBar()->addWidget(filePanel_);
+  statusBar()->addWidget(statusPanel_, 1);
+
+  connect(view_, &MapView::zoomChanged, this, [this](int percent) {
+    state_.CurrentZoom = percent;
+    QSignalBlocker block(zoomCombo_);
+    zoomCombo_->setEditText(QString("Zoom: %1%").arg(percent));
+  });
+  logger_.statusLine = [this](const std::string& t) { Status(t); };
+
+  const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                        : QRect(0, 0, 1280, 800);
+  const maplib::WindowBounds b = maplib::MainWindowBounds(options_, screen.width(), screen.height());
+  setGeometry(b.Left, b.Top, b.Width, b.Height);
+  if (options_.Maximized) setWindowState(Qt::WindowMaximized);
+  setWindowTitle(ToQt("Cartavo: " + state_.StateDisplayName));
+  SyncMapType();
+}
+
+TuTopo::~TuTopo() = default;
+
+void TuTopo::WriteOptions() {
+  const QRect g = normalGeometry();
+  options_.Top = g.top();
+  options_.Left = g.left();
+  options_.Width = g.width();
+  options_.Height = g.height();
+  options_.HighQualityDisp = view_->Smoothing();
+  options_.Write(ini_);
+}
+
+void TuTopo::BuildToolbar() {
+  auto* bar = addToolBar("Map");
+  bar->setMovable(false);
+  zoomCombo_ = new QComboBox(bar);
+  zoomCombo_->setObjectName("ZoomCombo");
+  zoomCombo_->setEditable(true);
+  zoomCombo_->addItems({"200%", "150 %", "125 %", "100 %", "75 %", "50 %", "25 %", "Fit On Page", "Page Width",
+                        "Page Height"});
+  zoomCombo_->setEditText("Zoom 100 %");
+  zoomCombo_->setInsertPolicy(QComboBox::NoInsert);
+  connect(zoomCombo_, &QComboBox::textActivated, this, &TuTopo::ApplyZoomText);
+  bar->addWidget(zoomCombo_);
+
+  scaleGroup_ = new QButtonGroup(this);
+  scaleGroup_->setExclusive(true);
+  mt250_ = ToolButton("250K", QString::fromUtf8("View 250K (1\u00B0x2\u00B0) Maps"), bar);
+  mt100_ = ToolButton("100K", QString::fromUtf8("View 100K (1\u00B0x1\u00B0) Maps"), bar);
+  mt63_ = ToolButton("63K", "View 63K (Alaska) Maps", bar);
+  mt24_ = ToolButton("24K", QString::fromUtf8("View 24/25K (7\u00BDx7\u00BD Minute) Maps"), bar);
+  const std::pair<QToolButton*, int> scales[] = {
+      {mt250_, maplib::mt250K}, {mt100_, maplib::mt100K}, {mt63_, maplib::mt63K}, {mt24_, maplib::mt24K}};
+  for (auto [button, type] : scales) {
+    button->setObjectName(type == maplib::mt250K ? "mt250" : type == maplib::mt100K ? "mt100" : type == maplib::mt63K ? "mt63" : "mt24");
+    scaleGroup_->addButton(button, type);
+    scaleActions_[type] = bar->addWidget(button);
+    connect(button, &QToolButton::clicked, this, [this, type = type] { MapTypeClick(type); });
+  }
+  bar->addSeparator();
+  auto* tools = new QButtonGroup(this);
+  sbBomb_ = ToolButton("B", "Select the bombsight tool. B selects.", bar);
+  sbMove_ = ToolButton("M", "Select the drag hand tool. D selects.", bar);
+  sbZoom_ = ToolButton("Z", "Select the Zoom In tool. Z selects.", bar);
+  sbDraw_ = ToolButton("P", "Select the Pencil Draw tool. P selects.", bar);
+  for (QToolButton* b : {sbBomb_, sbMove_, sbZoom_, sbDraw_}) {
+    tools->addButton(b);
+    bar->addWidget(b);
+    connect(b, &QToolButton::toggled, this, [this] {
+      view_->SetZoomTool(sbZoom_->isChecked());
+      view_->viewport()->setCursor(sbMove_->isChecked()   ? Qt::OpenHandCursor
+                                   : sbZoom_->isChecked() ? Qt::PointingHandCursor
+                                                          : Qt::CrossCursor);
+    });
+  }
+  switch (options_.Tool) {
+    case maplib::MouseTool::Hand: sbMove_->setChecked(true); break;
+    case maplib::MouseTool::Zoom: sbZoom_->setChecked(true); break;
+    case maplib::MouseTool::Draw: sbDraw_->setChecked(true); break;
+    default: sbBomb_->setChecked(true); break;
+  }
+
+  auto* row = addToolBar("Position");
+  row->setMovable(false);
+  curCoordinates_ = new QComboBox(row);
+  curCoordinates_->setObjectName("CurCoordinates");
+  for (const char* label : kStyleLabels) curCoordinates_->addItem(label);
+  curCoordinates_->setCurrentIndex(std::clamp(options_.DefCoorType, 0, 7));
+  curCoordinates_->setMinimumWidth(330);
+  connect(curCoordinates_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    options_.DefCoorType = i;
+    curCoordinates_->setItemText(i, ReadoutText());
+  });
+  row->addWidget(curCoordinates_);
+}
+
+void TuTopo::BuildMenus() {
+  QMenu* file = menuBar()->addMenu("&File");
+  file->addAction("&Open Map Set...")->setEnabled(false);
+  file->addAction("Open &Mosaika Map...")->setEnabled(false);
+  file->addSeparator();
+  QAction* exit = file->addAction("E&xit");
+  connect(exit, &QAction::triggered, this, &QWidget::close);
+
+  QMenu* viewMenu = menuBar()->addMenu("&View");
+  struct Zoom {
+    const char* text;
+    const char* key;
+    ViewGeometry::Fit mode;
+    double percent;
+  } zooms[] = {{"&Fit On Page", "Alt+0", ViewGeometry::Fit::Page, 100},
+               {"Page Wi&dth", "", ViewGeometry::Fit::Width, 100},
+               {"&400 %", "Alt+4", ViewGeometry::Fit::Percent, 400},
+               {"&200 %", "Alt+2", ViewGeometry::Fit::Percent, 200},
+               {"150 %", "", ViewGeometry::Fit::Percent, 150},
+               {"&100 %  (Home)", "Alt+1", ViewGeometry::Fit::Percent, 100},
+               {"&75 %", "Alt+7", ViewGeometry::Fit::Percent, 75},
+               {"&50 %", "Alt+5", ViewGeometry::Fit::Percent, 50},
+               {"25 %", "", ViewGeometry::Fit::Percent, 25}};
+  for (const Zoom& z : zooms) {
+    QAction* a = viewMenu->addAction(z.text);
+    if (*z.key) a->setShortcut(QKeySequence(z.key));
+    connect(a, &QAction::triggered, this, [this, z] {
+      SizePic(z.mode, z.percent);
+      SaveMapCenter();
+    });
+  }
+  viewMenu->addSeparator();
+  QAction* hq = viewMenu->addAction("High &Quality Display");
+  hq->setShortcut(QKeySequence("Alt+Q"));
+  hq->setCheckable(true);
+  hq->setChecked(options_.HighQualityDisp);
+  connect(hq, &QAction::toggled, this, [this](bool on) { view_->SetSmoothing(on); });
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  QAction* log = help->addAction("System Information &Logger...");
+  connect(log, &QAction::triggered, this, [this] {
+    logger_.show();
+    logger_.raise();
+  });
+}
+
+QToolButton* TuTopo::ScaleButton(int type) const {
+  switch (type) {
+    case maplib::mt250K: return mt250_;
+    case maplib::mt100K: return mt100_;
+    case maplib::mt63K: return mt63_;
+    case maplib::mt24K: return mt24_;
+    default: return nullptr;
+  }
+}
+
+int TuTopo::UsersMapType() const {
+  const int id = scaleGroup_->checkedId();
+  return id < 0 ? maplib::mtUnknown : id;
+}
+
+void TuTopo::SyncMapType() {
+  int enabled = 0;
+  for (int type : {maplib::mt250K, maplib::mt100K, maplib::mt63K, maplib::mt24K}) {
+    bool present = false;
+    for (size_t i = 0; i < table_.Count() && !present; ++i)
+      present = maplib::MapTypeOfFilename(table_[i].Filename) == type;
+    QToolButton* b = ScaleButton(type);
+    b->setEnabled(present);
+    if (!present) b->setChecked(false);
+    scaleActions_[type]->setVisible(present);
+    enabled += present;
+  }
+  for (int type : {maplib::mt24K, maplib::mt100K, maplib::mt250K})
+    if (ScaleButton(type)->isEnabled()) {
+      ScaleButton(type)->setChecked(true);
+      break;
+    }
+  if (enabled < 2)
+    for (auto& [type, action] : scaleActions_) action->setVisible(false);
+}
+
+void TuTopo::SetMapScale() {
+  if (QToolButton* b = ScaleButton(table_.TypeOf(state_.CurrentMapIndex)); b && b->isEnabled()) b->setChecked(true);
+}
+
+void TuTopo::ClearPic() {
+  state_.CurrentMap = maplib::MapInfoRecord{};
+  state_.CurrentMapIndex = -1;
+  view_->Clear();
+}
+
+bool TuTopo::LoadPic(int index) {
+  if (index == state_.CurrentMapIndex) {
+    Status("");
+    return true;
+  }
+  Status("Loading new map...");
+  if (index < 0 || static_cast<size_t>(index) >= table_.Count()) {
+    Status("Location not found in available map sets; index = " + std::to_string(index));
+    return false;
+  }
+  maplib::PrepareRequest req;
+  req.record = table_[index];
+  req.cacheDir = state_.Config.CacheDir;
+  req.search = {state_.Config.DataDir, state_.Config.DiskPathList, state_.StateCode};
+  req.callerId = state_.Config.CvmCallerId;
+  req.cacheSizeCode = options_.CacheSizeCode;
+  maplib::PrepareHooks hooks;
+  maplib::TCompressor compressor(*this);
+  hooks.expandContainer = [&](const std::filesystem::path& src, const std::filesystem::path& dst, std::string& text) {
+    setEnabled(false);
+    const int code = compressor.Expload(src, dst);
+    setEnabled(true);
+    text = maplib::CompressorErrorText(code);
+    return code;
+  };
+  const maplib::PrepareResult r = maplib::PrepareMapImage(req, cleaner_, *this, hooks);
+  if (r.outcome == maplib::PrepareOutcome::NotFound) return false;
+  if (r.outcome == maplib::PrepareOutcome::Failed) {
+    state_.CurrentMapIndex = -1;
+    return false;
+  }
+
+  ClearPic();
+  state_.MapDrawn = false;
+  QString error;
+  if (!view_->SetFileName(QString::fromStdString(r.image.string()), &error)) Log("Unable to show " + r.image.string() + ": " + FromQt(error));
+  std::vector<maplib::MapInfoRecord> companion;
+  const auto info = state_.Config.CacheDir / (table_[index].Filename + ".mi");
+  state_.CurrentMap = maplib::ReadMapInfoFile(info, companion) && !companion.empty() ? companion[0] : table_[index];
+  state_.CurrentMapName = state_.CurrentMap.MapName;
+  state_.CurrentMapIndex = index;
+  SetMapScale();
+  setWindowTitle(ToQt("Cartavo: " + state_.CurrentMapName));
+  maplib::TouchFile(r.image);
+  Status("");
+  return true;
+}
+
+bool TuTopo::ShowLatLon(const geodesy::tLLCoor& ll, int percent) {
+  if (state_.CurrentMapIndex == -1 || !maplib::PointInMap(ll, state_.CurrentMap)) {
+    int index = table_.FindMapAnyScale(ll, UsersMapType());
+    if (index < 0) index = table_.FindMapAnyScale(ll, maplib::mtUnknown);
+    if (index < 0 || !LoadPic(index)) return false;
+  }
+  SizePic(ViewGeometry::Fit::Percent, percent);
+  const maplib::ImagePoint p = LatLonToPixel(state_.CurrentMap, ll);
+  CenterPicture(static_cast<double>(p.x), static_cast<double>(p.y));
+  SaveMapCenter();
+  return true;
+}
+
+void TuTopo::ShowUTM(const geodesy::tUTMCoor& utm, int percent) {
+  int index = table_.FindMapAtUTMAnyScale(utm, UsersMapType());
+  if (index < 0) index = table_.FindMapAtUTMAnyScale(utm, maplib::mtUnknown);
+  if (index >= 0 && index != state_.CurrentMapIndex && !LoadPic(index)) return;
+  SizePic(ViewGeometry::Fit::Percent, percent);
+  const maplib::ImagePoint p = maplib::UTMToPixel(state_.CurrentMap, utm.Easting, utm.Northing);
+  CenterPicture(static_cast<double>(p.x), static_cast<double>(p.y));
+  SaveMapCenter();
+}
+
+bool TuTopo::LoadMapByName(const std::string& name) {
+  int index = table_.FindMapByName(name, UsersMapType());
+  if (index < 0) index = table_.FindMapByName(name, maplib::mtUnknown);
+  if (index < 0 || !LoadPic(index)) return false;
+  SizePic(ViewGeometry::Fit::Page, 100);
+  return true;
+}
+
+int TuTopo::SizePic(ViewGeometry::Fit mode, double percent) {
+  const int z = view_->SizePic(mode, percent);
+  state_.CurrentZoom = z;
+  return z;
+}
+
+void TuTopo::CenterPicture(double x, double y) { view_->CenterPicture(x, y); }
+
+void TuTopo::SaveMapCenter() {
+  if (state_.CurrentMapIndex == -1) return;
+  const PixelPoint c = view_->PictureCenter();
+  viewCenter_ = PixelToUTM(state_.CurrentMap, c.x, c.y);
+}
+
+void TuTopo::RestoreMapCenter() {
+  if (viewCenter_.Zone < 0 || !view_->HasImage()) return;
+  const maplib::ImagePoint p = maplib::UTMToPixel(state_.CurrentMap, viewCenter_.Easting, viewCenter_.Northing);
+  if (p.x >= 0 && p.y >= 0 && p.x < view_->Image().Width() && p.y < view_->Image().Height())
+    CenterPicture(static_cast<double>(p.x), static_cast<double>(p.y));
+}
+
+void TuTopo::ApplyZoomText(const QString& text) {
+  const std::string t = common::UpperAscii(FromQt(text));
+  if (t.find("FIT") != std::string::npos) SizePic(ViewGeometry::Fit::Page);
+  else if (t.find("WIDTH") != std::string::npos) SizePic(ViewGeometry::Fit::Width);
+  else if (t.find("HEIGHT") != std::string::npos) SizePic(ViewGeometry::Fit::Height);
+  else {
+    std::string digits;
+    for (char c : t)
+      if ((c >= '0' && c <= '9') || c == '.') digits += c;
+    bool ok = false;
+    const double v = QString::fromStdString(digits).toDouble(&ok);
+    if (!ok) Log("User typed unknown zoom: '" + FromQt(text) + "'");
+    SizePic(ViewGeometry::Fit::Percent, ok ? v : 100);
+  }
+  SaveMapCenter();
+}
+
+void TuTopo::MapTypeClick(int type) {
+  if (state_.CurrentMapIndex == -1) return;
+  const int zoom = view_->Scale();
+  const PixelPoint c = view_->PictureCenter();
+  geodesy::tLLCoor ll;
+  if (!PixelToLatLon(state_.CurrentMap, c.x, c.y, ll)) return;
+  const int index = table_.FindMapExactly(ll, type);
+  if (index >= 0 && LoadPic(index)) ShowLatLon(ll, zoom);
+  SetMapScale();
+}
+
+QString TuTopo::ReadoutText() const {
+  const int style = std::clamp(options_.DefCoorType, 0, 7);
+  if (!cursorOnMap_) return kStyleLabels[style];
+  // UTM in the map's own zone; the MGRS styles from the position's own zone.
+  if (style == geodesy::cfUTM)
+    return ToQt(geodesy::FormatUTM(PixelToUTM(state_.CurrentMap, cursorPixel_.x, cursorPixel_.y), true));
+  return ToQt(geodesy::FormatCoordinate(style, cursorLatLon_, true));
+}
+
+void TuTopo::MouseMovedTo(const QPoint& p) {
+  if (!view_->HasImage() || state_.CurrentMapIndex == -1) return;
+  cursorPixel_ = view_->ViewToImage(p);
+  state_.MapDrawn = true;
+  geodesy::tLLCoor ll;
+  cursorOnMap_ = PixelToLatLon(state_.CurrentMap, cursorPixel_.x, cursorPixel_.y, ll);
+  cursorLatLon_ = cursorOnMap_ ? ll : geodesy::tLLCoor{};
+  curCoordinates_->setItemText(curCoordinates_->currentIndex(), ReadoutText());
+}
+
+void TuTopo::DoubleClickAt(const QPoint& p) {
+  if (!state_.MapDrawn) {
+    Status("Please wait for current map to draw before changing map.");
+    if (logger_.Logging()) Log("Unable to process double-click request for new map: current map not yet defined.");
+    return;
+  }
+  const PixelPoint px = view_->ViewToImage(p);
+  geodesy::tLLCoor ll;
+  if (!PixelToLatLon(state_.CurrentMap, px.x, px.y, ll)) return;
+  if (WithinNeatline(state_.CurrentMap, ll)) {
+    CenterPicture(px.x, px.y);
+    SaveMapCenter();
+    return;
+  }
+  const int index = table_.FindMapExactly(ll, UsersMapType());
+  if (index >= 0 && LoadPic(index)) ShowLatLon(ll, view_->Scale());
+}
+
+bool TuTopo::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != view_->viewport()) return QMainWindow::eventFilter(watched, e);
+  switch (e->type()) {
+    case QEvent::MouseMove: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (dragging_ && sbMove_->isChecked()) {
+        const QPoint d = m->pos() - dragFrom_;
+        dragFrom_ = m->pos();
+        view_->ScrollBy(-d.x(), -d.y());
+        SaveMapCenter();
+        return true;
+      }
+      MouseMovedTo(m->pos());
+      break;
+    }
+    case QEvent::MouseButtonPress: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() == Qt::LeftButton && sbMove_->isChecked()) {
+        dragging_ = true;
+        dragFrom_ = m->pos();
+        view_->viewport()->setCursor(Qt::ClosedHandCursor);
+        return true;
+      }
+      break;
+    }
+    case QEvent::MouseButtonRelease:
+      if (dragging_) {
+        dragging_ = false;
+        view_->viewport()->setCursor(Qt::OpenHandCursor);
+        return true;
+      }
+      break;
+    case QEvent::MouseButtonDblClick:
+      DoubleClickAt(static_cast<QMouseEvent*>(e)->pos());
+      return true;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
+void TuTopo::keyPressEvent(QKeyEvent* e) {
+  const bool shift = e->modifiers() & Qt::ShiftModifier;
+  if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+    QMainWindow::keyPressEvent(e);
+    return;
+  }
+  auto zoomBy = [&](int points) {
+    view_->SetScale(view_->Scale() + points);
+    RestoreMapCenter();
+  };
+  const int vw = view_->Geometry().ViewWidth(), vh = view_->Geometry().ViewHeight();
+  const int sx = shift ? std::max(vw / 32, 2) : vw / 4, sy = shift ? std::max(vh / 32, 2) : vh / 4;
+  switch (e->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_Minus: zoomBy(shift ? -1 : -10); break;
+    case Qt::Key_PageDown:
+    case Qt::Key_Equal: zoomBy(shift ? 1 : 10); break;
+    case Qt::Key_Home:
+      if (!shift) {
+        view_->SetScale(100);
+        RestoreMapCenter();
+      }
+      break;
+    case Qt::Key_End:
+      view_->SetScale(100);
+      if (shift) view_->SetScroll(0, 0);
+      else view_->SetScroll(view_->Geometry().MaxScrollX(), view_->Geometry().MaxScrollY());
+      SaveMapCenter();
+      break;
+    case Qt::Key_Left: view_->ScrollBy(-sx, 0); SaveMapCenter(); break;
+    case Qt::Key_Right: view_->ScrollBy(sx, 0); SaveMapCenter(); break;
+    case Qt::Key_Up: view_->ScrollBy(0, -sy); SaveMapCenter(); break;
+    case Qt::Key_Down: view_->ScrollBy(0, sy); SaveMapCenter(); break;
+    case Qt::Key_B: sbBomb_->setChecked(true); break;
+    case Qt::Key_D: sbMove_->setChecked(true); break;
+    case Qt::Key_Z: sbZoom_->setChecked(true); break;
+    case Qt::Key_P: sbDraw_->setChecked(true); break;
+    default: QMainWindow::keyPressEvent(e); return;
+  }
+}
+
+void TuTopo::closeEvent(QCloseEvent* e) {
+  options_.Tool = sbMove_->isChecked()   ? maplib::MouseTool::Hand
+                  : sbZoom_->isChecked() ? maplib::MouseTool::Zoom
+                  : sbDraw_->isChecked() ? maplib::MouseTool::Draw
+                                         : maplib::MouseTool::Bomb;
+  options_.Scale = mt250_->isChecked()   ? maplib::ScaleButton::b250K
+                   : mt100_->isChecked() ? maplib::ScaleButton::b100K
+                                         : maplib::ScaleButton::b24K;
+  e->accept();
+}
+
+void TuTopo::Log(const std::string& line) { logger_.Log(line); }
+
+void TuTopo::Status(const std::string& text) {
+  statusPanel_->setText(ToQt(text));
+  if (!text.empty()) ProcessEvents();
+}
+
+void TuTopo::Message(maplib::MessageKind kind, const std::string& text) {
+  const QString t = ToQt(text);
+  switch (kind) {
+    case maplib::MessageKind::Error: QMessageBox::critical(this, "Cartavo", t); break;
+    case maplib::MessageKind::Warning: QMessageBox::warning(this, "Cartavo", t); break;
+    default: QMessageBox::information(this, "Cartavo", t); break;
+  }
+}
+
+bool TuTopo::Confirm(const std::string& question) {
+  return QMessageBox::question(this, "Cartavo", ToQt(question)) == QMessageBox::Yes;
+}
+
+void TuTopo::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+}  // namespace viewer

@@ -1,0 +1,107 @@
+#pragma once
+// The map window: one scanned map at a time in a scrolling, zooming view, the scale
+// buttons that move between map series, the mouse tools, the position readout, and the
+// operations the rest of the viewer uses to show a position.
+#include <QMainWindow>
+
+#include <map>
+#include <string>
+
+#include "geodesy/coordinates.h"
+#include "maplib/appconfig.h"
+#include "maplib/mapcache.h"
+#include "maplib/mapsets.h"
+#include "maplib/maptable.h"
+#include "maplib/userinterface.h"
+#include "viewer/mapview/mapview.h"
+
+class QComboBox;
+class QLabel;
+class QToolButton;
+class QButtonGroup;
+
+namespace maplib {
+class IniFile;
+class TCompressor;
+}
+
+namespace viewer {
+
+class TLogger;
+
+class TuTopo : public QMainWindow, public maplib::UserInterface {
+  Q_OBJECT
+ public:
+  TuTopo(maplib::AppState& state, maplib::MapTable& table, maplib::IniFile& ini, TLogger& logger,
+         QWidget* parent = nullptr);
+  ~TuTopo() override;
+
+  // The operations other parts call.
+  bool LoadPic(int index);
+  bool ShowLatLon(const geodesy::tLLCoor& ll, int percent);
+  void ShowUTM(const geodesy::tUTMCoor& utm, int percent);
+  bool LoadMapByName(const std::string& name);
+  int SizePic(ViewGeometry::Fit mode, double percent = 100);
+  int CurrentZoom() const { return view_->Scale(); }
+  PixelPoint GetPictureCenter() const { return view_->PictureCenter(); }
+  void CenterPicture(double x, double y);
+  void SaveMapCenter();
+  void RestoreMapCenter();
+  int UsersMapType() const;
+  void SetMapScale();
+  void SyncMapType();
+  void ClearPic();
+  MapView* View() const { return view_; }
+  const maplib::ViewerOptions& Options() const { return options_; }
+  // Puts the window's keys (bounds, buttons, options) into the configuration.
+  void WriteOptions();
+
+  // maplib::UserInterface: the logger, status panel 2 and message boxes.
+  void Log(const std::string& line) override;
+  void Status(const std::string& text) override;
+  void Message(maplib::MessageKind kind, const std::string& text) override;
+  bool Confirm(const std::string& question) override;
+  void ProcessEvents() override;
+
+  // The readout text for the position under the cursor (current coordinate style).
+  QString ReadoutText() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void BuildMenus();
+  void BuildToolbar();
+  void MouseMovedTo(const QPoint& p);
+  void DoubleClickAt(const QPoint& p);
+  void MapTypeClick(int type);
+  void ApplyZoomText(const QString& text);
+  QToolButton* ScaleButton(int type) const;
+
+  maplib::AppState& state_;
+  maplib::MapTable& table_;
+  maplib::IniFile& ini_;
+  TLogger& logger_;
+  maplib::ViewerOptions options_;
+  maplib::CacheCleaner cleaner_;
+
+  MapView* view_;
+  QComboBox* zoomCombo_;
+  QToolButton *mt250_, *mt100_, *mt63_, *mt24_;
+  QToolButton *sbBomb_, *sbMove_, *sbZoom_, *sbDraw_;
+  QButtonGroup* scaleGroup_;
+  std::map<int, QAction*> scaleActions_;  // the toolbar slots of the scale buttons, hidden when unused
+  QComboBox* curCoordinates_;  // the position readout, one item per coordinate style
+  QLabel *scalePanel_, *filePanel_, *statusPanel_;
+
+  geodesy::tUTMCoor viewCenter_{0, 0, -1};
+  geodesy::tLLCoor cursorLatLon_{};
+  PixelPoint cursorPixel_{};
+  bool cursorOnMap_ = false;
+  QPoint dragFrom_;
+  bool dragging_ = false;
+};
+
+}  // namespace viewer
