@@ -1,0 +1,294 @@
+// Whole-program tests of cartavo-mkdemo: everything it writes is read back with the
+// project's own readers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "common/numtext.h"
+#include "geodesy/coordparse.h"
+#include "geodesy/utm.h"
+#include "maplib/appconfig.h"
+#include "maplib/bmp8.h"
+#include "maplib/compressor.h"
+#include "maplib/cvmfile.h"
+#include "maplib/elevation.h"
+#include "maplib/inifile.h"
+#include "maplib/mapcache.h"
+#include "maplib/tilestore.h"
+#include "tests/mkdemo/demo_fixture.h"
+#include "tests/support/tempdir.h"
+
+namespace fs = std::filesystem;
+using mkdemotest::TheDemo;
+
+namespace {
+
+std::vector<const maplib::MapInfoRecord*> OfType(const maplib::MapTable& t, int type) {
+  std::vector<const maplib::MapInfoRecord*> out;
+  for (const auto& r : t.Records())
+    if (maplib::MapTypeOfFilename(r.Filename) == type) out.push_back(&r);
+  return out;
+}
+
+geodesy::tLLCoor Centre(const maplib::MapInfoRecord& r) {
+  return geodesy::MakeLatLon((r.NorthLat + r.SouthLat) / 2, (r.WestLon + r.EastLon) / 2);
+}
+
+TEST(MkdemoLayout, ConfigurationPointsIntoTheDemoFolder) {
+  const auto& demo = TheDemo();
+  maplib::IniFile ini(demo.dir / "Cartavo.ini");
+  ASSERT_TRUE(ini.Loaded());
+  maplib::AppConfig cfg = maplib::DefaultConfig(demo.dir / "bin");
+  maplib::RecordingUserInterface ui;
+  maplib::ReadViewerConfig(cfg, ini, ui);
+  const std::pair<fs::path, const char*> folders[] = {
+      {cfg.DBDir, "DB"},         {cfg.DataDir, "MAPDATA"},     {cfg.CacheDir, "CACHE"},   {cfg.UserDir, "USER"},
+      {cfg.AutoHWPDir, "AutoHWP"}, {cfg.IDZBasePath, "ELEV"}, {cfg.MosaikaDir, "Mosaika"}, {cfg.UpdateDir, "UPDATE"}};
+  for (const auto& [path, sub] : folders) {
+    EXPECT_EQ(fs::weakly_canonical(path), fs::weakly_canonical(demo.dir / sub)) << sub;
+    EXPECT_TRUE(fs::is_directory(demo.dir / sub)) << sub;
+  }
+  EXPECT_TRUE(fs::is_directory(demo.dir / "IDZCACHE"));
+  EXPECT_EQ(cfg.StartState, "TN");
+}
+
+TEST(MkdemoMapTable, EverySetHoldsEveryScale) {
+  const auto& demo = TheDemo();
+  for (const char* code : {"TN", "UT"}) {
+    const auto& t = demo.Set(code).table;
+    EXPECT_EQ(OfType(t, maplib::mt24K).size(), 9u) << code;
+    EXPECT_GE(OfType(t, maplib::mt100K).size(), 1u) << code;
+    EXPECT_EQ(OfType(t, maplib::mt250K).size(), 1u) << code;
+    std::set<std::string> names, files;
+    for (const auto& r : t.Records()) {
+      EXPECT_EQ(r.StateSet, code);
+      EXPECT_EQ(r.Ack, "Map by USGS");
+      EXPECT_NE(r.DiskNumbers, 0);
+      EXPECT_TRUE(names.insert(r.MapName).second) << "duplicate map name " << r.MapName;
+      EXPECT_TRUE(files.insert(r.Filename).second) << "duplicate file name " << r.Filename;
+      EXPECT_FALSE(mkdemotest::MapFileOf(demo, r).empty()) << r.Filename;
+    }
+  }
+  EXPECT_GE(OfType(demo.ut.table, maplib::mt63K).size(), 2u);
+  // The TN quads straddle the zone 16/17 boundary at 84 W.
+  std::set<int> zones;
+  for (const auto* r : OfType(demo.tn.table, maplib::mt24K)) zones.insert(r->UTMZone);
+  EXPECT_EQ(zones, (std::set<int>{16, 17}));
+  // Both packings and the text companions are used.
+  int cv3 = 0, txt = 0;
+  for (const auto& e : fs::directory_iterator(demo.dir / "MAPDATA")) {
+    cv3 += e.path().extension() == ".CV3";
+    txt += e.path().extension() == ".TXT";
+  }
+  EXPECT_GE(cv3, 2);
+  EXPECT_GE(txt, 2);
+}
+
+TEST(MkdemoRecords, GeoreferencingIsExactAndConsistent) {
+  const auto& demo = TheDemo();
+  for (const char* code : {"TN", "UT"})
+    for (const auto& r : demo.Set(code).table.Records()) {
+      SCOPED_TRACE(r.Filename);
+      EXPECT_GT(r.UTMScaleX, 0);
+      EXPECT_LT(r.UTMScaleY, 0);
+      EXPECT_DOUBLE_EQ(static_cast<double>(r.UTMScaleX), -static_cast<double>(r.UTMScaleY));
+      EXPECT_EQ(r.UTMZone, geodesy::ZoneOfLongitude((r.WestLon + r.EastLon) / 2));
+      EXPECT_EQ(r.EllipsoidName, "Clarke 1866");
+      EXPECT_DOUBLE_EQ(static_cast<double>(r.SemiMajorAxis), 6378206.4);
+      EXPECT_NEAR(static_cast<double>(r.DenFlatRatio), 294.978698, 1e-6);
+      EXPECT_DOUBLE_EQ(static_cast<double>(r.LonAtUTMOrigin), static_cast<double>(geodesy::CentralMeridian(r.UTMZone)));
+      EXPECT_DOUBLE_EQ(static_cast<double>(r.FalseEasting), 500000.0);
+      // The corners are the projected neatline corners and lie inside the image, with
+      // a collar on every side.
+      const auto nw = geodesy::LatLonToUTM(geodesy::MakeLatLon(r.NorthLat, r.WestLon), geodesy::dNAD27, r.UTMZone);
+      const auto se = geodesy::LatLonToUTM(geodesy::MakeLatLon(r.SouthLat, r.EastLon), geodesy::dNAD27, r.UTMZone);
+      EXPECT_NEAR(static_cast<double>(r.WUTM), static_cast<double>(nw.Easting), 1e-6);
+      EXPECT_NEAR(static_cast<double>(r.NUTM), static_cast<double>(nw.Northing), 1e-6);
+      EXPECT_NEAR(static_cast<double>(r.EUTM), static_cast<double>(se.Easting), 1e-6);
+      EXPECT_NEAR(static_cast<double>(r.SUTM), static_cast<double>(se.Northing), 1e-6);
+      for (const auto& [e, n] : {std::pair{r.WUTM, r.NUTM}, std::pair{r.EUTM, r.SUTM}}) {
+        const maplib::ImagePoint p = maplib::UTMToPixel(r, e, n);
+        EXPECT_GT(p.x, 10);
+        EXPECT_GT(p.y, 10);
+        EXPECT_LT(p.x, r.Width - 10);
+        EXPECT_LT(p.y, r.Height - 10);
+      }
+      EXPECT_GT(r.GenDate, 25000);  // a date in the 1970s or later
+    }
+}
+
+TEST(MkdemoRecords, QuadsTileTheBlockAndTheSmallerScalesCoverThem) {
+  const auto& demo = TheDemo();
+  for (const char* code : {"TN", "UT"}) {
+    const auto quads = OfType(demo.Set(code).table, maplib::mt24K);
+    int sharedEdges = 0;
+    for (const auto* a : quads) {
+      EXPECT_NEAR(static_cast<double>(a->NorthLat - a->SouthLat), 0.125, 1e-12);
+      EXPECT_NEAR(static_cast<double>(a->EastLon - a->WestLon), 0.125, 1e-12);
+      for (const auto* b : quads) {
+        const bool eastNeighbour = a->EastLon == b->WestLon && a->NorthLat == b->NorthLat && a->SouthLat == b->SouthLat;
+        const bool northNeighbour = a->NorthLat == b->SouthLat && a->WestLon == b->WestLon && a->EastLon == b->EastLon;
+        sharedEdges += eastNeighbour + northNeighbour;
+      }
+    }
+    EXPECT_EQ(sharedEdges, 12) << code;  // a 3 x 3 block has 6 east-west and 6 north-south edges
+    for (const auto* q : quads)
+      for (int type : {maplib::mt100K, maplib::mt250K}) {
+        bool covered = false;
+        for (const auto* m : OfType(demo.Set(code).table, type))
+          covered = covered || (maplib::PointInMap(geodesy::MakeLatLon(q->NorthLat, q->WestLon), *m) &&
+                                maplib::PointInMap(geodesy::MakeLatLon(q->SouthLat, q->EastLon), *m));
+        EXPECT_TRUE(covered) << q->Filename << " type " << type;
+      }
+  }
+}
+
+TEST(MkdemoMapTable, FindMapAnyScaleReturnsEachQuadAtItsCentre) {
+  const auto& demo = TheDemo();
+  for (const char* code : {"TN", "UT"}) {
+    maplib::MapTable t = demo.Set(code).table;
+    for (size_t i = 0; i < t.Count(); ++i) {
+      if (maplib::MapTypeOfFilename(t[i].Filename) != maplib::mt24K) continue;
+      EXPECT_EQ(t.FindMapAnyScale(Centre(t[i]), 0), static_cast<int>(i)) << t[i].Filename;
+    }
+  }
+}
+
+TEST(MkdemoMaps, EveryMapUnpacksToABitmapOfTheRecordedSize) {
+  const auto& demo = TheDemo();
+  testsupport::TempDir tmp;
+  maplib::SilentUserInterface ui;
+  maplib::TCompressor compressor(ui);
+  for (const char* code : {"TN", "UT"})
+    for (const auto& r : demo.Set(code).table.Records()) {
+      SCOPED_TRACE(r.Filename);
+      const fs::path src = mkdemotest::MapFileOf(demo, r), bmp = tmp / (r.Filename + ".bmp");
+      if (src.extension() == ".CVM") {
+        ASSERT_EQ(maplib::DLL_ExtractMap(src, bmp, maplib::kDefaultCvmCallerId), maplib::kExtractOk);
+      } else {
+        ASSERT_EQ(compressor.Expload(src, bmp), maplib::kCompressOk);
+      }
+      maplib::PaletteImage img;
+      std::string error;
+      ASSERT_TRUE(maplib::ReadBmp8(bmp, img, error)) << error;
+      EXPECT_EQ(img.width, r.Width);
+      EXPECT_EQ(img.height, r.Height);
+      // As on a scan, white and black are only nearly so: the palette repair finds both
+      // and makes them exact.
+      auto nearest = [&](int v) {
+        int best = 1000;
+        for (const auto& c : img.palette) best = std::min(best, std::abs(c.r - v) + std::abs(c.g - v) + std::abs(c.b - v));
+        return best;
+      };
+      EXPECT_GT(nearest(255), 0);
+      EXPECT_LT(nearest(255), 120);
+      EXPECT_GT(nearest(0), 0);
+      EXPECT_LT(nearest(0), 120);
+      ASSERT_EQ(maplib::FixPalette(bmp), 0);
+      ASSERT_TRUE(maplib::ReadBmp8(bmp, img, error)) << error;
+      EXPECT_EQ(nearest(255), 0);
+      EXPECT_EQ(nearest(0), 0);
+      // The collar corner is paper; the neatline corner is ink.
+      EXPECT_EQ(img.palette[img.at(1, 1)], (maplib::Rgb{255, 255, 255}));
+      const maplib::ImagePoint nw = maplib::UTMToPixel(r, r.WUTM, r.NUTM);
+      EXPECT_EQ(img.palette[img.at(static_cast<int>(nw.x), static_cast<int>(nw.y))], (maplib::Rgb{0, 0, 0}));
+      fs::remove(bmp);
+    }
+}
+
+TEST(MkdemoPlaceNames, SortedAndEachOnTheMapItNames) {
+  const auto& demo = TheDemo();
+  for (const char* code : {"TN", "UT"}) {
+    const auto& set = demo.Set(code);
+    ASSERT_GT(set.names.size(), 20u) << code;
+    std::map<std::string, int> kinds;
+    for (size_t i = 0; i < set.names.size(); ++i) {
+      const auto& p = set.names[i];
+      SCOPED_TRACE(p.Name);
+      if (i > 0) {
+        EXPECT_LE(maplib::ComparePlaceNames(set.names[i - 1].Name, p.Name), 0);
+      }
+      ++kinds[p.Type];
+      EXPECT_FALSE(p.County.empty());
+      long long feet;
+      EXPECT_TRUE(common::ParseInt(p.Elevation, feet));
+      geodesy::tLLCoor ll;
+      ASSERT_TRUE(geodesy::ParsePackedDMS(p.LatLon, ll)) << p.LatLon;
+      const int m = set.table.FindMapByName(p.TopoMap, 0);
+      ASSERT_GE(m, 0) << p.TopoMap;
+      EXPECT_TRUE(maplib::PointInMap(ll, set.table[m])) << p.LatLon << " on " << p.TopoMap;
+    }
+    for (const char* kind : {"ppl", "summit", "gap", "lake", "stream", "spring"}) EXPECT_GT(kinds[kind], 0) << code << " " << kind;
+  }
+}
+
+TEST(MkdemoTiles, SummitElevationsAreTheTileElevations) {
+  const auto& demo = TheDemo();
+  maplib::IDZTileStore store;
+  store.SetPlaces({{}, {}, demo.dir / "ELEV"});
+  int total = 0;
+  for (const char* code : {"TN", "UT"}) {
+    const auto& set = demo.Set(code);
+    // Every quad's corners and centre have ground under them.
+    for (const auto* q : OfType(set.table, maplib::mt24K))
+      for (const auto& ll : {Centre(*q), geodesy::MakeLatLon(q->NorthLat - 1e-6, q->WestLon + 1e-6),
+                             geodesy::MakeLatLon(q->SouthLat + 1e-6, q->EastLon - 1e-6)})
+        EXPECT_TRUE(maplib::ElevationAt(store, ll, false).found) << q->Filename;
+    int summits = 0;
+    for (const auto& p : set.names) {
+      if (p.Type != "summit") continue;
+      geodesy::tLLCoor ll;
+      ASSERT_TRUE(geodesy::ParsePackedDMS(p.LatLon, ll));
+      if (maplib::MapTypeOfFilename(set.table[set.table.FindMapByName(p.TopoMap, 0)].Filename) != maplib::mt24K) continue;
+      const maplib::ElevationResult e = maplib::ElevationAt(store, ll, false);
+      ASSERT_TRUE(e.found) << p.Name;
+      EXPECT_EQ(p.Elevation, std::to_string(std::lround(e.elevation.Value / 0.3048L))) << p.Name;
+      // A summit stands above the ground 300 m around it.
+      const long double d = 300.0L / 111000;
+      long double around = 0;
+      for (const auto& off : {std::pair{d, 0.0L}, std::pair{-d, 0.0L}, std::pair{0.0L, d}, std::pair{0.0L, -d}}) {
+        const auto a = maplib::ElevationAt(store, geodesy::MakeLatLon(ll.Y + off.first, ll.X + off.second), false);
+        ASSERT_TRUE(a.found);
+        around += a.elevation.Value / 4;
+      }
+      EXPECT_GT(e.elevation.Value, around) << p.Name;
+      ++summits;
+    }
+    EXPECT_GT(summits, 0) << code;
+    total += summits;
+  }
+  EXPECT_GT(total, 10);
+}
+
+TEST(MkdemoProgram, SameSeedSameFilesAndCurrentDemoIsKept) {
+  const auto& demo = TheDemo();
+  testsupport::TempDir again;
+  std::string out;
+  ASSERT_EQ(mkdemotest::RunMaker({again.path().string(), "--small", "--seed", "7"}, out), 0) << out;
+  for (const auto& e : fs::recursive_directory_iterator(demo.dir)) {
+    if (!e.is_regular_file() || e.path().filename() == "Cartavo.ini") continue;
+    const fs::path other = again.path() / fs::relative(e.path(), demo.dir);
+    ASSERT_TRUE(fs::exists(other)) << other;
+    std::ifstream a(e.path(), std::ios::binary), b(other, std::ios::binary);
+    const std::string ta((std::istreambuf_iterator<char>(a)), {}), tb((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_TRUE(ta == tb) << "differs: " << e.path().filename();
+  }
+  // A second run into a current demo leaves it alone.
+  const auto before = fs::last_write_time(again / "DB" / "TN.MI");
+  ASSERT_EQ(mkdemotest::RunMaker({again.path().string(), "--small", "--seed", "7"}, out), 0) << out;
+  EXPECT_NE(out.find("current"), std::string::npos) << out;
+  EXPECT_EQ(fs::last_write_time(again / "DB" / "TN.MI"), before);
+}
+
+TEST(MkdemoProgram, BadCommandLinesAreRefused) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--seed"}, {"a", "b"}, {"dir", "--bogus"}}) {
+    std::string out;
+    EXPECT_EQ(mkdemotest::RunMaker(args, out), 2);
+    EXPECT_NE(out.find("usage"), std::string::npos);
+  }
+}
+
+}  // namespace

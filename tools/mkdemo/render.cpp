@@ -1,0 +1,573 @@
+#include "tools/mkdemo/render.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/daydate.h"
+#include "common/text1252.h"
+#include "geodesy/datum.h"
+#include "geodesy/utm.h"
+#include "tools/mkdemo/font.h"
+
+namespace mkdemo {
+
+using geodesy::MakeLatLon;
+using geodesy::MakeUTM;
+using maplib::MapInfoRecord;
+using maplib::PaletteImage;
+using maplib::Rgb;
+
+namespace {
+
+// Palette. The collar paper and the ink are near-white and near-black, as on a scan,
+// so that the viewer's palette repair has work to do.
+enum : uint8_t {
+  kCollar = 0,
+  kInk = 1,
+  kClear = 2,  // 6 shades, darkest first
+  kWood = 8,   // 6 shades
+  kContour = 14,
+  kIndex = 15,
+  kWater = 16,
+  kLake = 17,
+  kRoad = 18,
+  kTown = 19,
+  kBrownText = 20,
+  kRoadWhite = 21,
+  kPaletteSize = 22,
+};
+constexpr int kShades = 6;
+
+std::vector<Rgb> MakePalette() {
+  std::vector<Rgb> p(kPaletteSize);
+  auto rgb = [](int r, int g, int b) { return Rgb{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)}; };
+  p[kCollar] = rgb(252, 251, 246);
+  p[kInk] = rgb(14, 12, 16);
+  const Rgb clear = rgb(250, 249, 243), wood = rgb(200, 230, 184);
+  for (int k = 0; k < kShades; ++k) {
+    const double f = 0.74 + 0.052 * k;  // level 5 is the colour itself
+    p[kClear + k] = rgb(static_cast<int>(clear.r * f), static_cast<int>(clear.g * f), static_cast<int>(clear.b * f + (1 - f) * 40));
+    p[kWood + k] = rgb(static_cast<int>(wood.r * f), static_cast<int>(wood.g * f), static_cast<int>(wood.b * f + (1 - f) * 40));
+  }
+  p[kContour] = rgb(178, 116, 62);
+  p[kIndex] = rgb(146, 86, 38);
+  p[kWater] = rgb(36, 118, 206);
+  p[kLake] = rgb(168, 214, 240);
+  p[kRoad] = rgb(214, 50, 38);
+  p[kTown] = rgb(240, 200, 198);
+  p[kBrownText] = rgb(130, 74, 30);
+  p[kRoadWhite] = rgb(246, 246, 242);  // further from white than the collar paper
+  return p;
+}
+
+struct Rect {
+  int x0, y0, x1, y1;  // inclusive-exclusive
+  bool Overlaps(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+class Canvas {
+ public:
+  Canvas(PaletteImage& img) : img_(img), W(img.width), H(img.height), bg(img.pixels.size(), kCollar) {}
+
+  bool InMap(int x, int y) const { return x >= 0 && y >= 0 && x < W && y < H && bg[Idx(x, y)] != kCollar; }
+  void Put(int x, int y, uint8_t c, bool collarToo) {
+    if (x < 0 || y < 0 || x >= W || y >= H) return;
+    if (!collarToo && bg[Idx(x, y)] == kCollar) return;
+    img_.pixels[Idx(x, y)] = c;
+  }
+  uint8_t Get(int x, int y) const { return img_.pixels[Idx(x, y)]; }
+
+  // A thick segment: every pixel centre within width/2 of it.
+  void Segment(double x0, double y0, double x1, double y1, double width, uint8_t c, bool collarToo = false) {
+    const double h = width / 2;
+    const int bx0 = static_cast<int>(std::floor(std::min(x0, x1) - h)), bx1 = static_cast<int>(std::ceil(std::max(x0, x1) + h));
+    const int by0 = static_cast<int>(std::floor(std::min(y0, y1) - h)), by1 = static_cast<int>(std::ceil(std::max(y0, y1) + h));
+    if (bx1 < 0 || by1 < 0 || bx0 >= W || by0 >= H) return;
+    const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
+    for (int y = std::max(by0, 0); y <= std::min(by1, H - 1); ++y)
+      for (int x = std::max(bx0, 0); x <= std::min(bx1, W - 1); ++x) {
+        const double px = x + 0.5 - x0, py = y + 0.5 - y0;
+        const double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+        const double ex = px - t * dx, ey = py - t * dy;
+        if (ex * ex + ey * ey <= h * h) Put(x, y, c, collarToo);
+      }
+  }
+  void Polyline(const std::vector<std::pair<double, double>>& pts, double width, uint8_t c, bool collarToo = false) {
+    for (size_t i = 1; i < pts.size(); ++i)
+      Segment(pts[i - 1].first, pts[i - 1].second, pts[i].first, pts[i].second, width, c, collarToo);
+  }
+  void Disc(double cx, double cy, double r, uint8_t c, bool onBackgroundOnly) {
+    for (int y = static_cast<int>(cy - r - 1); y <= cy + r + 1; ++y)
+      for (int x = static_cast<int>(cx - r - 1); x <= cx + r + 1; ++x) {
+        if (!InMap(x, y) || (x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) > r * r) continue;
+        if (onBackgroundOnly) {
+          if (Get(x, y) != bg[Idx(x, y)] || bg[Idx(x, y)] == kLake) continue;
+          bg[Idx(x, y)] = c;
+        }
+        Put(x, y, c, false);
+      }
+  }
+  // Text with its top-left corner at (x, y). A halo puts back the plain ground around
+  // the letters, which cuts contours and lines under them, as on a printed map.
+  void Text(int x, int y, std::string_view text, int scale, uint8_t c, bool halo) {
+    for (int pass = halo ? 0 : 1; pass < 2; ++pass) {
+      int gx = x;
+      for (unsigned char ch : text) {
+        const uint8_t* rows = GlyphRows(ch);
+        if (!rows) rows = GlyphRows('?');
+        for (int r = 0; rows && r < kGlyphH; ++r)
+          for (int col = 0; col < kGlyphW; ++col) {
+            if (!(rows[r] & (0x10 >> col))) continue;
+            const int px = gx + col * scale, py = y + r * scale;
+            if (pass == 0) {
+              const int hs = std::max(1, scale / 2 + 1);
+              for (int yy = py - hs; yy < py + scale + hs; ++yy)
+                for (int xx = px - hs; xx < px + scale + hs; ++xx)
+                  if (xx >= 0 && yy >= 0 && xx < W && yy < H) img_.pixels[Idx(xx, yy)] = bg[Idx(xx, yy)];
+            } else {
+              for (int yy = py; yy < py + scale; ++yy)
+                for (int xx = px; xx < px + scale; ++xx) Put(xx, yy, c, true);
+            }
+          }
+        gx += kGlyphAdvance * scale;
+      }
+    }
+  }
+
+  size_t Idx(int x, int y) const { return static_cast<size_t>(y) * W + x; }
+
+  PaletteImage& img_;
+  const int W, H;
+  std::vector<uint8_t> bg;  // the ground under the lines: shades, woodland, lakes, collar
+  std::vector<Rect> taken;  // labels placed so far
+};
+
+// Projection of one map: NAD27 positions to image pixels. Terrain positions (WGS84) are
+// moved to NAD27 with the datum shift taken at the map's centre, which varies by well
+// under a metre across a map.
+struct Frame {
+  const MapInfoRecord& rec;
+  int zone;
+  double dLat = 0, dLon = 0;  // NAD27 - WGS84 at the centre
+
+  Frame(const MapInfoRecord& r, int z) : rec(r), zone(z) {
+    const double lat = static_cast<double>(r.NorthLat + r.SouthLat) / 2, lon = static_cast<double>(r.WestLon + r.EastLon) / 2;
+    const geodesy::tLLCoor nad = geodesy::ViewerToNAD27(MakeLatLon(lat, lon, geodesy::dWGS84));
+    dLat = static_cast<double>(nad.Y) - lat;
+    dLon = static_cast<double>(nad.X) - lon;
+  }
+  std::pair<double, double> FromNad(double lat, double lon) const {
+    const geodesy::tUTMCoor u = geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::dNAD27, zone);
+    return {static_cast<double>((u.Easting - rec.UTMOriginX) / rec.UTMScaleX),
+            static_cast<double>((u.Northing - rec.UTMOriginY) / rec.UTMScaleY)};
+  }
+  std::pair<double, double> FromWgs(double lat, double lon) const { return FromNad(lat + dLat, lon + dLon); }
+  bool InsideNeat(double latNad, double lonNad) const {
+    return latNad >= rec.SouthLat && latNad <= rec.NorthLat && lonNad >= rec.WestLon && lonNad <= rec.EastLon;
+  }
+};
+
+// Corner-cutting smoothing, which turns the 8-direction flow paths into stream courses.
+std::vector<std::pair<double, double>> Chaikin(std::vector<std::pair<double, double>> p, int passes) {
+  for (int k = 0; k < passes && p.size() > 2; ++k) {
+    std::vector<std::pair<double, double>> q;
+    q.push_back(p.front());
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+      q.push_back({0.75 * p[i].first + 0.25 * p[i + 1].first, 0.75 * p[i].second + 0.25 * p[i + 1].second});
+      q.push_back({0.25 * p[i].first + 0.75 * p[i + 1].first, 0.25 * p[i].second + 0.75 * p[i + 1].second});
+    }
+    q.push_back(p.back());
+    p = std::move(q);
+  }
+  return p;
+}
+
+std::string Two(int v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); }
+
+// 36°37'30" (degree sign in Windows-1252).
+std::string DmsLabel(double deg) {
+  const long long t = std::llround(std::fabs(deg) * 3600);
+  return std::to_string(t / 3600) + "\xB0" + Two(static_cast<int>(t / 60 % 60)) + "'" + Two(static_cast<int>(t % 60)) + "\"";
+}
+
+struct LabelCandidate {
+  int x = 0, y = 0;
+  long level = 0;
+  double score = 1e18;
+};
+
+}  // namespace
+
+MapInfoRecord MakeRecord(const MapSpec& sp) {
+  MapInfoRecord r;
+  r.Ack = "Map by USGS";
+  r.StateSet = sp.setCode;
+  r.DiskNumbers = sp.disks;
+  r.Filename = sp.filename;
+  r.MapName = sp.name;
+  r.Keywords = sp.setCode + " 1:" + std::to_string(sp.scaleDenominator) + " " + sp.filename;
+  r.GenDate = sp.genDate;
+  r.NorthLat = sp.neat.north, r.SouthLat = sp.neat.south, r.WestLon = sp.neat.west, r.EastLon = sp.neat.east;
+  auto utm = [&](double lat, double lon) { return geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::dNAD27, sp.zone); };
+  const geodesy::tUTMCoor nw = utm(sp.neat.north, sp.neat.west), se = utm(sp.neat.south, sp.neat.east);
+  r.WUTM = nw.Easting, r.NUTM = nw.Northing, r.EUTM = se.Easting, r.SUTM = se.Northing;
+  long double minE = 1e12L, maxE = -1e12L, minN = 1e12L, maxN = -1e12L;
+  const int n = 48;
+  for (int i = 0; i <= n; ++i) {
+    const double t = static_cast<double>(i) / n;
+    const double lat = sp.neat.south + t * (sp.neat.north - sp.neat.south), lon = sp.neat.west + t * (sp.neat.east - sp.neat.west);
+    for (const geodesy::tUTMCoor& u : {utm(lat, sp.neat.west), utm(lat, sp.neat.east), utm(sp.neat.south, lon), utm(sp.neat.north, lon)}) {
+      minE = std::min(minE, u.Easting), maxE = std::max(maxE, u.Easting);
+      minN = std::min(minN, u.Northing), maxN = std::max(maxN, u.Northing);
+    }
+  }
+  const long double s = sp.metresPerPixel;
+  r.UTMScaleX = s;
+  r.UTMScaleY = -s;
+  r.UTMOriginX = minE - sp.collarPx * s;
+  r.UTMOriginY = maxN + sp.collarPx * s;
+  r.Width = static_cast<int32_t>(std::ceil((maxE - minE) / s)) + 2 * sp.collarPx;
+  r.Height = static_cast<int32_t>(std::ceil((maxN - minN) / s)) + 3 * sp.collarPx;
+  r.UTMZone = sp.zone;
+  r.UTMScale = geodesy::kUtmScale;
+  r.LonAtUTMOrigin = geodesy::CentralMeridian(sp.zone);
+  r.LatAtUTMOrigin = 0;
+  r.FalseEasting = geodesy::kUtmFalseEasting;
+  r.FalseNorthing = 0;
+  r.EllipsoidName = "Clarke 1866";
+  const geodesy::Ellipsoid& e = geodesy::EllipsoidOf(geodesy::dNAD27, geodesy::EllipsoidTable::Viewer);
+  r.SemiMajorAxis = e.a;
+  r.DenFlatRatio = e.invF;
+  return r;
+}
+
+PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World& w) {
+  PaletteImage img;
+  img.width = rec.Width;
+  img.height = rec.Height;
+  img.palette = MakePalette();
+  img.pixels.assign(static_cast<size_t>(img.width) * img.height, kCollar);
+  Canvas cv(img);
+  const int W = img.width, H = img.height;
+  const Frame fr(rec, sp.zone);
+  const double s = sp.metresPerPixel;
+  const Grid& zg = sp.useFine && !w.fine.z.empty() ? w.fine : w.base;
+  const Grid& bg = w.base;
+
+  // Nodes every G pixels carry the NAD27 position and the grid coordinates; pixels
+  // interpolate between them (the projection is smooth at this spacing).
+  const int G = 16;
+  const int NX = W / G + 2, NY = H / G + 2;
+  struct Node {
+    double lat, lon, zr, zc, br, bc;
+  };
+  std::vector<Node> nodes(static_cast<size_t>(NX) * NY);
+  for (int j = 0; j < NY; ++j)
+    for (int i = 0; i < NX; ++i) {
+      const long double e = rec.UTMOriginX + static_cast<long double>(i) * G * rec.UTMScaleX;
+      const long double n = rec.UTMOriginY + static_cast<long double>(j) * G * rec.UTMScaleY;
+      const geodesy::tLLCoor ll = geodesy::UTMToLatLon(MakeUTM(sp.zone, e, n), geodesy::dNAD27);
+      const double lat = static_cast<double>(ll.Y), lon = static_cast<double>(ll.X);
+      const double wl = lat - fr.dLat, wo = lon - fr.dLon;
+      nodes[static_cast<size_t>(j) * NX + i] = {lat, lon, zg.Row(wl), zg.Col(wo), bg.Row(wl), bg.Col(wo)};
+    }
+
+  struct RowData {
+    std::vector<float> z, wood;
+    std::vector<uint8_t> inside;
+    std::vector<int> lake;
+  };
+  auto computeRow = [&](int y, RowData& rd) {
+    rd.z.resize(W), rd.wood.resize(W), rd.inside.resize(W), rd.lake.resize(W);
+    const int yc = std::clamp(y, 0, H - 1);
+    const int j = yc / G;
+    const double t = static_cast<double>(yc - j * G) / G;
+    std::vector<Node> row(NX);
+    for (int i = 0; i < NX; ++i) {
+      const Node& a = nodes[static_cast<size_t>(j) * NX + i];
+      const Node& b = nodes[static_cast<size_t>(j + 1) * NX + i];
+      row[i] = {a.lat + (b.lat - a.lat) * t, a.lon + (b.lon - a.lon) * t, a.zr + (b.zr - a.zr) * t,
+                a.zc + (b.zc - a.zc) * t, a.br + (b.br - a.br) * t, a.bc + (b.bc - a.bc) * t};
+    }
+    for (int x = 0; x < W; ++x) {
+      const int i = x / G;
+      const double u = static_cast<double>(x - i * G) / G;
+      const Node& a = row[i];
+      const Node& b = row[i + 1];
+      const double lat = a.lat + (b.lat - a.lat) * u, lon = a.lon + (b.lon - a.lon) * u;
+      rd.inside[x] = fr.InsideNeat(lat, lon);
+      const float z = zg.SampleRC(a.zr + (b.zr - a.zr) * u, a.zc + (b.zc - a.zc) * u);
+      rd.z[x] = z;
+      const double br = a.br + (b.br - a.br) * u, bc = a.bc + (b.bc - a.bc) * u;
+      rd.wood[x] = w.wood.SampleRC(br, bc);
+      // Lake: at the level of a lake cell among the four around the position.
+      rd.lake[x] = -1;
+      const int r0 = std::clamp(static_cast<int>(br), 0, bg.rows - 2), c0 = std::clamp(static_cast<int>(bc), 0, bg.cols - 2);
+      for (int k = 0; k < 4; ++k) {
+        const int id = w.hydro.lakeId[static_cast<size_t>(r0 + k / 2) * bg.cols + c0 + k % 2];
+        if (id >= 0 && z <= w.hydro.lakes[id].level + 0.05f) rd.lake[x] = id;
+      }
+    }
+  };
+
+  const double ci = sp.contourInterval * (sp.contourFeet ? 0.3048 : 1.0);
+  const double exaggeration = std::clamp(s / 4.0, 1.0, 3.0);
+  // Light from the north-west, 45 degrees up.
+  const double lx = -0.5, ly = 0.5, lz = std::sqrt(0.5);
+  const int labelScale = std::max(1, sp.textScale - 1);
+  const int cell = std::max(200, 220 * labelScale);
+  const int cellsX = W / cell + 1, cellsY = H / cell + 1;
+  std::vector<LabelCandidate> cand(static_cast<size_t>(cellsX) * cellsY);
+
+  RowData rows[3];
+  computeRow(-1, rows[0]);
+  computeRow(0, rows[1]);
+  for (int y = 0; y < H; ++y) {
+    computeRow(y + 1, rows[(y + 2) % 3]);
+    const RowData& up = rows[y % 3];
+    const RowData& cur = rows[(y + 1) % 3];
+    const RowData& down = rows[(y + 2) % 3];
+    uint8_t* out = &img.pixels[static_cast<size_t>(y) * W];
+    uint8_t* ground = &cv.bg[static_cast<size_t>(y) * W];
+    for (int x = 0; x < W; ++x) {
+      if (!cur.inside[x]) {
+        out[x] = ground[x] = kCollar;
+        continue;
+      }
+      if (cur.lake[x] >= 0) {
+        const bool shore = (x > 0 && cur.lake[x - 1] < 0) || (x + 1 < W && cur.lake[x + 1] < 0) || up.lake[x] < 0 || down.lake[x] < 0;
+        ground[x] = kLake;
+        out[x] = shore ? kWater : kLake;
+        continue;
+      }
+      const double gx = (cur.z[std::min(x + 1, W - 1)] - cur.z[std::max(x - 1, 0)]) / 2;
+      const double gy = (down.z[x] - up.z[x]) / 2;
+      const double east = gx / s * exaggeration, north = -gy / s * exaggeration;
+      const double shade = (-east * lx - north * ly + lz) / std::sqrt(east * east + north * north + 1) / lz;
+      const int level = std::clamp(static_cast<int>((shade - 0.42) / 0.105), 0, kShades - 1);
+      ground[x] = static_cast<uint8_t>((cur.wood[x] > 0.5f ? kWood : kClear) + level);
+      out[x] = ground[x];
+      const double grad = std::hypot(gx, gy);
+      if (grad < 1e-6) continue;
+      const double lv = cur.z[x] / ci;
+      const double nearest = std::round(lv);
+      const double dist = std::fabs(lv - nearest) * ci / grad;  // pixels to the contour
+      const bool index = static_cast<long>(nearest) % 5 == 0;
+      if (dist < (index ? 1.15 : 0.6)) out[x] = index ? kIndex : kContour;
+      if (index && dist < 0.5 && ci / grad > 9.0 * labelScale) {
+        const int cx = x / cell, cy = y / cell;
+        const double score = std::hypot(x - (cx + 0.5) * cell, y - (cy + 0.5) * cell);
+        LabelCandidate& c = cand[static_cast<size_t>(cy) * cellsX + cx];
+        if (score < c.score) c = {x, y, static_cast<long>(nearest), score};
+      }
+    }
+  }
+
+  // Places on this map (by their NAD27 position).
+  std::vector<const Place*> shown;
+  for (const Place& p : w.places)
+    if (p.rank <= sp.maxRank && fr.InsideNeat(p.latNad, p.lonNad)) shown.push_back(&p);
+
+  // Built-up areas under everything else.
+  for (const Place* p : shown)
+    if (p->kind == PlaceKind::Town) {
+      const auto [x, y] = fr.FromNad(p->latNad, p->lonNad);
+      cv.Disc(x, y, std::max(650.0 / s, 5.0), kTown, true);
+    }
+
+  // Streams, finer ones on the larger scales; width grows with the drainage area.
+  const GeoBox near{static_cast<double>(rec.SouthLat) - 0.05, static_cast<double>(rec.NorthLat) + 0.05,
+                    static_cast<double>(rec.WestLon) - 0.05, static_cast<double>(rec.EastLon) + 0.05};
+  for (const StreamLine& line : w.hydro.streams) {
+    size_t first = 0;
+    while (first < line.pts.size() && line.pts[first].areaKm2 < sp.streamMinKm2) ++first;
+    if (line.pts.size() - first < 2) continue;
+    bool any = false;
+    for (size_t i = first; i < line.pts.size() && !any; ++i) any = near.Contains(line.pts[i].lat, line.pts[i].lon);
+    if (!any) continue;
+    std::vector<std::pair<double, double>> px;
+    for (size_t i = first; i < line.pts.size(); ++i) px.push_back(fr.FromWgs(line.pts[i].lat, line.pts[i].lon));
+    const float a = line.pts.back().areaKm2;
+    const double width = std::min(1.3 + 0.9 * std::log10(1 + a / sp.streamMinKm2), 5.0) * std::max(1.0, sp.textScale / 3.0);
+    auto smooth = Chaikin(px, 3);
+    for (size_t i = 1; i < smooth.size(); ++i)
+      cv.Segment(smooth[i - 1].first, smooth[i - 1].second, smooth[i].first, smooth[i].second, width, kWater);
+  }
+  // Lakes stay on top of the streams that run into them.
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      if (cv.bg[cv.Idx(x, y)] == kLake && img.pixels[cv.Idx(x, y)] == kWater) {
+        bool shore = false;
+        for (int k = 0; k < 4 && !shore; ++k) {
+          const int xx = x + (k == 0) - (k == 1), yy = y + (k == 2) - (k == 3);
+          shore = xx < 0 || yy < 0 || xx >= W || yy >= H || cv.bg[cv.Idx(xx, yy)] != kLake;
+        }
+        if (!shore) img.pixels[cv.Idx(x, y)] = kLake;
+      }
+
+  // Roads: red with dark edges for the main ones, double lines for the others.
+  const double roadScale = std::max(1.0, sp.textScale / 3.0);
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Road& road : w.roads) {
+      bool any = false;
+      for (const auto& [la, lo] : road.pts) any = any || near.Contains(la, lo);
+      if (!any) continue;
+      std::vector<std::pair<double, double>> px;
+      for (const auto& [la, lo] : road.pts) px.push_back(fr.FromWgs(la, lo));
+      px = Chaikin(px, 3);
+      if (pass == 0) cv.Polyline(px, (road.major ? 6.0 : 5.0) * roadScale, kInk);
+      else cv.Polyline(px, (road.major ? 3.6 : 2.6) * roadScale, road.major ? kRoad : kRoadWhite);
+    }
+
+  // Symbols and names.
+  const int ts = sp.textScale;
+  auto tryLabel = [&](double x, double y, const std::string& text, int scale, uint8_t colour, double gap,
+                      const std::string& second = std::string()) {
+    const int tw = std::max(TextWidth(text, scale), TextWidth(second, std::max(1, scale - 1)));
+    const int th = TextHeight(scale) + (second.empty() ? 0 : TextHeight(std::max(1, scale - 1)) + scale * 2);
+    const int g = static_cast<int>(gap);
+    const int xs[] = {static_cast<int>(x) + g, static_cast<int>(x) - g - tw, static_cast<int>(x) - tw / 2, static_cast<int>(x) - tw / 2};
+    const int ys[] = {static_cast<int>(y) - th / 2, static_cast<int>(y) - th / 2, static_cast<int>(y) - g - th, static_cast<int>(y) + g};
+    for (int k = 0; k < 4; ++k) {
+      const Rect r{xs[k] - scale, ys[k] - scale, xs[k] + tw + scale, ys[k] + th + scale};
+      if (!cv.InMap(r.x0, r.y0) || !cv.InMap(r.x1, r.y1) || !cv.InMap(r.x0, r.y1) || !cv.InMap(r.x1, r.y0)) continue;
+      bool clash = false;
+      for (const Rect& o : cv.taken) clash = clash || r.Overlaps(o);
+      if (clash) continue;
+      cv.taken.push_back(r);
+      cv.Text(xs[k], ys[k], text, scale, colour, true);
+      if (!second.empty())
+        cv.Text(xs[k] + (tw - TextWidth(second, std::max(1, scale - 1))) / 2, ys[k] + TextHeight(scale) + 2 * scale, second,
+                std::max(1, scale - 1), colour, true);
+      return true;
+    }
+    return false;
+  };
+  auto unitsText = [&](float metres) {
+    return std::to_string(std::lround(sp.contourFeet ? metres / 0.3048 : metres));
+  };
+  const int order[] = {static_cast<int>(PlaceKind::Town), static_cast<int>(PlaceKind::Lake), static_cast<int>(PlaceKind::Summit),
+                       static_cast<int>(PlaceKind::Stream), static_cast<int>(PlaceKind::Gap), static_cast<int>(PlaceKind::Spring)};
+  for (int kind : order)
+    for (const Place* p : shown) {
+      if (static_cast<int>(p->kind) != kind) continue;
+      const auto [x, y] = fr.FromNad(p->latNad, p->lonNad);
+      const double m = ts * 1.5;
+      switch (p->kind) {
+        case PlaceKind::Town:
+          for (int dy = -static_cast<int>(m); dy <= m; ++dy)
+            for (int dx = -static_cast<int>(m); dx <= m; ++dx) cv.Put(static_cast<int>(x) + dx, static_cast<int>(y) + dy, kInk, false);
+          cv.taken.push_back({static_cast<int>(x - m), static_cast<int>(y - m), static_cast<int>(x + m + 1), static_cast<int>(y + m + 1)});
+          tryLabel(x, y, common::UpperAscii(p->name), ts + 1, kInk, m + 2 * ts);
+          break;
+        case PlaceKind::Summit:
+          cv.Segment(x - m, y - m, x + m, y + m, std::max(1.0, ts / 2.0), kInk);
+          cv.Segment(x - m, y + m, x + m, y - m, std::max(1.0, ts / 2.0), kInk);
+          tryLabel(x, y, p->name, ts, kInk, m + ts, unitsText(p->elevationM));
+          break;
+        case PlaceKind::Spring:
+          for (int a = 0; a < 24; ++a)
+            cv.Segment(x + m * std::cos(a * M_PI / 12), y + m * std::sin(a * M_PI / 12), x + m * std::cos((a + 1) * M_PI / 12),
+                       y + m * std::sin((a + 1) * M_PI / 12), std::max(1.0, ts / 2.5), kWater);
+          tryLabel(x, y, p->name, std::max(1, ts - 1), kWater, m + ts);
+          break;
+        case PlaceKind::Lake:
+        case PlaceKind::Stream: {
+          const auto [lxp, lyp] = fr.FromWgs(p->labelLat, p->labelLon);
+          tryLabel(lxp, lyp, p->name, ts, kWater, ts * 2);
+          break;
+        }
+        case PlaceKind::Gap:
+          tryLabel(x, y, p->name, std::max(1, ts - 1), kInk, 0);
+          break;
+      }
+    }
+  // Elevations on the index contours where there is room.
+  for (const LabelCandidate& c : cand) {
+    if (c.score > 1e17) continue;
+    const std::string t = std::to_string(std::lround(c.level * sp.contourInterval));
+    tryLabel(c.x + TextWidth(t, labelScale) / 2.0, c.y, t, labelScale, kBrownText, -TextWidth(t, labelScale) / 2.0);
+  }
+
+  // Neatline: the projected parallels and meridians, then the corner ticks and values.
+  const int seg = 64;
+  auto edge = [&](double lat0, double lon0, double lat1, double lon1) {
+    std::vector<std::pair<double, double>> px;
+    for (int i = 0; i <= seg; ++i) {
+      const double t = static_cast<double>(i) / seg;
+      px.push_back(fr.FromNad(lat0 + t * (lat1 - lat0), lon0 + t * (lon1 - lon0)));
+    }
+    cv.Polyline(px, std::max(2.0, ts * 0.9), kInk, true);
+  };
+  const GeoBox& nb = sp.neat;
+  edge(nb.north, nb.west, nb.north, nb.east);
+  edge(nb.south, nb.west, nb.south, nb.east);
+  edge(nb.south, nb.west, nb.north, nb.west);
+  edge(nb.south, nb.east, nb.north, nb.east);
+  // Ticks every eighth of the neatline's span along each edge, pointing outward.
+  const double tick = 6.0 * ts;
+  for (int k = 1; k < 8; ++k) {
+    const double lon = nb.west + k * (nb.east - nb.west) / 8, lat = nb.south + k * (nb.north - nb.south) / 8;
+    auto [xt, yt] = fr.FromNad(nb.north, lon);
+    cv.Segment(xt, yt, xt, yt - tick, std::max(1.0, ts / 2.0), kInk, true);
+    auto [xb, yb] = fr.FromNad(nb.south, lon);
+    cv.Segment(xb, yb, xb, yb + tick, std::max(1.0, ts / 2.0), kInk, true);
+    auto [xl, yl] = fr.FromNad(lat, nb.west);
+    cv.Segment(xl, yl, xl - tick, yl, std::max(1.0, ts / 2.0), kInk, true);
+    auto [xr, yr] = fr.FromNad(lat, nb.east);
+    cv.Segment(xr, yr, xr + tick, yr, std::max(1.0, ts / 2.0), kInk, true);
+  }
+  const int cs = ts;  // collar text scale
+  const int gap = 4 * cs;
+  struct Corner {
+    double lat, lon;
+    bool north, west;
+  };
+  for (const Corner& c : {Corner{nb.north, nb.west, true, true}, Corner{nb.north, nb.east, true, false},
+                          Corner{nb.south, nb.west, false, true}, Corner{nb.south, nb.east, false, false}}) {
+    const auto [x, y] = fr.FromNad(c.lat, c.lon);
+    const std::string lat = DmsLabel(c.lat), lon = DmsLabel(c.lon);
+    const int ly = static_cast<int>(y) - TextHeight(cs) / 2;
+    cv.Text(c.west ? static_cast<int>(x) - gap - TextWidth(lat, cs) : static_cast<int>(x) + gap, ly, lat, cs, kInk, false);
+    const int lx = static_cast<int>(x) - TextWidth(lon, cs) / 2;
+    cv.Text(lx, c.north ? static_cast<int>(y) - gap - TextHeight(cs) : static_cast<int>(y) + gap, lon, cs, kInk, false);
+  }
+
+  // Collar texts.
+  const int margin = sp.collarPx / 4;
+  cv.Text(margin, margin, sp.stateLine, cs + 1, kInk, false);
+  cv.Text(margin, margin + TextHeight(cs + 1) + 3 * cs, sp.series, cs, kInk, false);
+  cv.Text(W - margin - TextWidth(sp.title, cs * 2), margin, sp.title, cs * 2, kInk, false);
+  const int bottom = H - 2 * sp.collarPx + 10 * cs;
+  const std::string scaleText = "SCALE 1:" + std::to_string(sp.scaleDenominator);
+  cv.Text(W / 2 - TextWidth(scaleText, cs + 1) / 2, bottom, scaleText, cs + 1, kInk, false);
+  // Scale bar in kilometres: five alternating segments of a round length.
+  const double barM = sp.scaleDenominator <= 25000 ? 1000 : sp.scaleDenominator <= 70000 ? 2000 : sp.scaleDenominator <= 150000 ? 5000 : 10000;
+  const double barPx = barM / s;
+  const int by = bottom + TextHeight(cs + 1) + 6 * cs;
+  for (int k = 0; k < 5; ++k) {
+    const double x0 = W / 2.0 - 2.5 * barPx + k * barPx;
+    for (int yy = by; yy < by + 3 * cs; ++yy)
+      for (int xx = static_cast<int>(x0); xx < static_cast<int>(x0 + barPx); ++xx)
+        cv.Put(xx, yy, (k % 2 == 0 || yy == by || yy == by + 3 * cs - 1) ? kInk : kCollar, true);
+    const std::string t = std::to_string(static_cast<int>(k * barM / 1000));
+    cv.Text(static_cast<int>(x0) - TextWidth(t, cs) / 2, by + 4 * cs, t, cs, kInk, false);
+  }
+  cv.Text(static_cast<int>(W / 2.0 + 2.5 * barPx) + 2 * cs, by + 4 * cs, std::to_string(static_cast<int>(5 * barM / 1000)) + " KILOMETERS", cs, kInk, false);
+  const std::string ciText = "CONTOUR INTERVAL " + std::to_string(static_cast<int>(sp.contourInterval)) + (sp.contourFeet ? " FEET" : " METERS");
+  const int ly2 = by + 4 * cs + TextHeight(cs) + 6 * cs;
+  cv.Text(W / 2 - TextWidth(ciText, cs) / 2, ly2, ciText, cs, kInk, false);
+  const std::string datum = "NORTH AMERICAN DATUM OF 1927  -  UTM GRID ZONE " + std::to_string(sp.zone);
+  cv.Text(W / 2 - TextWidth(datum, cs) / 2, ly2 + TextHeight(cs) + 3 * cs, datum, cs, kInk, false);
+  int year, month, day;
+  common::CivilOfDayNumber(static_cast<int64_t>(sp.genDate), year, month, day);
+  const std::string nameLine = common::UpperAscii(sp.name) + ", " + sp.setCode;
+  const std::string fileLine = sp.filename + "  " + std::to_string(year);
+  cv.Text(W - margin - TextWidth(nameLine, cs + 1), bottom, nameLine, cs + 1, kInk, false);
+  cv.Text(W - margin - TextWidth(fileLine, cs), bottom + TextHeight(cs + 1) + 3 * cs, fileLine, cs, kInk, false);
+  cv.Text(margin, bottom, "CARTAVO DEMONSTRATION MAP", cs, kInk, false);
+  cv.Text(margin, bottom + TextHeight(cs) + 3 * cs, "RELIEF FROM ELEVATION DATA", cs, kInk, false);
+  return img;
+}
+
+}  // namespace mkdemo
