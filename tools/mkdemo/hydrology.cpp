@@ -125,9 +125,11 @@ Hydrology AnalyseHydrology(Grid& g, const HydrologyOptions& opt, uint64_t seed) 
     if (!farAway) continue;
     // Only where the valley is narrow and deep enough to hold a reservoir.
     float rim = g.z[dam];
-    for (int dr = -3; dr <= 3; ++dr)
-      for (int dc = -3; dc <= 3; ++dc) rim = std::max(rim, g.at(dr + dam / C, dc + dam % C));
-    if (rim - g.z[dam] < 45) continue;
+    const int reach = std::max(2, static_cast<int>(std::lround(350.0 / (g.step * MetresPerDegLat()))));
+    if (dam / C < reach || dam % C < reach || dam / C >= R - reach || dam % C >= C - reach) continue;
+    for (int dr = -reach; dr <= reach; ++dr)
+      for (int dc = -reach; dc <= reach; ++dc) rim = std::max(rim, g.at(dr + dam / C, dc + dam % C));
+    if (rim - g.z[dam] < 70) continue;
     const double targetKm2 = 1.0 + 2.0 * ((Mix(seed + dam) >> 20) % 1000) / 1000.0;
     for (float rise : {14.0f, 9.0f, 6.0f}) {
       const float level = g.z[dam] + rise;
@@ -214,6 +216,39 @@ Hydrology AnalyseHydrology(Grid& g, const HydrologyOptions& opt, uint64_t seed) 
     h.streams.push_back(std::move(line));
   }
   return h;
+}
+
+void RefineStreams(Hydrology& h, const Grid& fine) {
+  // Flow paths step between cell centres in eight directions; a course zigzags around
+  // its true direction. More points, then a running mean over a few cells, give the
+  // smooth course; the ends stay put so that junctions still meet.
+  const int half = 4;
+  for (StreamLine& line : h.streams) {
+    if (line.pts.size() < 3) continue;
+    const StreamPoint first = line.pts.front();
+    if (!(first.lat > fine.Lat(0) && first.lat < fine.Lat(fine.rows - 1) && first.lon > fine.Lon(0) &&
+          first.lon < fine.Lon(fine.cols - 1)))
+      continue;
+    std::vector<StreamPoint> dense;
+    for (size_t i = 0; i + 1 < line.pts.size(); ++i)
+      for (int k = 0; k < 3; ++k) {
+        StreamPoint q = line.pts[i];
+        q.lat += (line.pts[i + 1].lat - q.lat) * k / 3.0;
+        q.lon += (line.pts[i + 1].lon - q.lon) * k / 3.0;
+        dense.push_back(q);
+      }
+    dense.push_back(line.pts.back());
+    std::vector<StreamPoint> out = dense;
+    const int n = static_cast<int>(dense.size());
+    for (int i = 1; i + 1 < n; ++i) {
+      const int h2 = std::min({half, i, n - 1 - i});
+      double la = 0, lo = 0;
+      for (int k = -h2; k <= h2; ++k) la += dense[i + k].lat, lo += dense[i + k].lon;
+      out[i].lat = la / (2 * h2 + 1);
+      out[i].lon = lo / (2 * h2 + 1);
+    }
+    line.pts = std::move(out);
+  }
 }
 
 void ApplyLakes(const Grid& base, const Hydrology& h, Grid& fine) {

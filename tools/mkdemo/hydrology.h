@@ -44,6 +44,10 @@ struct HydrologyOptions {
 // Makes the lakes (the grid is flattened inside them), then the flow and the streams.
 Hydrology AnalyseHydrology(Grid& base, const HydrologyOptions& opt, uint64_t seed);
 
+// Moves the stream lines onto the valley floors of a finer grid where it reaches: more
+// points, each on the lowest ground close by.
+void RefineStreams(Hydrology& h, const Grid& fine);
+
 // Carries the lakes onto another grid (the 1" one): cells whose base neighbourhood is
 // lake take the lake level; shore cells are kept above it.
 void ApplyLakes(const Grid& base, const Hydrology& h, Grid& fine);

@@ -258,6 +258,8 @@ int main(int argc, char** argv) {
     }
     w->fine = MakeFineTerrain(w->base, fineBox, 1.0 / 3600, seed);
     ApplyLakes(w->base, w->hydro, w->fine);
+    RefineStreams(w->hydro, w->fine);
+
     MakeWoodland(*w, seed);
     const Gazetteer gaz = LoadGazetteer(opt.dataDir, plan.region);
     if (!gaz.loaded) std::printf("note: %s; %s towns are made up\n", gaz.error.c_str(), plan.code.c_str());
@@ -408,7 +410,7 @@ int main(int argc, char** argv) {
       job.spec = sp;
       job.record = MakeRecord(sp);
       job.world = w.get();
-      job.png = !opt.png.empty() && (k == 4 || sp.scaleDenominator != 24000);
+      job.png = !opt.png.empty();
       recordsBySet[plan.code].push_back(job.record);
       jobs.push_back(std::move(job));
     }
@@ -481,6 +483,16 @@ int main(int argc, char** argv) {
         ok = WritePngReduced(opt.png / (job.spec.filename + "_small.png"), img, factor, error) &&
              WritePngCrop(opt.png / (job.spec.filename + "_crop.png"), img, img.width / 2, img.height / 2, 1600, 1200, error) &&
              WritePngCrop(opt.png / (job.spec.filename + "_corner.png"), img, 0, 0, 1400, 1000, error);
+        // And around the first town on the map, if there is one.
+        for (const Place& p : job.world->places) {
+          if (!ok || p.kind != PlaceKind::Town || !(p.latNad > job.record.SouthLat && p.latNad < job.record.NorthLat &&
+                                                   p.lonNad > job.record.WestLon && p.lonNad < job.record.EastLon))
+            continue;
+          const auto u = geodesy::LatLonToUTM(geodesy::MakeLatLon(p.latNad, p.lonNad), geodesy::dNAD27, job.spec.zone);
+          const maplib::ImagePoint c = maplib::UTMToPixel(job.record, u.Easting, u.Northing);
+          ok = WritePngCrop(opt.png / (job.spec.filename + "_town.png"), img, static_cast<int>(c.x), static_cast<int>(c.y), 1000, 750, error);
+          break;
+        }
       }
       std::lock_guard<std::mutex> lock(printMutex);
       if (!ok) {

@@ -143,7 +143,8 @@ void MakeWoodland(World& w, uint64_t seed) {
         v = band * (0.45 + 0.35 * north + 0.8 * patches) + (z < 1600 ? -1 : 0);
       }
       if (w.hydro.lakeId[static_cast<size_t>(r) * b.cols + c] >= 0) v = 0;
-      w.wood.at(r, c) = static_cast<float>(std::clamp(v, 0.0, 1.0));
+      // Kept beyond 0..1 so that the 0.5 edge interpolates smoothly between samples.
+      w.wood.at(r, c) = static_cast<float>(std::clamp(v, -0.5, 1.5));
     }
 }
 

@@ -65,16 +65,34 @@ bool WritePngReduced(const std::filesystem::path& path, const maplib::PaletteIma
 
 bool WritePngCrop(const std::filesystem::path& path, const maplib::PaletteImage& img, int cx, int cy, int w, int h,
                   std::string& error) {
+  // Indexed colour with the map's own palette: a third of the size of RGB.
   w = std::min(w, img.width), h = std::min(h, img.height);
   const int x0 = std::clamp(cx - w / 2, 0, img.width - w), y0 = std::clamp(cy - h / 2, 0, img.height - h);
-  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const maplib::Rgb& c = img.palette[img.at(x0 + x, y0 + y)];
-      uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-      p[0] = c.r, p[1] = c.g, p[2] = c.b;
-    }
-  return WritePngRgb(path, w, h, rgb, error);
+  std::string raw;
+  raw.reserve(static_cast<size_t>(h) * (w + 1));
+  for (int y = 0; y < h; ++y) {
+    raw += '\0';
+    raw.append(reinterpret_cast<const char*>(&img.pixels[static_cast<size_t>(y0 + y) * img.width + x0]), static_cast<size_t>(w));
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+                static_cast<uLong>(raw.size()), 9) != Z_OK)
+    return error = "compression failed", false;
+  packed.resize(packedSize);
+  std::string out("\x89PNG\r\n\x1A\n", 8), ihdr, plte;
+  Be32(ihdr, static_cast<uint32_t>(w));
+  Be32(ihdr, static_cast<uint32_t>(h));
+  ihdr += std::string("\x08\x03\x00\x00\x00", 5);
+  for (const maplib::Rgb& c : img.palette) plte += static_cast<char>(c.r), plte += static_cast<char>(c.g), plte += static_cast<char>(c.b);
+  Chunk(out, "IHDR", ihdr);
+  Chunk(out, "PLTE", plte);
+  Chunk(out, "IDAT", packed);
+  Chunk(out, "IEND", "");
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(out.data(), static_cast<std::streamsize>(out.size()));
+  if (!f) return error = "cannot write " + path.string(), false;
+  return true;
 }
 
 }  // namespace mkdemo

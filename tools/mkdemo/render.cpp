@@ -54,7 +54,7 @@ std::vector<Rgb> MakePalette() {
   p[kWater] = rgb(36, 118, 206);
   p[kLake] = rgb(168, 214, 240);
   p[kRoad] = rgb(214, 50, 38);
-  p[kTown] = rgb(240, 200, 198);
+  p[kTown] = rgb(244, 214, 210);
   p[kBrownText] = rgb(130, 74, 30);
   p[kRoadWhite] = rgb(246, 246, 242);  // further from white than the collar paper
   return p;
@@ -259,26 +259,40 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
   const int G = 16;
   const int NX = W / G + 2, NY = H / G + 2;
   struct Node {
-    double lat, lon, zr, zc, br, bc;
+    double lat, lon, zr, zc, br, bc, shade;
+  };
+  const double ci = sp.contourInterval * (sp.contourFeet ? 0.3048 : 1.0);
+  const double exaggeration = std::clamp(s / 4.0, 1.0, 3.0);
+  // Hill shading, light from the north-west 45 degrees up, from the slope over one grid
+  // cell at each node: smooth across the grid's cells.
+  const double lx = -0.5, ly = 0.5, lz = std::sqrt(0.5);
+  auto shadeAt = [&](double zr, double zc, double lat) {
+    const double dx = 2 * zg.step * MetresPerDegLon(lat), dy = 2 * zg.step * MetresPerDegLat();
+    const double east = (zg.SampleRC(zr, zc + 1) - zg.SampleRC(zr, zc - 1)) / dx * exaggeration;
+    const double north = (zg.SampleRC(zr + 1, zc) - zg.SampleRC(zr - 1, zc)) / dy * exaggeration;
+    return (-east * lx - north * ly + lz) / std::sqrt(east * east + north * north + 1) / lz;
   };
   std::vector<Node> nodes(static_cast<size_t>(NX) * NY);
   for (int j = 0; j < NY; ++j)
     for (int i = 0; i < NX; ++i) {
-      const long double e = rec.UTMOriginX + static_cast<long double>(i) * G * rec.UTMScaleX;
-      const long double n = rec.UTMOriginY + static_cast<long double>(j) * G * rec.UTMScaleY;
+      // Pixel (x, y) covers [x, x + 1) from the image's north-west corner; its centre is
+      // what is drawn.
+      const long double e = rec.UTMOriginX + (static_cast<long double>(i) * G + 0.5L) * rec.UTMScaleX;
+      const long double n = rec.UTMOriginY + (static_cast<long double>(j) * G + 0.5L) * rec.UTMScaleY;
       const geodesy::tLLCoor ll = geodesy::UTMToLatLon(MakeUTM(sp.zone, e, n), geodesy::dNAD27);
       const double lat = static_cast<double>(ll.Y), lon = static_cast<double>(ll.X);
       const double wl = lat - fr.dLat, wo = lon - fr.dLon;
-      nodes[static_cast<size_t>(j) * NX + i] = {lat, lon, zg.Row(wl), zg.Col(wo), bg.Row(wl), bg.Col(wo)};
+      const double zr = zg.Row(wl), zc = zg.Col(wo);
+      nodes[static_cast<size_t>(j) * NX + i] = {lat, lon, zr, zc, bg.Row(wl), bg.Col(wo), shadeAt(zr, zc, wl)};
     }
 
   struct RowData {
-    std::vector<float> z, wood;
+    std::vector<float> z, wood, shade;
     std::vector<uint8_t> inside;
     std::vector<int> lake;
   };
   auto computeRow = [&](int y, RowData& rd) {
-    rd.z.resize(W), rd.wood.resize(W), rd.inside.resize(W), rd.lake.resize(W);
+    rd.z.resize(W), rd.wood.resize(W), rd.shade.resize(W), rd.inside.resize(W), rd.lake.resize(W);
     const int yc = std::clamp(y, 0, H - 1);
     const int j = yc / G;
     const double t = static_cast<double>(yc - j * G) / G;
@@ -287,7 +301,8 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
       const Node& a = nodes[static_cast<size_t>(j) * NX + i];
       const Node& b = nodes[static_cast<size_t>(j + 1) * NX + i];
       row[i] = {a.lat + (b.lat - a.lat) * t, a.lon + (b.lon - a.lon) * t, a.zr + (b.zr - a.zr) * t,
-                a.zc + (b.zc - a.zc) * t, a.br + (b.br - a.br) * t, a.bc + (b.bc - a.bc) * t};
+                a.zc + (b.zc - a.zc) * t, a.br + (b.br - a.br) * t, a.bc + (b.bc - a.bc) * t,
+                a.shade + (b.shade - a.shade) * t};
     }
     for (int x = 0; x < W; ++x) {
       const int i = x / G;
@@ -300,6 +315,7 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
       rd.z[x] = z;
       const double br = a.br + (b.br - a.br) * u, bc = a.bc + (b.bc - a.bc) * u;
       rd.wood[x] = w.wood.SampleRC(br, bc);
+      rd.shade[x] = static_cast<float>(a.shade + (b.shade - a.shade) * u);
       // Lake: at the level of a lake cell among the four around the position.
       rd.lake[x] = -1;
       const int r0 = std::clamp(static_cast<int>(br), 0, bg.rows - 2), c0 = std::clamp(static_cast<int>(bc), 0, bg.cols - 2);
@@ -310,10 +326,6 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
     }
   };
 
-  const double ci = sp.contourInterval * (sp.contourFeet ? 0.3048 : 1.0);
-  const double exaggeration = std::clamp(s / 4.0, 1.0, 3.0);
-  // Light from the north-west, 45 degrees up.
-  const double lx = -0.5, ly = 0.5, lz = std::sqrt(0.5);
   const int labelScale = std::max(1, sp.textScale - 1);
   const int cell = std::max(200, 220 * labelScale);
   const int cellsX = W / cell + 1, cellsY = H / cell + 1;
@@ -342,9 +354,7 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
       }
       const double gx = (cur.z[std::min(x + 1, W - 1)] - cur.z[std::max(x - 1, 0)]) / 2;
       const double gy = (down.z[x] - up.z[x]) / 2;
-      const double east = gx / s * exaggeration, north = -gy / s * exaggeration;
-      const double shade = (-east * lx - north * ly + lz) / std::sqrt(east * east + north * north + 1) / lz;
-      const int level = std::clamp(static_cast<int>((shade - 0.42) / 0.105), 0, kShades - 1);
+      const int level = std::clamp(static_cast<int>((cur.shade[x] - 0.42) / 0.105), 0, kShades - 1);
       ground[x] = static_cast<uint8_t>((cur.wood[x] > 0.5f ? kWood : kClear) + level);
       out[x] = ground[x];
       const double grad = std::hypot(gx, gy);
@@ -372,7 +382,7 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
   for (const Place* p : shown)
     if (p->kind == PlaceKind::Town) {
       const auto [x, y] = fr.FromNad(p->latNad, p->lonNad);
-      cv.Disc(x, y, std::max(650.0 / s, 5.0), kTown, true);
+      cv.Disc(x, y, std::max(420.0 / s, 4.0), kTown, true);
     }
 
   // Streams, finer ones on the larger scales; width grows with the drainage area.
@@ -530,7 +540,7 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
     const int ly = static_cast<int>(y) - TextHeight(cs) / 2;
     cv.Text(c.west ? static_cast<int>(x) - gap - TextWidth(lat, cs) : static_cast<int>(x) + gap, ly, lat, cs, kInk, false);
     const int lx = static_cast<int>(x) - TextWidth(lon, cs) / 2;
-    cv.Text(lx, c.north ? static_cast<int>(y) - gap - TextHeight(cs) : static_cast<int>(y) + gap, lon, cs, kInk, false);
+    cv.Text(lx, c.north ? static_cast<int>(y) - 3 * gap - TextHeight(cs) : static_cast<int>(y) + 3 * gap, lon, cs, kInk, false);
   }
 
   // Collar texts.
