@@ -283,6 +283,20 @@ TEST(MkdemoProgram, SameSeedSameFilesAndCurrentDemoIsKept) {
   EXPECT_EQ(fs::last_write_time(again / "DB" / "TN.MI"), before);
 }
 
+TEST(MkdemoProgram, WithoutTheGazetteerTownsAreMadeUp) {
+  testsupport::TempDir dir, noData;
+  std::string out;
+  ASSERT_EQ(mkdemotest::RunMaker({(dir / "demo").string(), "--small", "--data", noData.path().string()}, out), 0) << out;
+  EXPECT_NE(out.find("made up"), std::string::npos) << out;
+  for (const char* code : {"TN", "UT"}) {
+    std::vector<maplib::PlaceNameRecord> names;
+    ASSERT_TRUE(maplib::ReadPlaceNameFile(dir / "demo" / "DB" / (std::string(code) + "NAMES.PNF"), names));
+    int towns = 0;
+    for (const auto& p : names) towns += p.Type == "ppl";
+    EXPECT_GT(towns, 3) << code;
+  }
+}
+
 TEST(MkdemoProgram, BadCommandLinesAreRefused) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--seed"}, {"a", "b"}, {"dir", "--bogus"}}) {
     std::string out;

@@ -514,18 +514,47 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
   edge(nb.south, nb.west, nb.south, nb.east);
   edge(nb.south, nb.west, nb.north, nb.west);
   edge(nb.south, nb.east, nb.north, nb.east);
-  // Ticks every eighth of the neatline's span along each edge, pointing outward.
-  const double tick = 6.0 * ts;
-  for (int k = 1; k < 8; ++k) {
-    const double lon = nb.west + k * (nb.east - nb.west) / 8, lat = nb.south + k * (nb.north - nb.south) / 8;
-    auto [xt, yt] = fr.FromNad(nb.north, lon);
-    cv.Segment(xt, yt, xt, yt - tick, std::max(1.0, ts / 2.0), kInk, true);
-    auto [xb, yb] = fr.FromNad(nb.south, lon);
-    cv.Segment(xb, yb, xb, yb + tick, std::max(1.0, ts / 2.0), kInk, true);
-    auto [xl, yl] = fr.FromNad(lat, nb.west);
-    cv.Segment(xl, yl, xl - tick, yl, std::max(1.0, ts / 2.0), kInk, true);
-    auto [xr, yr] = fr.FromNad(lat, nb.east);
-    cv.Segment(xr, yr, xr + tick, yr, std::max(1.0, ts / 2.0), kInk, true);
+  // UTM ticks every 1000 m (every 5000 m on the small scales) outside the neatline,
+  // labelled with the kilometre value, as the hiker's grid reference.
+  {
+    const double stepM = sp.scaleDenominator <= 70000 ? 1000 : 10000;
+    auto utmOf = [&](double lat, double lon) { return geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::dNAD27, sp.zone); };
+    auto solve = [&](bool alongLat, double fixed, double a, double b, double target) {
+      // Bisection along an edge for the easting (parallels) or northing (meridians).
+      auto value = [&](double t) {
+        const auto u = alongLat ? utmOf(fixed, t) : utmOf(t, fixed);
+        return static_cast<double>(alongLat ? u.Easting : u.Northing);
+      };
+      double lo = a, hi = b;
+      const bool rising = value(b) > value(a);
+      for (int k = 0; k < 60; ++k) {
+        const double mid = (lo + hi) / 2;
+        if ((value(mid) < target) == rising) lo = mid;
+        else hi = mid;
+      }
+      return (lo + hi) / 2;
+    };
+    const double tickLen = 5.0 * ts;
+    for (int edgeNo = 0; edgeNo < 4; ++edgeNo) {
+      const bool alongLat = edgeNo < 2;  // north and south edges carry eastings
+      const double fixed = edgeNo == 0 ? nb.north : edgeNo == 1 ? nb.south : edgeNo == 2 ? nb.west : nb.east;
+      const double a = alongLat ? nb.west : nb.south, b = alongLat ? nb.east : nb.north;
+      const auto ua = alongLat ? utmOf(fixed, a) : utmOf(a, fixed), ub = alongLat ? utmOf(fixed, b) : utmOf(b, fixed);
+      const double va = static_cast<double>(alongLat ? ua.Easting : ua.Northing), vb = static_cast<double>(alongLat ? ub.Easting : ub.Northing);
+      for (double v = std::ceil(std::min(va, vb) / stepM) * stepM; v < std::max(va, vb); v += stepM) {
+        const double t = solve(alongLat, fixed, a, b, v);
+        const auto [x, y] = alongLat ? fr.FromNad(fixed, t) : fr.FromNad(t, fixed);
+        const double dx = edgeNo == 2 ? -1 : edgeNo == 3 ? 1 : 0, dy = edgeNo == 0 ? -1 : edgeNo == 1 ? 1 : 0;
+        cv.Segment(x, y, x + dx * tickLen, y + dy * tickLen, std::max(1.0, ts / 2.0), kInk, true);
+        const std::string label = std::to_string(static_cast<long>(std::lround(v / 1000)) % 1000);
+        const int lw = TextWidth(label, std::max(1, ts - 1)), lh = TextHeight(std::max(1, ts - 1));
+        const int lx = static_cast<int>(x + dx * (tickLen + 2 * ts)) - (dx < 0 ? lw : dx > 0 ? 0 : lw / 2);
+        const int ly = static_cast<int>(y + dy * (tickLen + 2 * ts)) - (dy < 0 ? lh : dy > 0 ? 0 : lh / 2);
+        // Keep clear of the corner values.
+        if (std::min(std::fabs(t - a), std::fabs(t - b)) < 0.06 * std::fabs(b - a)) continue;
+        cv.Text(lx, ly, label, std::max(1, ts - 1), kInk, false);
+      }
+    }
   }
   const int cs = ts;  // collar text scale
   const int gap = 4 * cs;

@@ -151,14 +151,17 @@ double Wasatch(const Noise& n, double lat, double lon, double x, double y) {
   const double front = -111.83 - 0.05 * Smoothstep(40.74, 40.80, lat) + 0.02 * n.Fbm(y / 15, 0.3, 3, 61);
   const double east = Smoothstep(0.0, 0.08, lon - front);
   const double range = (1250 + 650 * n.Fbm(x / 14, y / 14, 5, 71)) * std::pow(east, 0.6);
-  // Canyons draining west cut the range.
-  const double canyon = n.Ridged(x / 25, y / 3.5, 3, 81);
-  const double cut = 500 * canyon * canyon * east;
+  // Crests and canyons: a warped network of sharp ridges, canyons draining mostly west.
+  const double wx = 4.0 * n.Fbm(x / 20, y / 20, 3, 83), wy = 4.0 * n.Fbm(x / 20 + 7.7, y / 20, 3, 87);
+  const double crests = n.Ridged((x + wx) / 7, (y + wy) / 7, 4, 85);
+  const double canyon = n.Ridged((x + wx) / 14, (y + wy) / 6, 3, 81);
+  const double cut = 380 * canyon * canyon * east;
+  const double range2 = range * (0.55 + 0.6 * crests);
   const double oqX = (lon + 112.16) / 0.09, oqY = (lat - 40.55) / 0.22;
   const double oquirrh = (1100 + 400 * n.Fbm(x / 6, y / 6, 4, 91)) * std::exp(-(oqX * oqX + oqY * oqY * oqY * oqY));
   const double lakeBed = -30 * Smoothstep(40.72, 40.85, lat) * Smoothstep(-111.98, -112.12, lon);
   const double rough = 40 * n.Ridged(x / 2.5, y / 2.5, 3, 101) * (0.2 + east);
-  return floor + std::max(0.0, range - cut) + oquirrh + lakeBed + rough;
+  return floor + std::max(0.0, range2 - cut) + oquirrh + lakeBed + rough;
 }
 
 }  // namespace
