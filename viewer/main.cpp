@@ -89,7 +89,11 @@ int main(int argc, char** argv) {
   std::string code = choice.Code;
   bool reopen = true;
   if (choice.kind == maplib::StartChoice::NoMapSets) return 1;
-  if (choice.kind == maplib::StartChoice::Dialog && !ChooseMapSet(items, choice.Preselect, code, reopen)) return 1;
+  if (choice.kind == maplib::StartChoice::Dialog) {
+    // A snapshot run takes the preselected map set instead of asking.
+    if (!snapshot.empty()) code = items[static_cast<size_t>(std::max(0, choice.Preselect))].Code;
+    else if (!ChooseMapSet(items, choice.Preselect, code, reopen)) return 1;
+  }
 
   maplib::AppState state;
   state.Config = start.Config;
