@@ -273,7 +273,8 @@ std::string NearestCounty(const std::vector<Place>& towns, double lat, double lo
 
 // Roads: a least-cost path over a coarse lattice where steep ground and water cost more,
 // between towns joined by a minimum spanning tree plus a few short extra links.
-std::vector<std::pair<double, double>> RoutePath(const World& w, int stride, double lat0, double lon0, double lat1, double lon1) {
+std::vector<std::pair<double, double>> RoutePath(const World& w, int stride, std::vector<uint8_t>& used, double lat0, double lon0,
+                                                 double lat1, double lon1) {
   const Grid& b = w.base;
   const int R = (b.rows + stride - 1) / stride, C = (b.cols + stride - 1) / stride;
   auto cellOf = [&](double lat, double lon) {
@@ -289,6 +290,7 @@ std::vector<std::pair<double, double>> RoutePath(const World& w, int stride, dou
     return w.hydro.lakeId[bi] >= 0;
   };
   std::vector<float> cost(static_cast<size_t>(R) * C, 1e30f);
+  if (used.size() != cost.size()) used.assign(cost.size(), 0);
   std::vector<int> prev(static_cast<size_t>(R) * C, -1);
   using Item = std::pair<float, int>;
   std::priority_queue<Item, std::vector<Item>, std::greater<Item>> pq;
@@ -309,7 +311,9 @@ std::vector<std::pair<double, double>> RoutePath(const World& w, int stride, dou
       if (wet(j)) continue;
       const double d = std::hypot(kD8Row[k] * ky, kD8Col[k] * kx);
       const double slope = std::fabs(zAt(j) - zAt(i)) / d;
-      const double step = d * (1 + 400 * slope * slope) + (slope > 0.25 ? 5 * d : 0);
+      // Roads already built are cheap to follow, so that later roads join them instead
+      // of running beside them.
+      const double step = (d * (1 + 400 * slope * slope) + (slope > 0.25 ? 5 * d : 0)) * (used[j] ? 0.3 : 1.0);
       const float nc = cost[i] + static_cast<float>(step);
       if (nc < cost[j]) {
         cost[j] = nc;
@@ -320,7 +324,10 @@ std::vector<std::pair<double, double>> RoutePath(const World& w, int stride, dou
   }
   std::vector<std::pair<double, double>> pts;
   if (prev[to] < 0 && to != from) return pts;
-  for (int i = to; i >= 0; i = prev[i]) pts.push_back({b.Lat(i / C * stride), b.Lon(i % C * stride)});
+  for (int i = to; i >= 0; i = prev[i]) {
+    pts.push_back({b.Lat(i / C * stride), b.Lon(i % C * stride)});
+    used[i] = 1;
+  }
   std::reverse(pts.begin(), pts.end());
   pts.front() = {lat0, lon0};
   pts.back() = {lat1, lon1};
@@ -495,14 +502,17 @@ void MakePlacesAndRoads(World& w, const Gazetteer& gaz, uint64_t seed) {
   }
   for (size_t i = 0; i < t.size(); ++i)  // a few loops: close pairs not yet linked
     for (size_t j = i + 1; j < t.size(); ++j)
-      if (km(t[i], t[j]) < 14 && std::find(edges.begin(), edges.end(), std::make_pair(static_cast<int>(i), static_cast<int>(j))) == edges.end() &&
+      if (km(t[i], t[j]) < 10 && std::find(edges.begin(), edges.end(), std::make_pair(static_cast<int>(i), static_cast<int>(j))) == edges.end() &&
           std::find(edges.begin(), edges.end(), std::make_pair(static_cast<int>(j), static_cast<int>(i))) == edges.end() &&
-          Mix(seed ^ (i * 977 + j)) % 3 == 0)
+          Mix(seed ^ (i * 977 + j)) % 4 == 0)
         edges.push_back({static_cast<int>(i), static_cast<int>(j)});
   const int stride = std::max(1, static_cast<int>(std::lround(10.0 / 3600 / b.step)));
+  std::vector<uint8_t> used;
+  // Main roads first, so that the short links join them.
+  std::stable_sort(edges.begin(), edges.end(), [&](const auto& x, const auto& y) { return km(t[x.first], t[x.second]) > km(t[y.first], t[y.second]); });
   for (const auto& [i, j] : edges) {
     Road road;
-    road.pts = RoutePath(w, stride, t[i]->lat, t[i]->lon, t[j]->lat, t[j]->lon);
+    road.pts = RoutePath(w, stride, used, t[i]->lat, t[i]->lon, t[j]->lat, t[j]->lon);
     road.major = km(t[i], t[j]) > 12;
     if (road.pts.size() >= 2) w.roads.push_back(std::move(road));
   }
