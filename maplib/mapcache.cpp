@@ -9,6 +9,7 @@
 #include "common/binary.h"
 #include "common/text1252.h"
 #include "geodesy/numberformat.h"
+#include "maplib/compressor.h"
 #include "maplib/cvmfile.h"
 #include "maplib/winpath.h"
 
@@ -236,6 +237,14 @@ std::string WrongVolumeQuestion(const std::string& labelText) {
   return "The volume '" + labelText + "' does not appear to hold the correct " +
          "Cartavo data disk. The current disk may be from another state set" +
          " Would you like to use this volume anyway?";
+}
+
+ContainerExpander CompressorExpander(TCompressor& compressor) {
+  return [&compressor](const fs::path& source, const fs::path& target, std::string& errorText) {
+    const int code = compressor.Expload(source, target);
+    errorText = CompressorErrorText(code);
+    return code;
+  };
 }
 
 PrepareResult PrepareMapImage(const PrepareRequest& req, CacheCleaner& cleaner, UserInterface& ui,

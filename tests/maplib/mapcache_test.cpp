@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "common/binary.h"
+#include "maplib/compressor.h"
 #include "maplib/cvmfile.h"
 #include "tests/support/process.h"
 #include "tests/support/tempdir.h"
@@ -305,6 +306,24 @@ TEST_F(PrepareTest, ContainersGoThroughTheExpander) {
   EXPECT_EQ(r.outcome, PrepareOutcome::Unpacked);  // shown anyway, as far as it got
   EXPECT_EQ(r.code, 6);
   EXPECT_EQ(ui.logged.back(), "Error exploading K40111G5: Extracted file has bad CRC! Filesystem error?");
+}
+
+TEST_F(PrepareTest, ARealContainerUnpacksThroughTheCompressor) {
+  std::string error;
+  ASSERT_TRUE(WriteBmp8(dir / "map.bmp", Scan(), error));
+  TCompressor compressor(ui);
+  ASSERT_EQ(compressor.Compress(dir / "map.bmp", data / "K40111G4.CV3", 2, false), 0);
+  request.record.Filename = "K40111G4";
+  PrepareHooks hooks;
+  hooks.expandContainer = CompressorExpander(compressor);
+  const PrepareResult r = PrepareMapImage(request, cleaner, ui, hooks);
+  ASSERT_EQ(r.outcome, PrepareOutcome::Unpacked) << r.text;
+  EXPECT_EQ(r.code, 0);
+  PaletteImage back;
+  ASSERT_TRUE(ReadBmp8(r.image, back, error));
+  EXPECT_EQ(back.pixels, Scan().pixels);
+  EXPECT_EQ(back.palette[0], (Rgb{255, 255, 255}));  // repaired after unpacking
+  EXPECT_TRUE(fs::exists(cache / "K40111G4.mi"));
 }
 
 TEST_F(PrepareTest, SeamerVariantWritesNoCompanionsAndRefusesReentry) {

@@ -268,11 +268,11 @@ bool TuTopo::LoadPic(int index) {
   req.cacheSizeCode = options_.CacheSizeCode;
   maplib::PrepareHooks hooks;
   maplib::TCompressor compressor(*this);
+  const maplib::ContainerExpander expand = maplib::CompressorExpander(compressor);
   hooks.expandContainer = [&](const std::filesystem::path& src, const std::filesystem::path& dst, std::string& text) {
-    setEnabled(false);
-    const int code = compressor.Expload(src, dst);
+    setEnabled(false);  // no second load while the container unpacks
+    const int code = expand(src, dst, text);
     setEnabled(true);
-    text = maplib::CompressorErrorText(code);
     return code;
   };
   const maplib::PrepareResult r = maplib::PrepareMapImage(req, cleaner_, *this, hooks);
