@@ -316,13 +316,20 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
       const double br = a.br + (b.br - a.br) * u, bc = a.bc + (b.bc - a.bc) * u;
       rd.wood[x] = w.wood.SampleRC(br, bc);
       rd.shade[x] = static_cast<float>(a.shade + (b.shade - a.shade) * u);
-      // Lake: at the level of a lake cell among the four around the position.
+      // Lake: where the lake cells around the position weigh at least half (the shore
+      // then runs smoothly between the cells instead of in steps along them).
       rd.lake[x] = -1;
       const int r0 = std::clamp(static_cast<int>(br), 0, bg.rows - 2), c0 = std::clamp(static_cast<int>(bc), 0, bg.cols - 2);
+      const double fr = std::clamp(br - r0, 0.0, 1.0), fc = std::clamp(bc - c0, 0.0, 1.0);
+      double wet = 0;
+      int id = -1;
       for (int k = 0; k < 4; ++k) {
-        const int id = w.hydro.lakeId[static_cast<size_t>(r0 + k / 2) * bg.cols + c0 + k % 2];
-        if (id >= 0 && z <= w.hydro.lakes[id].level + 0.05f) rd.lake[x] = id;
+        const int cellId = w.hydro.lakeId[static_cast<size_t>(r0 + k / 2) * bg.cols + c0 + k % 2];
+        if (cellId < 0) continue;
+        id = cellId;
+        wet += (k / 2 ? fr : 1 - fr) * (k % 2 ? fc : 1 - fc);
       }
+      if (wet >= 0.5) rd.lake[x] = id;
     }
   };
 
