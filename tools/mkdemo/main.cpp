@@ -196,7 +196,11 @@ int main(int argc, char** argv) {
   {
     std::ifstream in(stampPath);
     std::string line;
-    if (!opt.force && std::getline(in, line) && line == stamp && fs::exists(opt.dir / "Cartavo.ini")) {
+    // Current: made with these options by this very maker (not an older build of it).
+    std::error_code e1, e2;
+    const auto made = fs::last_write_time(stampPath, e1), built = fs::last_write_time("/proc/self/exe", e2);
+    const bool newerMaker = !e1 && !e2 && built > made;
+    if (!opt.force && !newerMaker && std::getline(in, line) && line == stamp && fs::exists(opt.dir / "Cartavo.ini")) {
       std::printf("%s: demo map sets are current (%s)\n", opt.dir.string().c_str(), stamp.c_str());
       return 0;
     }
