@@ -1,7 +1,8 @@
 #pragma once
-// Streams and lakes that follow the terrain: depressions filled by a priority flood,
-// D8 flow directions, contributing areas, stream lines traced down the flow paths,
-// and a few reservoirs dammed on mid-sized streams.
+// Streams and lakes that follow the terrain: D8 flow directions from a priority flood
+// (which carries the water across pits over their lowest spill point), contributing
+// areas, stream lines traced down the flow paths, channels cut into the ground, a
+// terminal lake where one is asked for and a few reservoirs dammed in deep valleys.
 #include <cstdint>
 #include <vector>
 

@@ -147,7 +147,7 @@ std::string SpanText(const GeoBox& b) {
 }
 
 struct Job {
-  MapSpec spec;
+  MapPlan map;
   maplib::MapInfoRecord record;
   const World* world = nullptr;
   bool png = false;
@@ -316,103 +316,98 @@ int main(int argc, char** argv) {
     const int collar = opt.small ? 40 : 200;
     const int textScale = opt.small ? 1 : 3;
     std::set<std::string> names;
-    std::vector<MapSpec> specs;
+    std::vector<MapPlan> mapPlans;
     auto date = [&](int k) {
       return static_cast<double>(common::DayNumberOf(plan.firstYear + static_cast<int>(Mix(seed + k) % 9), 1 + static_cast<int>(Mix(seed + k + 99) % 12), 1));
     };
     for (int row = 0; row < 3; ++row)
       for (int col = 0; col < 3; ++col) {
-        MapSpec sp;
-        sp.neat = {block.south + row * 0.125, block.south + (row + 1) * 0.125, block.west + col * 0.125, block.west + (col + 1) * 0.125};
-        const std::string code = QuadCode(sp.neat.south, sp.neat.east);
-        sp.filename = "K" + code;
-        specs.push_back(sp);
+        MapPlan mp;
+        mp.neat = {block.south + row * 0.125, block.south + (row + 1) * 0.125, block.west + col * 0.125, block.west + (col + 1) * 0.125};
+        const std::string code = QuadCode(mp.neat.south, mp.neat.east);
+        mp.filename = "K" + code;
+        mapPlans.push_back(mp);
       }
     // Quads are named after what they hold; other scales after their largest places.
-    for (MapSpec& sp : specs) {
-      sp.name = NameForMap(*w, sp.neat, names);
-      names.insert(common::UpperAscii(sp.name));
-      sp.title = common::UpperAscii(sp.name) + " QUADRANGLE";
-      sp.series = "7.5-MINUTE SERIES (TOPOGRAPHIC)";
-      sp.scaleDenominator = 24000;
-      sp.metresPerPixel = s24;
-      sp.contourInterval = plan.relief == Relief::Appalachian ? 20 : 40;
-      sp.contourFeet = true;
-      sp.maxRank = 3;
-      sp.useFine = true;
-      sp.streamMinKm2 = opt.small ? 1.5f : 0.35f;
+    for (MapPlan& mp : mapPlans) {
+      mp.name = NameForMap(*w, mp.neat, names);
+      names.insert(common::UpperAscii(mp.name));
+      mp.title = common::UpperAscii(mp.name) + " QUADRANGLE";
+      mp.series = "7.5-MINUTE SERIES (TOPOGRAPHIC)";
+      mp.scaleDenominator = 24000;
+      mp.metresPerPixel = s24;
+      mp.contourInterval = plan.relief == Relief::Appalachian ? 20 : 40;
+      mp.contourFeet = true;
+      mp.maxRank = 3;
+      mp.useFine = true;
+      mp.streamMinKm2 = opt.small ? 1.5f : 0.35f;
     }
     for (size_t k = 0; k < plan.maps63K.size(); ++k) {
-      MapSpec sp;
-      sp.neat = plan.maps63K[k];
-      sp.filename = "I" + QuadCode(sp.neat.south, sp.neat.east);
-      std::string n = NameForMap(*w, sp.neat, names);
-      sp.name = n + " 63K";
+      MapPlan mp;
+      mp.neat = plan.maps63K[k];
+      mp.filename = "I" + QuadCode(mp.neat.south, mp.neat.east);
+      std::string n = NameForMap(*w, mp.neat, names);
+      mp.name = n + " 63K";
       names.insert(common::UpperAscii(n));
-      sp.title = common::UpperAscii(n) + " QUADRANGLE";
-      sp.series = "15-MINUTE SERIES (TOPOGRAPHIC)";
-      sp.scaleDenominator = 63360;
-      sp.metresPerPixel = 63360 * 0.0254 / 250 * dpiFactor;
-      sp.contourInterval = 80, sp.contourFeet = true, sp.maxRank = 3, sp.useFine = false;
-      sp.streamMinKm2 = opt.small ? 2.0f : 1.0f;
-      specs.push_back(sp);
+      mp.title = common::UpperAscii(n) + " QUADRANGLE";
+      mp.series = "15-MINUTE SERIES (TOPOGRAPHIC)";
+      mp.scaleDenominator = 63360;
+      mp.metresPerPixel = 63360 * 0.0254 / 250 * dpiFactor;
+      mp.contourInterval = 80, mp.contourFeet = true, mp.maxRank = 3, mp.useFine = false;
+      mp.streamMinKm2 = opt.small ? 2.0f : 1.0f;
+      mapPlans.push_back(mp);
     }
     for (const GeoBox& b : plan.maps100K) {
-      MapSpec sp;
-      sp.neat = b;
-      sp.filename = "F" + QuadCode(b.south, b.east);
+      MapPlan mp;
+      mp.neat = b;
+      mp.filename = "F" + QuadCode(b.south, b.east);
       std::string n = NameForMap(*w, b, names);
       names.insert(common::UpperAscii(n));
-      sp.name = n + " 100K";
-      sp.title = common::UpperAscii(n) + ", " + plan.code;
-      sp.series = "30 X 60 MINUTE QUADRANGLE";
-      sp.scaleDenominator = 100000;
-      sp.metresPerPixel = 100000 * 0.0254 / 200 * dpiFactor;
-      sp.contourInterval = plan.relief == Relief::Appalachian ? 20 : 50, sp.contourFeet = false;
-      sp.maxRank = 2, sp.useFine = false, sp.streamMinKm2 = opt.small ? 4.0f : 2.5f;
-      specs.push_back(sp);
+      mp.name = n + " 100K";
+      mp.title = common::UpperAscii(n) + ", " + plan.code;
+      mp.series = "30 X 60 MINUTE QUADRANGLE";
+      mp.scaleDenominator = 100000;
+      mp.metresPerPixel = 100000 * 0.0254 / 200 * dpiFactor;
+      mp.contourInterval = plan.relief == Relief::Appalachian ? 20 : 50, mp.contourFeet = false;
+      mp.maxRank = 2, mp.useFine = false, mp.streamMinKm2 = opt.small ? 4.0f : 2.5f;
+      mapPlans.push_back(mp);
     }
     {
-      MapSpec sp;
-      sp.neat = plan.map250K;
-      sp.filename = "C" + QuadCode(sp.neat.south, sp.neat.east);
-      std::string n = NameForMap(*w, sp.neat, names);
-      sp.name = n + " 250K";
-      sp.title = common::UpperAscii(n);
-      sp.series = "1:250,000-SCALE SERIES";
-      sp.scaleDenominator = 250000;
-      sp.metresPerPixel = 250000 * 0.0254 / 200 * dpiFactor;
-      sp.contourInterval = 200, sp.contourFeet = true, sp.maxRank = 1, sp.useFine = false;
-      sp.streamMinKm2 = opt.small ? 15.0f : 12.0f;
-      sp.companionText = "This " + plan.code + " 1:250,000 demonstration map was drawn by cartavo-mkdemo from " +
+      MapPlan mp;
+      mp.neat = plan.map250K;
+      mp.filename = "C" + QuadCode(mp.neat.south, mp.neat.east);
+      std::string n = NameForMap(*w, mp.neat, names);
+      mp.name = n + " 250K";
+      mp.title = common::UpperAscii(n);
+      mp.series = "1:250,000-SCALE SERIES";
+      mp.scaleDenominator = 250000;
+      mp.metresPerPixel = 250000 * 0.0254 / 200 * dpiFactor;
+      mp.contourInterval = 200, mp.contourFeet = true, mp.maxRank = 1, mp.useFine = false;
+      mp.streamMinKm2 = opt.small ? 15.0f : 12.0f;
+      mp.companionText = "This " + plan.code + " 1:250,000 demonstration map was drawn by cartavo-mkdemo from " +
                          (plan.relief == Relief::Appalachian ? std::string("the Jacksboro fault elevation sample and synthetic terrain")
                                                              : std::string("synthetic terrain")) +
                          ".\r\nPlace names of towns come from a public gazetteer; the others are made up.\r\n";
-      specs.push_back(sp);
+      mapPlans.push_back(mp);
     }
-    for (size_t k = 0; k < specs.size(); ++k) {
-      MapSpec& sp = specs[k];
-      sp.setCode = plan.code;
-      sp.stateLine = plan.stateLine;
-      sp.zone = ZoneOfBox(sp.neat);
-      if (sp.scaleDenominator != 24000) {
-        sp.collarPx = collar, sp.textScale = textScale;
-        sp.metresPerPixel = sp.metresPerPixel;
-      } else {
-        sp.collarPx = collar, sp.textScale = textScale;
-      }
+    for (size_t k = 0; k < mapPlans.size(); ++k) {
+      MapPlan& mp = mapPlans[k];
+      mp.setCode = plan.code;
+      mp.stateLine = plan.stateLine;
+      mp.zone = ZoneOfBox(mp.neat);
+      mp.collarPx = collar, mp.textScale = textScale;
       // Disks: the southern quads on disk 1, the northern row on disk 2; the smaller
       // scales on both.
-      sp.disks = sp.scaleDenominator == 24000 ? (sp.neat.south >= block.south + 0.25 - 1e-9 ? 2 : 1) : 3;
-      sp.genDate = date(static_cast<int>(k));
+      mp.disks = mp.scaleDenominator == 24000 ? (mp.neat.south >= block.south + 0.25 - 1e-9 ? 2 : 1) : 3;
+      mp.genDate = date(static_cast<int>(k));
       // The north-east quad and one 1:63,360 map go into the container format.
-      sp.cv3 = (sp.scaleDenominator == 24000 && k == 8) || (sp.scaleDenominator == 63360 && sp.filename == specs[9].filename);
-      if (sp.scaleDenominator == 24000 && k == 4)
-        sp.companionText = "Quadrangle " + sp.name + " (" + sp.filename + "), " + SpanText(sp.neat) +
+      mp.cv3 = (mp.scaleDenominator == 24000 && k == 8) || (mp.scaleDenominator == 63360 && mp.filename == mapPlans[9].filename);
+      if (mp.scaleDenominator == 24000 && k == 4)
+        mp.companionText = "Quadrangle " + mp.name + " (" + mp.filename + "), " + SpanText(mp.neat) +
                            ".\r\nDemonstration map: relief from elevation data, names partly made up.\r\n";
       Job job;
-      job.spec = sp;
-      job.record = MakeRecord(sp);
+      job.map = mp;
+      job.record = MakeRecord(mp);
       job.world = w.get();
       job.png = !opt.png.empty();
       recordsBySet[plan.code].push_back(job.record);
@@ -459,12 +454,12 @@ int main(int argc, char** argv) {
     for (size_t k; (k = next++) < order.size();) {
       Job& job = jobs[order[k]];
       const auto tm = std::chrono::steady_clock::now();
-      const maplib::PaletteImage img = RenderMap(job.spec, job.record, *job.world);
+      const maplib::PaletteImage img = RenderMap(job.map, job.record, *job.world);
       std::string error;
-      fs::path out = data / (job.spec.filename + (job.spec.cv3 ? ".CV3" : ".CVM"));
+      fs::path out = data / (job.map.filename + (job.map.cv3 ? ".CV3" : ".CVM"));
       bool ok;
-      if (job.spec.cv3) {
-        const fs::path bmp = tmp / (job.spec.filename + ".bmp");
+      if (job.map.cv3) {
+        const fs::path bmp = tmp / (job.map.filename + ".bmp");
         ok = maplib::WriteBmp8(bmp, img, error);
         if (ok) {
           const int rc = compressor.Compress(bmp, out, 2, false);
@@ -476,35 +471,35 @@ int main(int argc, char** argv) {
       } else {
         ok = maplib::WriteCvm(out, img, maplib::kDefaultCvmCallerId, error, 1);
       }
-      if (ok && !job.spec.companionText.empty()) {
-        std::ofstream txt(data / (job.spec.filename + ".TXT"), std::ios::binary | std::ios::trunc);
-        txt << job.spec.companionText;
+      if (ok && !job.map.companionText.empty()) {
+        std::ofstream txt(data / (job.map.filename + ".TXT"), std::ios::binary | std::ios::trunc);
+        txt << job.map.companionText;
         ok = static_cast<bool>(txt);
         if (!ok) error = "cannot write the .TXT companion";
       }
       if (ok && job.png) {
         const int factor = opt.small ? 2 : 10;
-        ok = WritePngReduced(opt.png / (job.spec.filename + "_small.png"), img, factor, error) &&
-             WritePngCrop(opt.png / (job.spec.filename + "_crop.png"), img, img.width / 2, img.height / 2, 1600, 1200, error) &&
-             WritePngCrop(opt.png / (job.spec.filename + "_corner.png"), img, 0, 0, 1400, 1000, error);
+        ok = WritePngReduced(opt.png / (job.map.filename + "_small.png"), img, factor, error) &&
+             WritePngCrop(opt.png / (job.map.filename + "_crop.png"), img, img.width / 2, img.height / 2, 1600, 1200, error) &&
+             WritePngCrop(opt.png / (job.map.filename + "_corner.png"), img, 0, 0, 1400, 1000, error);
         // And around the first town on the map, if there is one.
         for (const Place& p : job.world->places) {
           if (!ok || p.kind != PlaceKind::Town || !(p.latNad > job.record.SouthLat && p.latNad < job.record.NorthLat &&
                                                    p.lonNad > job.record.WestLon && p.lonNad < job.record.EastLon))
             continue;
-          const auto u = geodesy::LatLonToUTM(geodesy::MakeLatLon(p.latNad, p.lonNad), geodesy::dNAD27, job.spec.zone);
+          const auto u = geodesy::LatLonToUTM(geodesy::MakeLatLon(p.latNad, p.lonNad), geodesy::dNAD27, job.map.zone);
           const maplib::ImagePoint c = maplib::UTMToPixel(job.record, u.Easting, u.Northing);
-          ok = WritePngCrop(opt.png / (job.spec.filename + "_town.png"), img, static_cast<int>(c.x), static_cast<int>(c.y), 1000, 750, error);
+          ok = WritePngCrop(opt.png / (job.map.filename + "_town.png"), img, static_cast<int>(c.x), static_cast<int>(c.y), 1000, 750, error);
           break;
         }
       }
       std::lock_guard<std::mutex> lock(printMutex);
       if (!ok) {
-        errors.push_back(job.spec.filename + ": " + error);
+        errors.push_back(job.map.filename + ": " + error);
         continue;
       }
       std::printf("[%2d/%zu] %s  %-30s %5dx%-5d zone %d  %8s  %.1f s\n", ++done, jobs.size(), out.filename().string().c_str(),
-                  job.spec.name.c_str(), img.width, img.height, job.spec.zone, Mb(fs::file_size(out)).c_str(), Seconds(tm));
+                  job.map.name.c_str(), img.width, img.height, job.map.zone, Mb(fs::file_size(out)).c_str(), Seconds(tm));
       std::fflush(stdout);
     }
   };

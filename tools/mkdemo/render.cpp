@@ -198,39 +198,39 @@ struct LabelCandidate {
 
 }  // namespace
 
-MapInfoRecord MakeRecord(const MapSpec& sp) {
+MapInfoRecord MakeRecord(const MapPlan& mp) {
   MapInfoRecord r;
   r.Ack = "Map by USGS";
-  r.StateSet = sp.setCode;
-  r.DiskNumbers = sp.disks;
-  r.Filename = sp.filename;
-  r.MapName = sp.name;
-  r.Keywords = sp.setCode + " 1:" + std::to_string(sp.scaleDenominator) + " " + sp.filename;
-  r.GenDate = sp.genDate;
-  r.NorthLat = sp.neat.north, r.SouthLat = sp.neat.south, r.WestLon = sp.neat.west, r.EastLon = sp.neat.east;
-  auto utm = [&](double lat, double lon) { return geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::dNAD27, sp.zone); };
-  const geodesy::tUTMCoor nw = utm(sp.neat.north, sp.neat.west), se = utm(sp.neat.south, sp.neat.east);
+  r.StateSet = mp.setCode;
+  r.DiskNumbers = mp.disks;
+  r.Filename = mp.filename;
+  r.MapName = mp.name;
+  r.Keywords = mp.setCode + " 1:" + std::to_string(mp.scaleDenominator) + " " + mp.filename;
+  r.GenDate = mp.genDate;
+  r.NorthLat = mp.neat.north, r.SouthLat = mp.neat.south, r.WestLon = mp.neat.west, r.EastLon = mp.neat.east;
+  auto utm = [&](double lat, double lon) { return geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::dNAD27, mp.zone); };
+  const geodesy::tUTMCoor nw = utm(mp.neat.north, mp.neat.west), se = utm(mp.neat.south, mp.neat.east);
   r.WUTM = nw.Easting, r.NUTM = nw.Northing, r.EUTM = se.Easting, r.SUTM = se.Northing;
   long double minE = 1e12L, maxE = -1e12L, minN = 1e12L, maxN = -1e12L;
   const int n = 48;
   for (int i = 0; i <= n; ++i) {
     const double t = static_cast<double>(i) / n;
-    const double lat = sp.neat.south + t * (sp.neat.north - sp.neat.south), lon = sp.neat.west + t * (sp.neat.east - sp.neat.west);
-    for (const geodesy::tUTMCoor& u : {utm(lat, sp.neat.west), utm(lat, sp.neat.east), utm(sp.neat.south, lon), utm(sp.neat.north, lon)}) {
+    const double lat = mp.neat.south + t * (mp.neat.north - mp.neat.south), lon = mp.neat.west + t * (mp.neat.east - mp.neat.west);
+    for (const geodesy::tUTMCoor& u : {utm(lat, mp.neat.west), utm(lat, mp.neat.east), utm(mp.neat.south, lon), utm(mp.neat.north, lon)}) {
       minE = std::min(minE, u.Easting), maxE = std::max(maxE, u.Easting);
       minN = std::min(minN, u.Northing), maxN = std::max(maxN, u.Northing);
     }
   }
-  const long double s = sp.metresPerPixel;
+  const long double s = mp.metresPerPixel;
   r.UTMScaleX = s;
   r.UTMScaleY = -s;
-  r.UTMOriginX = minE - sp.collarPx * s;
-  r.UTMOriginY = maxN + sp.collarPx * s;
-  r.Width = static_cast<int32_t>(std::ceil((maxE - minE) / s)) + 2 * sp.collarPx;
-  r.Height = static_cast<int32_t>(std::ceil((maxN - minN) / s)) + 3 * sp.collarPx;
-  r.UTMZone = sp.zone;
+  r.UTMOriginX = minE - mp.collarPx * s;
+  r.UTMOriginY = maxN + mp.collarPx * s;
+  r.Width = static_cast<int32_t>(std::ceil((maxE - minE) / s)) + 2 * mp.collarPx;
+  r.Height = static_cast<int32_t>(std::ceil((maxN - minN) / s)) + 3 * mp.collarPx;
+  r.UTMZone = mp.zone;
   r.UTMScale = geodesy::kUtmScale;
-  r.LonAtUTMOrigin = geodesy::CentralMeridian(sp.zone);
+  r.LonAtUTMOrigin = geodesy::CentralMeridian(mp.zone);
   r.LatAtUTMOrigin = 0;
   r.FalseEasting = geodesy::kUtmFalseEasting;
   r.FalseNorthing = 0;
@@ -241,7 +241,7 @@ MapInfoRecord MakeRecord(const MapSpec& sp) {
   return r;
 }
 
-PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World& w) {
+PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World& w) {
   PaletteImage img;
   img.width = rec.Width;
   img.height = rec.Height;
@@ -249,9 +249,9 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
   img.pixels.assign(static_cast<size_t>(img.width) * img.height, kCollar);
   Canvas cv(img);
   const int W = img.width, H = img.height;
-  const Frame fr(rec, sp.zone);
-  const double s = sp.metresPerPixel;
-  const Grid& zg = sp.useFine && !w.fine.z.empty() ? w.fine : w.base;
+  const Frame fr(rec, mp.zone);
+  const double s = mp.metresPerPixel;
+  const Grid& zg = mp.useFine && !w.fine.z.empty() ? w.fine : w.base;
   const Grid& bg = w.base;
 
   // Nodes every G pixels carry the NAD27 position and the grid coordinates; pixels
@@ -261,7 +261,7 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
   struct Node {
     double lat, lon, zr, zc, br, bc, shade;
   };
-  const double ci = sp.contourInterval * (sp.contourFeet ? 0.3048 : 1.0);
+  const double ci = mp.contourInterval * (mp.contourFeet ? 0.3048 : 1.0);
   const double exaggeration = std::clamp(s / 4.0, 1.0, 3.0);
   // Hill shading, light from the north-west 45 degrees up, from the slope over one grid
   // cell at each node: smooth across the grid's cells.
@@ -279,7 +279,7 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
       // what is drawn.
       const long double e = rec.UTMOriginX + (static_cast<long double>(i) * G + 0.5L) * rec.UTMScaleX;
       const long double n = rec.UTMOriginY + (static_cast<long double>(j) * G + 0.5L) * rec.UTMScaleY;
-      const geodesy::tLLCoor ll = geodesy::UTMToLatLon(MakeUTM(sp.zone, e, n), geodesy::dNAD27);
+      const geodesy::tLLCoor ll = geodesy::UTMToLatLon(MakeUTM(mp.zone, e, n), geodesy::dNAD27);
       const double lat = static_cast<double>(ll.Y), lon = static_cast<double>(ll.X);
       const double wl = lat - fr.dLat, wo = lon - fr.dLon;
       const double zr = zg.Row(wl), zc = zg.Col(wo);
@@ -333,7 +333,7 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
     }
   };
 
-  const int labelScale = std::max(1, sp.textScale - 1);
+  const int labelScale = std::max(1, mp.textScale - 1);
   const int cell = std::max(200, 220 * labelScale);
   const int cellsX = W / cell + 1, cellsY = H / cell + 1;
   std::vector<LabelCandidate> cand(static_cast<size_t>(cellsX) * cellsY);
@@ -383,7 +383,7 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
   // Places on this map (by their NAD27 position).
   std::vector<const Place*> shown;
   for (const Place& p : w.places)
-    if (p.rank <= sp.maxRank && fr.InsideNeat(p.latNad, p.lonNad)) shown.push_back(&p);
+    if (p.rank <= mp.maxRank && fr.InsideNeat(p.latNad, p.lonNad)) shown.push_back(&p);
 
   // Built-up areas under everything else.
   for (const Place* p : shown)
@@ -397,7 +397,7 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
                     static_cast<double>(rec.WestLon) - 0.05, static_cast<double>(rec.EastLon) + 0.05};
   for (const StreamLine& line : w.hydro.streams) {
     size_t first = 0;
-    while (first < line.pts.size() && line.pts[first].areaKm2 < sp.streamMinKm2) ++first;
+    while (first < line.pts.size() && line.pts[first].areaKm2 < mp.streamMinKm2) ++first;
     if (line.pts.size() - first < 2) continue;
     bool any = false;
     for (size_t i = first; i < line.pts.size() && !any; ++i) any = near.Contains(line.pts[i].lat, line.pts[i].lon);
@@ -405,7 +405,7 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
     std::vector<std::pair<double, double>> px;
     for (size_t i = first; i < line.pts.size(); ++i) px.push_back(fr.FromWgs(line.pts[i].lat, line.pts[i].lon));
     const float a = line.pts.back().areaKm2;
-    const double width = std::min(1.3 + 0.9 * std::log10(1 + a / sp.streamMinKm2), 5.0) * std::max(1.0, sp.textScale / 3.0);
+    const double width = std::min(1.3 + 0.9 * std::log10(1 + a / mp.streamMinKm2), 5.0) * std::max(1.0, mp.textScale / 3.0);
     auto smooth = Chaikin(px, 3);
     for (size_t i = 1; i < smooth.size(); ++i)
       cv.Segment(smooth[i - 1].first, smooth[i - 1].second, smooth[i].first, smooth[i].second, width, kWater);
@@ -423,7 +423,7 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
       }
 
   // Roads: red with dark edges for the main ones, double lines for the others.
-  const double roadScale = std::max(1.0, sp.textScale / 3.0);
+  const double roadScale = std::max(1.0, mp.textScale / 3.0);
   for (int pass = 0; pass < 2; ++pass)
     for (const Road& road : w.roads) {
       bool any = false;
@@ -437,7 +437,7 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
     }
 
   // Symbols and names.
-  const int ts = sp.textScale;
+  const int ts = mp.textScale;
   auto tryLabel = [&](double x, double y, const std::string& text, int scale, uint8_t colour, double gap,
                       const std::string& second = std::string()) {
     const int tw = std::max(TextWidth(text, scale), TextWidth(second, std::max(1, scale - 1)));
@@ -461,7 +461,7 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
     return false;
   };
   auto unitsText = [&](float metres) {
-    return std::to_string(std::lround(sp.contourFeet ? metres / 0.3048 : metres));
+    return std::to_string(std::lround(mp.contourFeet ? metres / 0.3048 : metres));
   };
   const int order[] = {static_cast<int>(PlaceKind::Town), static_cast<int>(PlaceKind::Lake), static_cast<int>(PlaceKind::Summit),
                        static_cast<int>(PlaceKind::Stream), static_cast<int>(PlaceKind::Gap), static_cast<int>(PlaceKind::Spring)};
@@ -502,7 +502,7 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
   // Elevations on the index contours where there is room.
   for (const LabelCandidate& c : cand) {
     if (c.score > 1e17) continue;
-    const std::string t = std::to_string(std::lround(c.level * sp.contourInterval));
+    const std::string t = std::to_string(std::lround(c.level * mp.contourInterval));
     tryLabel(c.x + TextWidth(t, labelScale) / 2.0, c.y, t, labelScale, kBrownText, -TextWidth(t, labelScale) / 2.0);
   }
 
@@ -516,7 +516,7 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
     }
     cv.Polyline(px, std::max(2.0, ts * 0.9), kInk, true);
   };
-  const GeoBox& nb = sp.neat;
+  const GeoBox& nb = mp.neat;
   edge(nb.north, nb.west, nb.north, nb.east);
   edge(nb.south, nb.west, nb.south, nb.east);
   edge(nb.south, nb.west, nb.north, nb.west);
@@ -524,8 +524,8 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
   // UTM ticks every 1000 m (every 5000 m on the small scales) outside the neatline,
   // labelled with the kilometre value, as the hiker's grid reference.
   {
-    const double stepM = sp.scaleDenominator <= 70000 ? 1000 : 10000;
-    auto utmOf = [&](double lat, double lon) { return geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::dNAD27, sp.zone); };
+    const double stepM = mp.scaleDenominator <= 70000 ? 1000 : 10000;
+    auto utmOf = [&](double lat, double lon) { return geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::dNAD27, mp.zone); };
     auto solve = [&](bool alongLat, double fixed, double a, double b, double target) {
       // Bisection along an edge for the easting (parallels) or northing (meridians).
       auto value = [&](double t) {
@@ -580,15 +580,15 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
   }
 
   // Collar texts.
-  const int margin = sp.collarPx / 4;
-  cv.Text(margin, margin, sp.stateLine, cs + 1, kInk, false);
-  cv.Text(margin, margin + TextHeight(cs + 1) + 3 * cs, sp.series, cs, kInk, false);
-  cv.Text(W - margin - TextWidth(sp.title, cs * 2), margin, sp.title, cs * 2, kInk, false);
-  const int bottom = H - 2 * sp.collarPx + 10 * cs;
-  const std::string scaleText = "SCALE 1:" + std::to_string(sp.scaleDenominator);
+  const int margin = mp.collarPx / 4;
+  cv.Text(margin, margin, mp.stateLine, cs + 1, kInk, false);
+  cv.Text(margin, margin + TextHeight(cs + 1) + 3 * cs, mp.series, cs, kInk, false);
+  cv.Text(W - margin - TextWidth(mp.title, cs * 2), margin, mp.title, cs * 2, kInk, false);
+  const int bottom = H - 2 * mp.collarPx + 10 * cs;
+  const std::string scaleText = "SCALE 1:" + std::to_string(mp.scaleDenominator);
   cv.Text(W / 2 - TextWidth(scaleText, cs + 1) / 2, bottom, scaleText, cs + 1, kInk, false);
   // Scale bar in kilometres: five alternating segments of a round length.
-  const double barM = sp.scaleDenominator <= 25000 ? 1000 : sp.scaleDenominator <= 70000 ? 2000 : sp.scaleDenominator <= 150000 ? 5000 : 10000;
+  const double barM = mp.scaleDenominator <= 25000 ? 1000 : mp.scaleDenominator <= 70000 ? 2000 : mp.scaleDenominator <= 150000 ? 5000 : 10000;
   const double barPx = barM / s;
   const int by = bottom + TextHeight(cs + 1) + 6 * cs;
   for (int k = 0; k < 5; ++k) {
@@ -600,15 +600,15 @@ PaletteImage RenderMap(const MapSpec& sp, const MapInfoRecord& rec, const World&
     cv.Text(static_cast<int>(x0) - TextWidth(t, cs) / 2, by + 4 * cs, t, cs, kInk, false);
   }
   cv.Text(static_cast<int>(W / 2.0 + 2.5 * barPx) + 2 * cs, by + 4 * cs, std::to_string(static_cast<int>(5 * barM / 1000)) + " KILOMETERS", cs, kInk, false);
-  const std::string ciText = "CONTOUR INTERVAL " + std::to_string(static_cast<int>(sp.contourInterval)) + (sp.contourFeet ? " FEET" : " METERS");
+  const std::string ciText = "CONTOUR INTERVAL " + std::to_string(static_cast<int>(mp.contourInterval)) + (mp.contourFeet ? " FEET" : " METERS");
   const int ly2 = by + 4 * cs + TextHeight(cs) + 6 * cs;
   cv.Text(W / 2 - TextWidth(ciText, cs) / 2, ly2, ciText, cs, kInk, false);
-  const std::string datum = "NORTH AMERICAN DATUM OF 1927  -  UTM GRID ZONE " + std::to_string(sp.zone);
+  const std::string datum = "NORTH AMERICAN DATUM OF 1927  -  UTM GRID ZONE " + std::to_string(mp.zone);
   cv.Text(W / 2 - TextWidth(datum, cs) / 2, ly2 + TextHeight(cs) + 3 * cs, datum, cs, kInk, false);
   int year, month, day;
-  common::CivilOfDayNumber(static_cast<int64_t>(sp.genDate), year, month, day);
-  const std::string nameLine = common::UpperAscii(sp.name) + ", " + sp.setCode;
-  const std::string fileLine = sp.filename + "  " + std::to_string(year);
+  common::CivilOfDayNumber(static_cast<int64_t>(mp.genDate), year, month, day);
+  const std::string nameLine = common::UpperAscii(mp.name) + ", " + mp.setCode;
+  const std::string fileLine = mp.filename + "  " + std::to_string(year);
   cv.Text(W - margin - TextWidth(nameLine, cs + 1), bottom, nameLine, cs + 1, kInk, false);
   cv.Text(W - margin - TextWidth(fileLine, cs), bottom + TextHeight(cs + 1) + 3 * cs, fileLine, cs, kInk, false);
   cv.Text(margin, bottom, "CARTAVO DEMONSTRATION MAP", cs, kInk, false);

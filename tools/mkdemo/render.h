@@ -9,7 +9,7 @@
 
 namespace mkdemo {
 
-struct MapSpec {
+struct MapPlan {
   std::string filename;   // "K36084E1": the first letter gives the map type
   std::string name;       // the map's display name
   std::string title;      // collar title, e.g. "JELLICO WEST QUADRANGLE"
@@ -34,9 +34,9 @@ struct MapSpec {
 };
 
 // The record: neatline and UTM corners, the image's origin and pixel size, Clarke 1866.
-maplib::MapInfoRecord MakeRecord(const MapSpec& spec);
+maplib::MapInfoRecord MakeRecord(const MapPlan& plan);
 
 // The picture for the record.
-maplib::PaletteImage RenderMap(const MapSpec& spec, const maplib::MapInfoRecord& rec, const World& w);
+maplib::PaletteImage RenderMap(const MapPlan& plan, const maplib::MapInfoRecord& rec, const World& w);
 
 }  // namespace mkdemo
