@@ -251,6 +251,33 @@ void RefineStreams(Hydrology& h, const Grid& fine) {
   }
 }
 
+void CutChannels(const Hydrology& h, Grid& fine, float streamMinKm2) {
+  std::vector<float> cut(fine.z.size(), 0.0f);
+  const double radius = 1.6;  // cells either side of the line
+  for (const StreamLine& line : h.streams)
+    for (size_t i = 1; i < line.pts.size(); ++i) {
+      const StreamPoint& a = line.pts[i - 1];
+      const StreamPoint& b = line.pts[i];
+      if (a.areaKm2 < streamMinKm2) continue;
+      const double depth = std::min(6.0, 1.0 + 1.2 * std::log2(b.areaKm2 / streamMinKm2));
+      const double r0 = fine.Row(a.lat), c0 = fine.Col(a.lon), r1 = fine.Row(b.lat), c1 = fine.Col(b.lon);
+      const int rmin = static_cast<int>(std::floor(std::min(r0, r1) - radius)), rmax = static_cast<int>(std::ceil(std::max(r0, r1) + radius));
+      const int cmin = static_cast<int>(std::floor(std::min(c0, c1) - radius)), cmax = static_cast<int>(std::ceil(std::max(c0, c1) + radius));
+      if (rmax < 0 || cmax < 0 || rmin >= fine.rows || cmin >= fine.cols) continue;
+      const double dr = r1 - r0, dc = c1 - c0, len2 = dr * dr + dc * dc;
+      for (int r = std::max(rmin, 0); r <= std::min(rmax, fine.rows - 1); ++r)
+        for (int k = std::max(cmin, 0); k <= std::min(cmax, fine.cols - 1); ++k) {
+          const double t = len2 > 0 ? std::clamp(((r - r0) * dr + (k - c0) * dc) / len2, 0.0, 1.0) : 0.0;
+          const double d = std::hypot(r - r0 - t * dr, k - c0 - t * dc);
+          if (d >= radius) continue;
+          const double f = 1 - d / radius;
+          float& v = cut[static_cast<size_t>(r) * fine.cols + k];
+          v = std::max(v, static_cast<float>(depth * f * f));
+        }
+    }
+  for (size_t i = 0; i < cut.size(); ++i) fine.z[i] -= cut[i];
+}
+
 void ApplyLakes(const Grid& base, const Hydrology& h, Grid& fine) {
   for (int r = 0; r < fine.rows; ++r) {
     const double br = base.Row(fine.Lat(r));

@@ -49,6 +49,10 @@ Hydrology AnalyseHydrology(Grid& base, const HydrologyOptions& opt, uint64_t see
 // points, each on the lowest ground close by.
 void RefineStreams(Hydrology& h, const Grid& fine);
 
+// Cuts the stream channels into a finer grid along the stream lines as drawn, so that
+// the contours of the large-scale maps bend exactly where a stream crosses them.
+void CutChannels(const Hydrology& h, Grid& fine, float streamMinKm2);
+
 // Carries the lakes onto another grid (the 1" one): cells whose base neighbourhood is
 // lake take the lake level; shore cells are kept above it.
 void ApplyLakes(const Grid& base, const Hydrology& h, Grid& fine);

@@ -261,8 +261,9 @@ int main(int argc, char** argv) {
                  std::min(fineBox.west, b.west) - 0.002, std::max(fineBox.east, b.east) + 0.002};
     }
     w->fine = MakeFineTerrain(w->base, fineBox, 1.0 / 3600, seed);
-    ApplyLakes(w->base, w->hydro, w->fine);
     RefineStreams(w->hydro, w->fine);
+    CutChannels(w->hydro, w->fine, ho.streamMinKm2);
+    ApplyLakes(w->base, w->hydro, w->fine);
 
     MakeWoodland(*w, seed);
     const Gazetteer gaz = LoadGazetteer(opt.dataDir, plan.region);
