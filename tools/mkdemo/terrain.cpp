@@ -148,7 +148,7 @@ double Wasatch(const Noise& n, double lat, double lon, double x, double y) {
   const double floor = 1288 + 60 * Smoothstep(40.75, 40.3, lat) + 25 * n.Fbm(x / 12, y / 12, 3, 51);
   // North of the city the range reaches west as far as the Capitol hill (the Salt Lake
   // salient); south of it the front runs along the east bench.
-  const double front = -111.83 - 0.05 * Smoothstep(40.74, 40.80, lat) + 0.02 * n.Fbm(y / 15, 0.3, 3, 61);
+  const double front = -111.83 - 0.05 * Smoothstep(40.74, 40.80, lat) + 0.035 * n.Fbm(y / 22, 0.3, 3, 61);
   const double east = Smoothstep(0.0, 0.08, lon - front);
   const double range = (1250 + 650 * n.Fbm(x / 14, y / 14, 5, 71)) * std::pow(east, 0.6);
   // Crests and canyons: a warped network of sharp ridges, canyons draining mostly west.
