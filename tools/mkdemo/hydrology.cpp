@@ -9,7 +9,6 @@ namespace mkdemo {
 const int kD8Row[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 const int kD8Col[8] = {1, 1, 0, -1, -1, -1, 0, 1};
 
-
 // Priority flood from the grid edge: every cell drains to the neighbour that reached
 // it, so pits drain over their lowest spill point. Inside a filled pit the flood takes
 // the lowest original ground first, so the drainage follows the old valley floor
@@ -54,7 +53,6 @@ Flow FloodFlow(const Grid& g) {
   return f;
 }
 
-
 std::vector<float> Accumulate(const Grid& g, const Flow& f, double cellKm2) {
   const int C = g.cols;
   std::vector<float> a(f.dir.size(), static_cast<float>(cellKm2));
@@ -65,17 +63,6 @@ std::vector<float> Accumulate(const Grid& g, const Flow& f, double cellKm2) {
   }
   return a;
 }
-
-namespace {
-
-uint64_t Mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
-
-}  // namespace
 
 Hydrology AnalyseHydrology(Grid& g, const HydrologyOptions& opt, uint64_t seed) {
   const int R = g.rows, C = g.cols;

@@ -67,13 +67,6 @@ std::string Mb(uintmax_t bytes) {
   return b;
 }
 
-uint64_t Mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
-
 struct Options {
   fs::path dir;
   bool small = false, force = false;

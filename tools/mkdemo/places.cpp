@@ -15,13 +15,6 @@ namespace mkdemo {
 
 namespace {
 
-uint64_t Mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
-
 // ---- a small reader for the gazetteer's flat JSON objects --------------------------
 
 // Calls `f` with the string fields of each object of a top-level array of flat objects.

@@ -67,12 +67,6 @@ RealDem LoadJacksboroSample(const std::string& npzPath) {
 // ---- noise ----------------------------------------------------------------------
 
 namespace {
-uint64_t Mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
 double Quintic(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
 double Smoothstep(double e0, double e1, double x) {
   const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);

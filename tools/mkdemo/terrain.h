@@ -8,6 +8,15 @@
 
 namespace mkdemo {
 
+// The maker's one hash (SplitMix64 finaliser): every seeded choice goes through it, so
+// the same seed gives the same map sets.
+inline uint64_t Mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
 struct GeoBox {
   double south = 0, north = 0, west = 0, east = 0;  // degrees, east positive
   bool Contains(double lat, double lon) const { return lat >= south && lat <= north && lon >= west && lon <= east; }
