@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QPainter>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -24,9 +26,38 @@
 #include "maplib/inifile.h"
 #include "viewer/log/logger.h"
 #include "viewer/mapwindow/mapcoords.h"
+#include "viewer/mapwindow/readout.h"
 #include "viewer/qtext.h"
 
 namespace viewer {
+
+// Status panel 0: the scale caption and its bar.
+class ScalePanel : public QWidget {
+ public:
+  explicit ScalePanel(QWidget* parent) : QWidget(parent) {
+    setMinimumSize(185, 18);
+    setMaximumWidth(185);
+  }
+  void Set(const ScaleBar& bar) {
+    bar_ = bar;
+    update();
+  }
+  const ScaleBar& Bar() const { return bar_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, ToQt(bar_.caption));
+    if (bar_.width <= 0) return;
+    const QRect r(bar_.left, height() / 2 - 3, bar_.width, 6);
+    p.fillRect(r, palette().color(QPalette::Base));
+    p.drawRect(r);
+  }
+
+ private:
+  ScaleBar bar_;
+};
 
 namespace {
 
@@ -56,8 +87,8 @@ TuTopo::TuTopo(maplib::AppState& state, maplib::MapTable& table, maplib::IniFile
   BuildToolbar();
   BuildMenus();
 
-  scalePanel_ = new QLabel(this);
-  scalePanel_->setMinimumWidth(185);
+  scalePanel_ = new ScalePanel(this);
+  scalePanel_->setObjectName("Scale");
   scalePanel_->setToolTip("Change the scale units by pressing F4");
   filePanel_ = new QLabel(this);
   filePanel_->setMinimumWidth(110);
@@ -66,8 +97,12 @@ TuTopo::TuTopo(maplib::AppState& state, maplib::MapTable& table, maplib::IniFile
   statusBar()->addWidget(filePanel_);
   statusBar()->addWidget(statusPanel_, 1);
 
+  view_->overlay = [this](QPainter& p, const QRect&) {
+    if (options_.Grid1K) DrawGrid(p);
+  };
   connect(view_, &MapView::zoomChanged, this, [this](int percent) {
     state_.CurrentZoom = percent;
+    DrawScale();
     QSignalBlocker block(zoomCombo_);
     zoomCombo_->setEditText(QString("Zoom: %1%").arg(percent));
   });
@@ -196,6 +231,34 @@ void TuTopo::BuildMenus() {
   hq->setChecked(options_.HighQualityDisp);
   connect(hq, &QAction::toggled, this, [this](bool on) { view_->SetSmoothing(on); });
 
+  QAction* grid = viewMenu->addAction("Display UTM 1K/10K &Grid");
+  grid->setShortcut(QKeySequence("Alt+G"));
+  grid->setCheckable(true);
+  grid->setChecked(options_.Grid1K);
+  connect(grid, &QAction::toggled, this, [this](bool on) {
+    options_.Grid1K = on;
+    view_->viewport()->update();
+  });
+
+  QMenu* edit = menuBar()->addMenu("&Edit");
+  QAction* copy = edit->addAction("&Copy Cursor Position to Clipboard");
+  copy->setShortcut(QKeySequence("Ctrl+X"));
+  connect(copy, &QAction::triggered, this, &TuTopo::CopyCursorPosition);
+  QAction* copyName = edit->addAction("Copy Map&name to Clipboard");
+  copyName->setShortcut(QKeySequence("Ctrl+Shift+X"));
+  connect(copyName, &QAction::triggered, this,
+          [this] { QGuiApplication::clipboard()->setText(ToQt(state_.CurrentMap.MapName)); });
+  QAction* copyFile = edit->addAction("Copy Map Filename to Clipboard");
+  copyFile->setShortcut(QKeySequence("Ctrl+Shift+Z"));
+  connect(copyFile, &QAction::triggered, this,
+          [this] { QGuiApplication::clipboard()->setText(ToQt(state_.CurrentMap.Filename)); });
+  QAction* nextStyle = edit->addAction("Next Coordinate Style");
+  nextStyle->setShortcut(QKeySequence(Qt::Key_F3));
+  connect(nextStyle, &QAction::triggered, this, &TuTopo::NextCoordinateStyle);
+  QAction* nextUnit = edit->addAction("Next Distance Unit");
+  nextUnit->setShortcut(QKeySequence(Qt::Key_F4));
+  connect(nextUnit, &QAction::triggered, this, &TuTopo::NextDistanceUnit);
+
   QMenu* help = menuBar()->addMenu("&Help");
   QAction* log = help->addAction("System Information &Logger...");
   connect(log, &QAction::triggered, this, [this] {
@@ -292,6 +355,7 @@ bool TuTopo::LoadPic(int index) {
   state_.CurrentMapName = state_.CurrentMap.MapName;
   state_.CurrentMapIndex = index;
   SetMapScale();
+  DrawScale();
   setWindowTitle(ToQt("Cartavo: " + state_.CurrentMapName));
   maplib::TouchFile(r.image);
   Status("");
@@ -506,6 +570,39 @@ void TuTopo::closeEvent(QCloseEvent* e) {
                    : mt100_->isChecked() ? maplib::ScaleButton::b100K
                                          : maplib::ScaleButton::b24K;
   e->accept();
+}
+
+void TuTopo::DrawScale() {
+  if (state_.CurrentMapIndex == -1) {
+    scalePanel_->Set({});
+    return;
+  }
+  scalePanel_->Set(ComputeScaleBar(state_.CurrentMap.UTMScaleX, view_->Scale(), options_.SpikeDistanceDisplayType,
+                                   scalePanel_->width()));
+}
+
+void TuTopo::NextCoordinateStyle() { curCoordinates_->setCurrentIndex((curCoordinates_->currentIndex() + 1) % 8); }
+
+void TuTopo::NextDistanceUnit() {
+  options_.SpikeDistanceDisplayType = (options_.SpikeDistanceDisplayType + 1) % kSpikeUnitCount;
+  DrawScale();
+}
+
+void TuTopo::CopyCursorPosition() {
+  if (!cursorOnMap_) return;
+  QGuiApplication::clipboard()->setText(ToQt(CopiedPosition(options_.DefCoorType, cursorLatLon_)));
+}
+
+void TuTopo::DrawGrid(QPainter& p) {
+  const UtmGrid grid =
+      ComputeUtmGrid(state_.CurrentMap, table_.TypeOf(state_.CurrentMapIndex), state_.CurrentMapIndex, view_->Scale(),
+                     view_->ScrollX(), view_->ScrollY(), view_->Geometry().ViewWidth(), view_->Geometry().ViewHeight());
+  // Dotted black, width max(1, round(0.5 x 96 / 72)) on the screen.
+  QPen pen(Qt::black, 1, Qt::DotLine);
+  p.setPen(pen);
+  const int w = view_->Geometry().ViewWidth(), h = view_->Geometry().ViewHeight();
+  for (const auto& l : grid.eastings) p.drawLine(l.position, 0, l.position, h);
+  for (const auto& l : grid.northings) p.drawLine(0, l.position, w, l.position);
 }
 
 void TuTopo::Log(const std::string& line) { logger_.Log(line); }

@@ -79,6 +79,11 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   void MapTypeClick(int type);
   void ApplyZoomText(const QString& text);
   QToolButton* ScaleButton(int type) const;
+  void DrawScale();
+  void NextCoordinateStyle();
+  void NextDistanceUnit();
+  void CopyCursorPosition();
+  void DrawGrid(QPainter& p);
 
   maplib::AppState& state_;
   maplib::MapTable& table_;
@@ -94,7 +99,8 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   QButtonGroup* scaleGroup_;
   std::map<int, QAction*> scaleActions_;  // the toolbar slots of the scale buttons, hidden when unused
   QComboBox* curCoordinates_;  // the position readout, one item per coordinate style
-  QLabel *scalePanel_, *filePanel_, *statusPanel_;
+  class ScalePanel* scalePanel_;
+  QLabel *filePanel_, *statusPanel_;
 
   geodesy::tUTMCoor viewCenter_{0, 0, -1};
   geodesy::tLLCoor cursorLatLon_{};

@@ -1,0 +1,70 @@
+#include "viewer/mapwindow/readout.h"
+
+#include <cmath>
+
+#include "geodesy/coordformat.h"
+#include "maplib/maptable.h"
+
+namespace viewer {
+
+geodesy::tDistUnits SpikeUnit(int index) {
+  static constexpr geodesy::tDistUnits kUnits[kSpikeUnitCount] = {
+      geodesy::duFeet, geodesy::duYards, geodesy::duMeters, geodesy::duMiles,
+      geodesy::duRods, geodesy::duChains, geodesy::duLinks};
+  return kUnits[index >= 0 && index < kSpikeUnitCount ? index : 3];
+}
+
+ScaleBar ComputeScaleBar(long double metresPerImagePixel, int zoom, int unitIndex, int panelWidth) {
+  static const char* const kLabels[kSpikeUnitCount] = {" Ft", " Yd", " Mt", " Mi", " Rods", " Chains", " Links"};
+  static constexpr struct {
+    double value;
+    const char* text;
+  } kSteps[] = {{50000, "50,000"}, {20000, "20,000"}, {10000, "10,000"}, {5000, "5,000"}, {2000, "2,000"},
+                {1000, "1,000"},   {500, "500"},       {200, "200"},       {100, "100"},     {50, "50"},
+                {20, "20"},        {10, "10"},         {5, "5"},           {2, "2"},         {1, "1"},
+                {0.5, "0.5"},      {0.2, "0.2"},       {0.1, "0.1"},       {0.05, "0.05"},   {0.02, "0.02"},
+                {0.01, "0.01"},    {0.005, "0.005"},   {0.002, "0.002"}};
+  ScaleBar bar{"<?>", 0, 0};
+  if (zoom == 0) return bar;
+  const int unit = unitIndex >= 0 && unitIndex < kSpikeUnitCount ? unitIndex : 3;
+  const long double metresPerPixel = metresPerImagePixel * 100 / zoom;
+  const long double unitsPerPixel = metresPerPixel / geodesy::MetresPerUnit(SpikeUnit(unit));
+  if (!(unitsPerPixel > 0) || !std::isfinite(unitsPerPixel)) return bar;
+  const long double c = unitsPerPixel * (panelWidth - 55);
+  for (const auto& s : kSteps)
+    if (s.value < c) {
+      bar.caption = std::string(s.text) + kLabels[unit];
+      bar.width = static_cast<int>(std::lround(s.value / unitsPerPixel));
+      bar.left = panelWidth - bar.width - 4;
+      return bar;
+    }
+  return bar;
+}
+
+UtmGrid ComputeUtmGrid(const maplib::MapInfoRecord& map, int mapType, int mapIndex, int zoom, long long scrollX,
+                       long long scrollY, int viewWidth, int viewHeight) {
+  UtmGrid grid;
+  const bool fine = mapType == maplib::mt24K || mapType == maplib::mt63K || mapIndex == maplib::kMosaika24K ||
+                    mapIndex == maplib::kMosaika63K;
+  grid.spacing = fine ? 1000 : 10000;
+  if (zoom <= 0 || map.UTMScaleX == 0) return grid;
+  const long double m = map.UTMScaleX * 100 / zoom;  // metres per view pixel
+  const long double S = grid.spacing;
+  auto lines = [&](long double a, long double b, long double origin, long double perPixel, long long scroll,
+                   int extent, std::vector<GridLine>& out) {
+    const long double lo = std::trunc(std::min(a, b) / S) * S - S, hi = std::max(a, b) + S;
+    for (long double v = lo; v <= hi; v += S) {
+      const long long p = std::llround((v - origin) / perPixel - scroll);
+      if (p >= 12 && p <= extent - 13) out.push_back({static_cast<int>(p), std::llround(v)});
+    }
+  };
+  lines(map.WUTM, map.EUTM, map.UTMOriginX, m, scrollX, viewWidth, grid.eastings);
+  lines(map.NUTM, map.SUTM, map.UTMOriginY, -m, scrollY, viewHeight, grid.northings);
+  return grid;
+}
+
+std::string CopiedPosition(int style, const geodesy::tLLCoor& ll) {
+  return geodesy::FormatCoordinate(style >= geodesy::cfMGRS1km ? geodesy::cfUTM : style, ll, false);
+}
+
+}  // namespace viewer

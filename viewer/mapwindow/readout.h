@@ -1,0 +1,43 @@
+#pragma once
+// What the map window's readouts compute, without a window: the scale bar, the UTM grid
+// lines over the view, and the copied cursor position.
+#include <string>
+#include <vector>
+
+#include "geodesy/coordinates.h"
+#include "geodesy/distance.h"
+#include "maplib/mapinfo.h"
+
+namespace viewer {
+
+// The distance units of the spike box and the scale bar, in their list order.
+inline constexpr int kSpikeUnitCount = 7;
+geodesy::tDistUnits SpikeUnit(int index);  // 0 Feet, 1 Yards, 2 Meters, 3 Miles, 4 Rods, 5 Chains, 6 Links
+
+struct ScaleBar {
+  std::string caption;  // "1,000 Ft"; "<?>" when it cannot be computed
+  int width = 0;        // pixels
+  int left = 0;         // pixels from the panel's left edge
+};
+// The bar for `metresPerImagePixel` (the map's UTMScaleX) at `zoom` percent in a panel of
+// `panelWidth` pixels: the largest round length that fits in the panel less 55 pixels.
+ScaleBar ComputeScaleBar(long double metresPerImagePixel, int zoom, int unitIndex, int panelWidth);
+
+struct GridLine {
+  int position;       // view pixels: x of an easting line, y of a northing line
+  long long metres;   // its easting or northing
+};
+struct UtmGrid {
+  int spacing = 0;  // metres
+  std::vector<GridLine> eastings, northings;
+};
+// Grid lines of 1 km (1:24,000 and 1:63,360 maps, Mosaika maps) or 10 km (others) that
+// fall at least 12 pixels inside the view. Square pixels are assumed (UTMScaleX both ways).
+UtmGrid ComputeUtmGrid(const maplib::MapInfoRecord& map, int mapType, int mapIndex, int zoom, long long scrollX,
+                       long long scrollY, int viewWidth, int viewHeight);
+
+// The cursor position as copied to the clipboard: the style's plain text, the MGRS
+// styles as UTM (zone of the position).
+std::string CopiedPosition(int style, const geodesy::tLLCoor& ll);
+
+}  // namespace viewer
