@@ -15,6 +15,7 @@
 #include "maplib/mapsets.h"
 #include "maplib/statetable.h"
 #include "maplib/volumes.h"
+#include "viewer/desktopintegration.h"
 #include "viewer/log/logger.h"
 #include "viewer/mapwindow/tutopo.h"
 #include "viewer/qtext.h"
@@ -76,10 +77,24 @@ int main(int argc, char** argv) {
     else args.push_back(a);
   }
 
+  // One copy at a time: a second one ends at once.
+  viewer::SingleInstance instance;
+  if (instance.OtherCopyRunning()) {
+    std::cerr << "cartavo: another copy of the viewer is already running\n";
+    return viewer::kExitAlreadyRunning;
+  }
+
   const std::filesystem::path programDir = QCoreApplication::applicationDirPath().toStdString();
   maplib::StateTable& states = maplib::GlobalStateTable();
   viewer::TLogger logger;
   StartupInterface startupUi(logger);
+
+  startupUi.Status("Registering .hwp extension as Hypertext WayPoint...");
+  if (const auto data = viewer::UserDataFolder()) {
+    std::string error;
+    if (!viewer::RegisterAnnotationFileType(*data, QCoreApplication::applicationFilePath().toStdString(), error))
+      logger.Log("Unable to register the .hwp file type: " + error);
+  }
   maplib::ViewerStartup start =
       maplib::StartViewer(programDir, args, maplib::MountedVolumes(), states, startupUi);
 

@@ -3,11 +3,13 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "tests/support/process.h"
 #include "tests/support/tempdir.h"
+#include "viewer/desktopintegration.h"
 
 namespace {
 
@@ -15,6 +17,11 @@ class ViewerProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     demo_ = new testsupport::TempDir;
+    // The viewer's lock and desktop entries go into the test's own folders.
+    std::filesystem::create_directories(demo_->path() / "runtime");
+    std::filesystem::create_directories(demo_->path() / "data");
+    setenv("XDG_RUNTIME_DIR", (demo_->path() / "runtime").c_str(), 1);
+    setenv("XDG_DATA_HOME", (demo_->path() / "data").c_str(), 1);
     const auto r = testsupport::RunProgram({CARTAVO_MKDEMO_PATH, demo_->path().string(), "--small"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
@@ -50,6 +57,16 @@ TEST_F(ViewerProgram, OpensAMapAndRemembersItForTheNextStart) {
   EXPECT_NE(text.find("MapName="), std::string::npos);
   EXPECT_NE(text.find("[_CRVmain]"), std::string::npos);
   EXPECT_NE(text.find("DataDirectory=" + (demo_->path() / "MAPDATA").string()), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(demo_->path() / "data" / "applications" / "cartavo.desktop"));
+}
+
+TEST_F(ViewerProgram, ASecondCopyEndsWithCode101) {
+  viewer::SingleInstance running;  // stands for a copy that is already open
+  ASSERT_FALSE(running.OtherCopyRunning());
+  const auto r = testsupport::RunProgram({CARTAVO_VIEWER_PATH, "--ini", (demo_->path() / "Cartavo.ini").string(),
+                                          "TN", "--snapshot", (demo_->path() / "no.png").string()});
+  EXPECT_EQ(r.exitCode, 101);
+  EXPECT_FALSE(std::filesystem::exists(demo_->path() / "no.png"));
 }
 
 }  // namespace
