@@ -25,6 +25,7 @@
 #include "maplib/compressor.h"
 #include "maplib/inifile.h"
 #include "viewer/log/logger.h"
+#include "viewer/mapwindow/changescale.h"
 #include "viewer/mapwindow/mapcoords.h"
 #include "viewer/mapwindow/readout.h"
 #include "viewer/qtext.h"
@@ -231,6 +232,9 @@ void TuTopo::BuildMenus() {
   hq->setChecked(options_.HighQualityDisp);
   connect(hq, &QAction::toggled, this, [this](bool on) { view_->SetSmoothing(on); });
 
+  QAction* scales = viewMenu->addAction("Change &Map Scales");
+  scales->setShortcut(QKeySequence(Qt::Key_F9));
+  connect(scales, &QAction::triggered, this, &TuTopo::NextMapTypeClick);
   QAction* grid = viewMenu->addAction("Display UTM 1K/10K &Grid");
   grid->setShortcut(QKeySequence("Alt+G"));
   grid->setCheckable(true);
@@ -437,9 +441,34 @@ void TuTopo::MapTypeClick(int type) {
   const PixelPoint c = view_->PictureCenter();
   geodesy::tLLCoor ll;
   if (!PixelToLatLon(state_.CurrentMap, c.x, c.y, ll)) return;
-  const int index = table_.FindMapExactly(ll, type);
+  int index = table_.FindMapExactly(ll, type);
+  if (index < 0) index = AskForScale(ll);
   if (index >= 0 && LoadPic(index)) ShowLatLon(ll, zoom);
   SetMapScale();
+}
+
+void TuTopo::NextMapTypeClick() {
+  if (state_.CurrentMapIndex == -1) return;
+  const int zoom = view_->Scale();
+  geodesy::tLLCoor ll = cursorLatLon_;
+  if (!cursorOnMap_) {
+    const PixelPoint c = view_->PictureCenter();
+    if (!PixelToLatLon(state_.CurrentMap, c.x, c.y, ll)) return;
+  }
+  const int index = AskForScale(ll);
+  if (index >= 0 && LoadPic(index)) ShowLatLon(ll, zoom);
+}
+
+int TuTopo::AskForScale(const geodesy::tLLCoor& ll) {
+  const std::string position = geodesy::FormatCoordinate(options_.DefCoorType, ll, true);
+  const std::vector<ScaleChoice> choices = ScaleChoices(table_, ll);
+  if (choices.empty()) {
+    Message(maplib::MessageKind::Information, NoMapAtCursorText(position));
+    return -1;
+  }
+  TfmChangeScale dialog(position, choices, state_.CurrentMapIndex, this);
+  if (dialog.exec() != QDialog::Accepted || dialog.Chosen() < 0) return state_.CurrentMapIndex;
+  return ChoiceMapIndex(table_, choices[static_cast<size_t>(dialog.Chosen())].text);
 }
 
 QString TuTopo::ReadoutText() const {
@@ -475,7 +504,8 @@ void TuTopo::DoubleClickAt(const QPoint& p) {
     SaveMapCenter();
     return;
   }
-  const int index = table_.FindMapExactly(ll, UsersMapType());
+  int index = table_.FindMapExactly(ll, UsersMapType());
+  if (index < 0) index = AskForScale(ll);
   if (index >= 0 && LoadPic(index)) ShowLatLon(ll, view_->Scale());
 }
 

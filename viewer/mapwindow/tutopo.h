@@ -77,6 +77,10 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   void MouseMovedTo(const QPoint& p);
   void DoubleClickAt(const QPoint& p);
   void MapTypeClick(int type);
+  void NextMapTypeClick();
+  // The scale dialog for a position: the chosen map's index, the current map's on
+  // Cancel, -1 when no map of any scale is there.
+  int AskForScale(const geodesy::tLLCoor& ll);
   void ApplyZoomText(const QString& text);
   QToolButton* ScaleButton(int type) const;
   void DrawScale();
