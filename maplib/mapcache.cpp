@@ -3,6 +3,7 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include "geodesy/numberformat.h"
 #include "maplib/compressor.h"
 #include "maplib/cvmfile.h"
+#include "maplib/maptable.h"
 #include "maplib/winpath.h"
 
 namespace maplib {
@@ -312,6 +314,70 @@ PrepareResult PrepareMapImage(const PrepareRequest& req, CacheCleaner& cleaner, 
     }
   }
   return result;
+}
+
+PrepareResult PrepareMosaikaImage(const fs::path& path, const fs::path& cacheDir, uint32_t callerId, int cacheSizeCode,
+                                  CacheCleaner& cleaner, UserInterface& ui, const PrepareHooks& hooks) {
+  PrepareResult result;
+  const std::string base = path.stem().string();
+  result.image = cacheDir / ("MK_" + base + ".bmp");
+  result.source = path;
+  fs::path sourceInfo = path;
+  sourceInfo.replace_extension(".MI");
+  if (auto found = FindNoCase(sourceInfo.parent_path(), sourceInfo.filename().string())) sourceInfo = *found;
+  fs::path cachedInfo = result.image;
+  cachedInfo.replace_extension(".MI");
+  if (IsValidMosaikaCache(result.image, cachedInfo, sourceInfo)) {
+    result.outcome = PrepareOutcome::Cached;
+    return result;
+  }
+  ui.Status("Cleaning cache directory...");
+  cleaner.AutoCacheCleanup(cacheDir, cacheSizeCode, ui);
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    result.text = "Unable to find the requested map.";
+    ui.Status(result.text);
+    ui.Log("Unable to find file: " + path.string() + "...");
+    return result;
+  }
+  ui.Status("Extracting map " + base + " (" + base + ")...");
+  auto keepInfo = [&] {
+    fs::copy_file(sourceInfo, cachedInfo, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::last_write_time(cachedInfo, fs::last_write_time(sourceInfo, ec), ec);
+  };
+  result.outcome = PrepareOutcome::Unpacked;
+  const std::string ext = common::UpperAscii(path.extension().string());
+  if (ext == ".CV3") {
+    std::string errorText = "no expander";
+    result.code = hooks.expandContainer ? hooks.expandContainer(path, result.image, errorText) : -1;
+    if (result.code != 0) {
+      result.outcome = PrepareOutcome::Failed;
+      result.text = "Error exploding " + path.string() + ": " + errorText;
+      ui.Log(result.text);
+      return result;
+    }
+    FixPalette(result.image);
+    keepInfo();
+    return result;
+  }
+  if (hooks.extracting) hooks.extracting(path, true);
+  result.code = DLL_ExtractMap(path, result.image, callerId);
+  if (hooks.extracting) hooks.extracting(path, false);
+  if (result.code == kExtractOk) {
+    FixPalette(result.image);
+    keepInfo();
+  } else if (IsListedError(result.code)) {
+    result.outcome = PrepareOutcome::Failed;
+    result.text = ExtractCodeText(result.code);
+    ui.Status(result.text);
+    ui.Log(result.text);
+    ui.Message(MessageKind::Error, result.text);
+  }
+  return result;
+}
+
+int MosaikaIndexOf(const MapInfoRecord& record) {
+  return std::fabs(record.UTMScaleX - 6.437376L) < 0.5L ? kMosaika63K : kMosaika24K;
 }
 
 bool SeamerMapCache::GetMapInCache(const std::vector<MapInfoRecord>& table, int index, bool cleanup,

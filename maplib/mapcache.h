@@ -116,6 +116,15 @@ struct PrepareHooks {
 PrepareResult PrepareMapImage(const PrepareRequest& request, CacheCleaner& cleaner, UserInterface& ui,
                               const PrepareHooks& hooks);
 
+// Unpacking a Mosaika map (".CV3" or ".CVM" with its ".MI" beside it) into the cache as
+// "MK_" + base name + ".bmp" with a copy of the ".MI" that keeps the source's file date,
+// unless the cached copy is still valid.
+PrepareResult PrepareMosaikaImage(const fs::path& path, const fs::path& cacheDir, uint32_t callerId, int cacheSizeCode,
+                                  CacheCleaner& cleaner, UserInterface& ui, const PrepareHooks& hooks);
+// The pseudo-index of a Mosaika map: made from 1:63,360 maps when its pixels are
+// 6.437376 m (within 0.5), else from 1:24,000 maps.
+int MosaikaIndexOf(const MapInfoRecord& record);
+
 // The seamer's load operation: refuses to run while a previous call is still running
 // (a hook may let events run), reports an index outside the table, and unpacks the map
 // into the cache without companions. True with `image` set when the image is there.

@@ -6,6 +6,8 @@
 
 #include "common/binary.h"
 #include "common/numtext.h"
+#include "maplib/userinterface.h"
+#include "maplib/winpath.h"
 
 namespace maplib {
 namespace {
@@ -94,6 +96,26 @@ bool WriteMapInfoFile(const std::filesystem::path& path, const std::vector<MapIn
   }
   out.close();
   return static_cast<bool>(out);
+}
+
+bool ReadMapRecord(const std::filesystem::path& path, MapInfoRecord& record, UserInterface& ui) {
+  std::filesystem::path mi = path;
+  mi.replace_extension(".MI");
+  if (auto found = FindNoCase(mi.parent_path().empty() ? "." : mi.parent_path(), mi.filename().string())) mi = *found;
+  std::ifstream in(mi, std::ios::binary);
+  uint8_t buf[kMapInfoRecordSize];
+  if (!in || !in.read(reinterpret_cast<char*>(buf), kMapInfoRecordSize)) {
+    ui.Message(MessageKind::Error, "Exception in ReadMI " + std::string(in ? "Read beyond end of file" : "Cannot open file \"" + mi.string() + "\""));
+    return false;
+  }
+  record = DecodeMapInfo(buf);
+  return true;
+}
+
+bool WriteMapRecord(const std::filesystem::path& path, const MapInfoRecord& record) {
+  std::filesystem::path mi = path;
+  mi.replace_extension(".MI");
+  return WriteMapInfoFile(mi, {record});
 }
 
 void PixelToUTM(const MapInfoRecord& r, long double x, long double y, long double& easting, long double& northing) {

@@ -49,6 +49,13 @@ MapInfoRecord DecodeMapInfo(const uint8_t* in);
 bool ReadMapInfoFile(const std::filesystem::path& path, std::vector<MapInfoRecord>& records);
 bool WriteMapInfoFile(const std::filesystem::path& path, const std::vector<MapInfoRecord>& records);
 
+class UserInterface;
+// The single record beside a map: `path` with its extension replaced by ".MI" (found in
+// any case). A failure shows "Exception in ReadMI " + the reason and gives false.
+bool ReadMapRecord(const std::filesystem::path& path, MapInfoRecord& record, UserInterface& ui);
+// Creates or replaces `path` with the extension ".MI", holding just this record.
+bool WriteMapRecord(const std::filesystem::path& path, const MapInfoRecord& record);
+
 // Image pixel <-> UTM of a record.
 struct ImagePoint {
   long long x = 0, y = 0;

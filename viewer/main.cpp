@@ -134,7 +134,13 @@ int main(int argc, char** argv) {
     }
   }
   if (!shown && reopen && !state.Restore.MapName.empty()) {
-    if (window.LoadMapByName(state.Restore.MapName)) {
+    if (maplib::IsMosaikaRestore(state.Restore.MapName) && window.LoadMosaika(state.Restore.MapName)) {
+      window.SizePic(viewer::ViewGeometry::Fit::Percent, state.Restore.Zoom);
+      window.CenterPicture(state.Restore.CenterX, state.Restore.CenterY);
+      window.SaveMapCenter();
+      window.Log("Previous Mosaika map " + state.Restore.MapName + " used.");
+      shown = true;
+    } else if (window.LoadMapByName(state.Restore.MapName)) {
       window.SizePic(viewer::ViewGeometry::Fit::Percent, state.Restore.Zoom);
       window.CenterPicture(state.Restore.CenterX, state.Restore.CenterY);
       window.SaveMapCenter();

@@ -8,6 +8,7 @@
 #include "common/binary.h"
 #include "maplib/compressor.h"
 #include "maplib/cvmfile.h"
+#include "maplib/maptable.h"
 #include "tests/support/process.h"
 #include "tests/support/tempdir.h"
 
@@ -324,6 +325,43 @@ TEST_F(PrepareTest, ARealContainerUnpacksThroughTheCompressor) {
   EXPECT_EQ(back.pixels, Scan().pixels);
   EXPECT_EQ(back.palette[0], (Rgb{255, 255, 255}));  // repaired after unpacking
   EXPECT_TRUE(fs::exists(cache / "K40111G4.mi"));
+}
+
+TEST_F(PrepareTest, MosaikaMapsAreCachedUntilTheirInformationChanges) {
+  const fs::path mosaika = dir / "Mosaika";
+  fs::create_directories(mosaika);
+  std::string error;
+  ASSERT_TRUE(WriteCvm(mosaika / "Wasatch.CVM", Scan(), kDefaultCvmCallerId, error));
+  MapInfoRecord info;
+  info.MapName = "Wasatch";
+  info.UTMScaleX = 2.4384L;
+  ASSERT_TRUE(WriteMapRecord(mosaika / "Wasatch.CVM", info));
+  SetAge(mosaika / "Wasatch.MI", 600s);
+
+  PrepareResult r = PrepareMosaikaImage(mosaika / "Wasatch.CVM", cache, kDefaultCvmCallerId, 1, cleaner, ui, {});
+  ASSERT_EQ(r.outcome, PrepareOutcome::Unpacked) << r.text;
+  EXPECT_EQ(r.image, cache / "MK_Wasatch.bmp");
+  EXPECT_EQ(fs::last_write_time(cache / "MK_Wasatch.MI"), fs::last_write_time(mosaika / "Wasatch.MI"));
+  EXPECT_EQ(PrepareMosaikaImage(mosaika / "Wasatch.CVM", cache, kDefaultCvmCallerId, 1, cleaner, ui, {}).outcome,
+            PrepareOutcome::Cached);
+  ASSERT_TRUE(WriteMapRecord(mosaika / "Wasatch.CVM", info));  // rewritten: a new date
+  EXPECT_EQ(PrepareMosaikaImage(mosaika / "Wasatch.CVM", cache, kDefaultCvmCallerId, 1, cleaner, ui, {}).outcome,
+            PrepareOutcome::Unpacked);
+
+  MapInfoRecord back;
+  ASSERT_TRUE(ReadMapRecord(mosaika / "Wasatch.cv3", back, ui));  // any extension, the ".MI" beside it
+  EXPECT_EQ(back.MapName, "Wasatch");
+  EXPECT_EQ(MosaikaIndexOf(back), kMosaika24K);
+  back.UTMScaleX = 6.437376L;
+  EXPECT_EQ(MosaikaIndexOf(back), kMosaika63K);
+
+  fs::remove(mosaika / "Wasatch.CVM");
+  fs::remove(cache / "MK_Wasatch.bmp");
+  r = PrepareMosaikaImage(mosaika / "Wasatch.CVM", cache, kDefaultCvmCallerId, 1, cleaner, ui, {});
+  EXPECT_EQ(r.outcome, PrepareOutcome::NotFound);
+  EXPECT_EQ(ui.logged.back(), "Unable to find file: " + (mosaika / "Wasatch.CVM").string() + "...");
+  EXPECT_FALSE(ReadMapRecord(mosaika / "Other.CVM", back, ui));
+  EXPECT_EQ(ui.messages.back().text.rfind("Exception in ReadMI ", 0), 0u);
 }
 
 TEST_F(PrepareTest, SeamerVariantWritesNoCompanionsAndRefusesReentry) {

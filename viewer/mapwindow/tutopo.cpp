@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -197,7 +198,14 @@ void TuTopo::BuildToolbar() {
 void TuTopo::BuildMenus() {
   QMenu* file = menuBar()->addMenu("&File");
   file->addAction("&Open Map Set...")->setEnabled(false);
-  file->addAction("Open &Mosaika Map...")->setEnabled(false);
+  QAction* mosaika = file->addAction("Open &Mosaika Map...");
+  mosaika->setShortcut(QKeySequence("Ctrl+B"));
+  connect(mosaika, &QAction::triggered, this, [this] {
+    const QString path = QFileDialog::getOpenFileName(this, "Open Mosaika Map",
+                                                      QString::fromStdString(state_.Config.MosaikaDir.string()),
+                                                      "Cartavo Map Files (*.cv* *.CV*);;All Files (*)");
+    if (!path.isEmpty()) LoadMosaika(path.toStdString());
+  });
   file->addSeparator();
   QAction* exit = file->addAction("E&xit");
   connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -363,6 +371,35 @@ bool TuTopo::LoadPic(int index) {
   setWindowTitle(ToQt("Cartavo: " + state_.CurrentMapName));
   maplib::TouchFile(r.image);
   Status("");
+  return true;
+}
+
+bool TuTopo::LoadMosaika(const std::filesystem::path& path) {
+  Status("Loading Mosaika map...");
+  maplib::TCompressor compressor(*this);
+  maplib::PrepareHooks hooks;
+  hooks.expandContainer = maplib::CompressorExpander(compressor);
+  const maplib::PrepareResult r = maplib::PrepareMosaikaImage(path, state_.Config.CacheDir, state_.Config.CvmCallerId,
+                                                              options_.CacheSizeCode, cleaner_, *this, hooks);
+  if (r.outcome == maplib::PrepareOutcome::NotFound || r.outcome == maplib::PrepareOutcome::Failed) return false;
+  const std::string base = path.stem().string();
+  Status("Erasing current map");
+  ClearPic();
+  maplib::MapInfoRecord record;
+  maplib::ReadMapRecord(path, record, *this);
+  Status("Drawing map " + base + "...");
+  QString error;
+  if (!view_->SetFileName(QString::fromStdString(r.image.string()), &error))
+    Log("Unable to show " + r.image.string() + ": " + FromQt(error));
+  maplib::TouchFile(r.image);
+  state_.CurrentMapName = path.string();
+  state_.CurrentMap = record;
+  state_.CurrentMapIndex = maplib::MosaikaIndexOf(record);
+  state_.MapDrawn = false;
+  DrawScale();
+  setWindowTitle(ToQt("Cartavo: " + state_.CurrentMapName));
+  Status("");
+  show();
   return true;
 }
 

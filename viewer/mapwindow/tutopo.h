@@ -4,6 +4,7 @@
 // operations the rest of the viewer uses to show a position.
 #include <QMainWindow>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -38,6 +39,7 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
 
   // The operations other parts call.
   bool LoadPic(int index);
+  bool LoadMosaika(const std::filesystem::path& path);
   bool ShowLatLon(const geodesy::tLLCoor& ll, int percent);
   void ShowUTM(const geodesy::tUTMCoor& utm, int percent);
   bool LoadMapByName(const std::string& name);
