@@ -196,19 +196,69 @@ void TuTopo::BuildToolbar() {
 }
 
 void TuTopo::BuildMenus() {
+  // A command that comes with later work: present, with its key, and disabled.
+  auto later = [](QMenu* menu, const char* text, const char* key = "") {
+    QAction* a = menu->addAction(text);
+    if (*key) a->setShortcut(QKeySequence(key));
+    a->setEnabled(false);
+    return a;
+  };
+  auto command = [this](QMenu* menu, const char* text, const QKeySequence& key, auto&& slot) {
+    QAction* a = menu->addAction(text);
+    if (!key.isEmpty()) a->setShortcut(key);
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+
   QMenu* file = menuBar()->addMenu("&File");
-  file->addAction("&Open Map Set...")->setEnabled(false);
-  QAction* mosaika = file->addAction("Open &Mosaika Map...");
-  mosaika->setShortcut(QKeySequence("Ctrl+B"));
-  connect(mosaika, &QAction::triggered, this, [this] {
+  later(file, "&Open Map Set...");
+  command(file, "Open &Mosaika Map...", QKeySequence("Ctrl+B"), [this] {
     const QString path = QFileDialog::getOpenFileName(this, "Open Mosaika Map",
                                                       QString::fromStdString(state_.Config.MosaikaDir.string()),
                                                       "Cartavo Map Files (*.cv* *.CV*);;All Files (*)");
     if (!path.isEmpty()) LoadMosaika(path.toStdString());
   });
   file->addSeparator();
-  QAction* exit = file->addAction("E&xit");
-  connect(exit, &QAction::triggered, this, &QWidget::close);
+  later(file, "N&ew Annotation File", "Ctrl+N");
+  later(file, "&Open Annotation File...", "Ctrl+O");
+  later(file, "&Save Annotations", "Ctrl+S");
+  later(file, "Save Annotations &As...", "Ctrl+A");
+  later(file, "E&xport Annotations...");
+  file->addSeparator();
+  later(file, "&Export Map to GIS/CAD...");
+  later(file, "E&xport Map to Clipboard, File or GIS", "Ctrl+C");
+  later(file, "&Setup Printer, Map Scale...", "Ctrl+R");
+  later(file, "Print &Viewed Map", "Ctrl+P");
+  later(file, "&Print Entire Map");
+  later(file, "&Print Preview");
+  file->addSeparator();
+  command(file, "E&xit", QKeySequence("Alt+F4"), &QWidget::close);
+
+  QMenu* edit = menuBar()->addMenu("&Edit");
+  command(edit, "&Copy Cursor Position to Clipboard", QKeySequence("Ctrl+X"), &TuTopo::CopyCursorPosition);
+  later(edit, "Copy &PLS position to Clipboard", "Ctrl+Z")->setVisible(false);
+  // Keys without a menu entry: actions of the window itself.
+  auto hidden = [this](const char* text, const QKeySequence& key, auto&& slot) {
+    QAction* a = new QAction(text, this);
+    a->setShortcut(key);
+    addAction(a);
+    connect(a, &QAction::triggered, this, slot);
+  };
+  hidden("Copy Map&name to Clipboard", QKeySequence("Ctrl+Shift+X"),
+         [this] { QGuiApplication::clipboard()->setText(ToQt(state_.CurrentMap.MapName)); });
+  hidden("Copy Map Filename to Clipboard", QKeySequence("Ctrl+Shift+Z"),
+         [this] { QGuiApplication::clipboard()->setText(ToQt(state_.CurrentMap.Filename)); });
+  hidden("Next Coordinate Style", QKeySequence(Qt::Key_F3), [this] { NextCoordinateStyle(); });
+  hidden("Next Distance Unit", QKeySequence(Qt::Key_F4), [this] { NextDistanceUnit(); });
+  hidden("Reset All Window Sizes", QKeySequence("Ctrl+W"), [this] { ResetAllWindowSizes(); });
+  edit->addSeparator();
+  later(edit, "Add Current Location to &Waypoint List...", "F2");
+  later(edit, "&Edit Nearest Waypoint", "Shift+F2");
+  later(edit, "&Quick Add Current Location to Waypoints", "F7");
+  later(edit, "Ed&it Annotation Source...", "F8");
+  edit->addSeparator();
+  later(edit, "{&Measurement Spike} = Current Location", "F6");
+  later(edit, "[ Zero Traced Distance ]", "F5");
 
   QMenu* viewMenu = menuBar()->addMenu("&View");
   struct Zoom {
@@ -225,24 +275,13 @@ void TuTopo::BuildMenus() {
                {"&75 %", "Alt+7", ViewGeometry::Fit::Percent, 75},
                {"&50 %", "Alt+5", ViewGeometry::Fit::Percent, 50},
                {"25 %", "", ViewGeometry::Fit::Percent, 25}};
-  for (const Zoom& z : zooms) {
-    QAction* a = viewMenu->addAction(z.text);
-    if (*z.key) a->setShortcut(QKeySequence(z.key));
-    connect(a, &QAction::triggered, this, [this, z] {
+  for (const Zoom& z : zooms)
+    command(viewMenu, z.text, QKeySequence(z.key), [this, z] {
       SizePic(z.mode, z.percent);
       SaveMapCenter();
     });
-  }
   viewMenu->addSeparator();
-  QAction* hq = viewMenu->addAction("High &Quality Display");
-  hq->setShortcut(QKeySequence("Alt+Q"));
-  hq->setCheckable(true);
-  hq->setChecked(options_.HighQualityDisp);
-  connect(hq, &QAction::toggled, this, [this](bool on) { view_->SetSmoothing(on); });
-
-  QAction* scales = viewMenu->addAction("Change &Map Scales");
-  scales->setShortcut(QKeySequence(Qt::Key_F9));
-  connect(scales, &QAction::triggered, this, &TuTopo::NextMapTypeClick);
+  scaleMenuAction_ = command(viewMenu, "Change &Map Scales", QKeySequence(Qt::Key_F9), &TuTopo::NextMapTypeClick);
   QAction* grid = viewMenu->addAction("Display UTM 1K/10K &Grid");
   grid->setShortcut(QKeySequence("Alt+G"));
   grid->setCheckable(true);
@@ -251,32 +290,62 @@ void TuTopo::BuildMenus() {
     options_.Grid1K = on;
     view_->viewport()->update();
   });
+  QAction* hq = viewMenu->addAction("High &Quality Display");
+  hq->setShortcut(QKeySequence("Alt+Q"));
+  hq->setCheckable(true);
+  hq->setChecked(options_.HighQualityDisp);
+  connect(hq, &QAction::toggled, this, [this](bool on) { view_->SetSmoothing(on); });
+  later(viewMenu, "Display Township Range Section", "Alt+T")->setVisible(false);
+  command(viewMenu, "&Refresh Display", QKeySequence("Alt+R"), [this] { view_->viewport()->update(); });
+  viewMenu->addSeparator();
+  later(viewMenu, "Display Map &Annotations", "Ctrl+Alt+A");
+  later(viewMenu, "Display A&uto Annotations", "Ctrl+Alt+U");
+  later(viewMenu, "Waypoint &Name", "Alt+N");
+  later(viewMenu, "Waypoint &Description", "Alt+D");
+  later(viewMenu, "Waypoint No&tes", "Alt+T");
+  later(viewMenu, "&Clear System Annotations", "Alt+C");
+  viewMenu->addSeparator();
+  command(viewMenu, "Reset All &Window Sizes", QKeySequence("Alt+F1"), &TuTopo::ResetAllWindowSizes);
 
-  QMenu* edit = menuBar()->addMenu("&Edit");
-  QAction* copy = edit->addAction("&Copy Cursor Position to Clipboard");
-  copy->setShortcut(QKeySequence("Ctrl+X"));
-  connect(copy, &QAction::triggered, this, &TuTopo::CopyCursorPosition);
-  QAction* copyName = edit->addAction("Copy Map&name to Clipboard");
-  copyName->setShortcut(QKeySequence("Ctrl+Shift+X"));
-  connect(copyName, &QAction::triggered, this,
-          [this] { QGuiApplication::clipboard()->setText(ToQt(state_.CurrentMap.MapName)); });
-  QAction* copyFile = edit->addAction("Copy Map Filename to Clipboard");
-  copyFile->setShortcut(QKeySequence("Ctrl+Shift+Z"));
-  connect(copyFile, &QAction::triggered, this,
-          [this] { QGuiApplication::clipboard()->setText(ToQt(state_.CurrentMap.Filename)); });
-  QAction* nextStyle = edit->addAction("Next Coordinate Style");
-  nextStyle->setShortcut(QKeySequence(Qt::Key_F3));
-  connect(nextStyle, &QAction::triggered, this, &TuTopo::NextCoordinateStyle);
-  QAction* nextUnit = edit->addAction("Next Distance Unit");
-  nextUnit->setShortcut(QKeySequence(Qt::Key_F4));
-  connect(nextUnit, &QAction::triggered, this, &TuTopo::NextDistanceUnit);
+  QMenu* search = menuBar()->addMenu("&Search");
+  later(search, "Search by &Place or Feature Name...", "Alt+P");
+  later(search, "Search by Location or &Map Name...", "Alt+M");
+  later(search, "Search by Coordinate &Location...", "Alt+L");
+  later(search, "Search &Waypoint List...", "Alt+W");
+  later(search, "Jump to {Measurement Spi&ke}", "Alt+K");
+
+  QMenu* tools = menuBar()->addMenu("&Tools");
+  for (auto [text, key, button] : {std::tuple{"&Bombsight Tool", Qt::Key_B, sbBomb_},
+                                   std::tuple{"&Drag Hand Tool", Qt::Key_D, sbMove_},
+                                   std::tuple{"&Zoom In Tool", Qt::Key_Z, sbZoom_},
+                                   std::tuple{"&Pencil Tool", Qt::Key_P, sbDraw_}}) {
+    QAction* a = tools->addAction(text);
+    a->setShortcut(QKeySequence(key));
+    connect(a, &QAction::triggered, button, [b = button] { b->setChecked(true); });
+  }
+  later(tools, "&Color", "Ctrl+Shift+C");
+  tools->addSeparator();
+  later(tools, "Coordinate, S&ystem Options...", "Alt+Y");
+  later(tools, "&GPS Tool", "Ctrl+Shift+G");
+  later(tools, "&Mosaika", "Ctrl+Shift+B");
+  tools->addSeparator();
+  factoryMenu_ = tools->addMenu("Factory");
+  later(factoryMenu_, "View MIEditor");
+  later(factoryMenu_, "Fix UTM Map Corners", "F11");
+  later(factoryMenu_, "Move LR Corner (FACTORY)", "Alt+F12");
+  later(factoryMenu_, "Reproject NAD83 to NAD27", "F12");
+  later(factoryMenu_, "Special Export");
+  later(factoryMenu_, "Add Color");
+  factoryMenu_->menuAction()->setVisible(state_.Config.MasterOfUniverse);
 
   QMenu* help = menuBar()->addMenu("&Help");
-  QAction* log = help->addAction("System Information &Logger...");
-  connect(log, &QAction::triggered, this, [this] {
+  later(help, "&Help on Cartavo");
+  later(help, "Detailed Map &Information...");
+  command(help, "System Information &Logger...", QKeySequence(), [this] {
     logger_.show();
     logger_.raise();
   });
+  later(help, "&About Cartavo");
 }
 
 QToolButton* TuTopo::ScaleButton(int type) const {
@@ -313,6 +382,7 @@ void TuTopo::SyncMapType() {
     }
   if (enabled < 2)
     for (auto& [type, action] : scaleActions_) action->setVisible(false);
+  if (scaleMenuAction_) scaleMenuAction_->setVisible(enabled >= 2);
 }
 
 void TuTopo::SetMapScale() {
@@ -637,6 +707,15 @@ void TuTopo::closeEvent(QCloseEvent* e) {
                    : mt100_->isChecked() ? maplib::ScaleButton::b100K
                                          : maplib::ScaleButton::b24K;
   e->accept();
+}
+
+void TuTopo::ResetAllWindowSizes() {
+  const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                        : QRect(0, 0, 1280, 800);
+  const maplib::WindowBounds b = maplib::DefaultMainWindowBounds(screen.width(), screen.height());
+  setWindowState(Qt::WindowNoState);
+  setGeometry(b.Left, b.Top, b.Width, b.Height);
+  logger_.ReasonableScreen();
 }
 
 void TuTopo::DrawScale() {

@@ -20,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QToolButton;
 class QButtonGroup;
+class QMenu;
 
 namespace maplib {
 class IniFile;
@@ -86,6 +87,7 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   void ApplyZoomText(const QString& text);
   QToolButton* ScaleButton(int type) const;
   void DrawScale();
+  void ResetAllWindowSizes();
   void NextCoordinateStyle();
   void NextDistanceUnit();
   void CopyCursorPosition();
@@ -103,6 +105,8 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   QToolButton *mt250_, *mt100_, *mt63_, *mt24_;
   QToolButton *sbBomb_, *sbMove_, *sbZoom_, *sbDraw_;
   QButtonGroup* scaleGroup_;
+  QAction* scaleMenuAction_ = nullptr;  // "Change Map Scales", hidden with the buttons
+  QMenu* factoryMenu_ = nullptr;        // the factory commands, for MasterOfUniverse only
   std::map<int, QAction*> scaleActions_;  // the toolbar slots of the scale buttons, hidden when unused
   QComboBox* curCoordinates_;  // the position readout, one item per coordinate style
   class ScalePanel* scalePanel_;
