@@ -1,11 +1,6 @@
 // cartavo: the map viewer.
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QCheckBox>
-#include <QListWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <filesystem>
 #include <iostream>
@@ -15,6 +10,8 @@
 #include "maplib/mapsets.h"
 #include "maplib/statetable.h"
 #include "maplib/volumes.h"
+#include "viewer/app/tloadstate.h"
+#include "viewer/app/tspawner.h"
 #include "viewer/desktopintegration.h"
 #include "viewer/log/logger.h"
 #include "viewer/mapwindow/tutopo.h"
@@ -26,9 +23,9 @@ namespace {
 // messages (there is no window yet to own a message box).
 class StartupInterface : public maplib::UserInterface {
  public:
-  explicit StartupInterface(viewer::TLogger& logger) : logger_(logger) {}
+  StartupInterface(viewer::TLogger& logger, viewer::TSpawner& splash) : logger_(logger), splash_(splash) {}
   void Log(const std::string& line) override { logger_.Log(line); }
-  void Status(const std::string& text) override { logger_.Log(text); }
+  void Status(const std::string& text) override { splash_.doing(text); }
   void Message(maplib::MessageKind, const std::string& text) override {
     std::cerr << "cartavo: " << viewer::FromQt(viewer::ToQt(text)).c_str() << "\n";
     logger_.ForceLog(text);
@@ -37,30 +34,8 @@ class StartupInterface : public maplib::UserInterface {
 
  private:
   viewer::TLogger& logger_;
+  viewer::TSpawner& splash_;
 };
-
-// "Select a State Set to Open": the map sets found, "Reopen Project" checked.
-bool ChooseMapSet(const std::vector<maplib::MapSetItem>& items, int preselect, std::string& code, bool& reopen) {
-  QDialog d;
-  d.setWindowTitle("Select a State Set to Open");
-  auto* list = new QListWidget(&d);
-  for (const auto& item : items) list->addItem(viewer::ToQt(item.Code + "\t" + item.Name));
-  list->setCurrentRow(std::max(0, preselect));
-  auto* reopenBox = new QCheckBox("Reopen Project", &d);
-  reopenBox->setChecked(true);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-  QObject::connect(list, &QListWidget::itemDoubleClicked, &d, &QDialog::accept);
-  auto* layout = new QVBoxLayout(&d);
-  layout->addWidget(list);
-  layout->addWidget(reopenBox);
-  layout->addWidget(buttons);
-  if (d.exec() != QDialog::Accepted || list->currentRow() < 0) return false;
-  code = items[static_cast<size_t>(list->currentRow())].Code;
-  reopen = reopenBox->isChecked();
-  return true;
-}
 
 }  // namespace
 
@@ -87,7 +62,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path programDir = QCoreApplication::applicationDirPath().toStdString();
   maplib::StateTable& states = maplib::GlobalStateTable();
   viewer::TLogger logger;
-  StartupInterface startupUi(logger);
+  viewer::TSpawner splash;
+  splash.show();
+  StartupInterface startupUi(logger, splash);
 
   startupUi.Status("Registering .hwp extension as Hypertext WayPoint...");
   if (const auto data = viewer::UserDataFolder()) {
@@ -98,74 +75,109 @@ int main(int argc, char** argv) {
   maplib::ViewerStartup start =
       maplib::StartViewer(programDir, args, maplib::MountedVolumes(), states, startupUi);
 
-  const auto items = maplib::DiscoverMapSets(start.Config.DBDir, states);
-  const maplib::StartChoice choice =
-      maplib::ChooseStartMapSet(start.Command.StartCode, items, start.Config.StartState, start.Config.DBDir, startupUi);
+  splash.doing("Choosing starting State...");
+  viewer::TLoadState loadState;
+  loadState.LoadItems(start.Config.DBDir, states);
+  const maplib::StartChoice choice = maplib::ChooseStartMapSet(start.Command.StartCode, loadState.Items(),
+                                                               start.Config.StartState, start.Config.DBDir, startupUi);
   std::string code = choice.Code;
   bool reopen = true;
   if (choice.kind == maplib::StartChoice::NoMapSets) return 1;
   if (choice.kind == maplib::StartChoice::Dialog) {
     // A snapshot run takes the preselected map set instead of asking.
-    if (!snapshot.empty()) code = items[static_cast<size_t>(std::max(0, choice.Preselect))].Code;
-    else if (!ChooseMapSet(items, choice.Preselect, code, reopen)) return 1;
+    if (!snapshot.empty()) {
+      code = loadState.Items()[static_cast<size_t>(std::max(0, choice.Preselect))].Code;
+    } else {
+      if (!loadState.Ask(start.Config.StartState)) return 1;
+      code = loadState.SelectedCode();
+      reopen = loadState.ReopenProject();
+    }
   }
 
   maplib::AppState state;
   state.Config = start.Config;
   maplib::MapTable table;
   maplib::MapSetLoader loader(state, start.Ini, table, states, startupUi);
+  loader.SetCaptions = [&](const std::string& name) {
+    splash.SetStateDisplayName(name);
+  };
+  splash.doing("Reading map information database ...");
   if (!loader.LoadMapSet(code)) return 1;
 
+  splash.doing("Creating Cartavo...");
   viewer::TuTopo window(state, table, start.Ini, logger);
-  loader.SetCaptions = [&](const std::string& name) { window.setWindowTitle(viewer::ToQt("Cartavo: " + name)); };
+  loader.SetCaptions = [&](const std::string& name) {
+    splash.SetStateDisplayName(name);
+    window.setWindowTitle(viewer::ToQt("Cartavo: " + name));
+  };
+  splash.doing("Showing viewer...");
   window.show();
 
   // The first map: the command line's position, else the last map of this map set, else
   // the map set's start position.
-  bool shown = false;
-  for (const auto& p : start.Command.Parameters) {
-    geodesy::tLLCoor ll;
-    std::string comment, cleaned;
-    if (geodesy::ParseCoordinate(p, ll, comment, cleaned) && table.FindMapAnyScale(ll, maplib::mtUnknown) >= 0 &&
-        window.ShowLatLon(ll, 100)) {
-      window.Log("Using starting coordinate from command line.");
-      shown = true;
-      break;
-    }
-  }
-  if (!shown && reopen && !state.Restore.MapName.empty()) {
-    if (maplib::IsMosaikaRestore(state.Restore.MapName) && window.LoadMosaika(state.Restore.MapName)) {
-      window.SizePic(viewer::ViewGeometry::Fit::Percent, state.Restore.Zoom);
-      window.CenterPicture(state.Restore.CenterX, state.Restore.CenterY);
-      window.SaveMapCenter();
-      window.Log("Previous Mosaika map " + state.Restore.MapName + " used.");
-      shown = true;
-    } else if (window.LoadMapByName(state.Restore.MapName)) {
-      window.SizePic(viewer::ViewGeometry::Fit::Percent, state.Restore.Zoom);
-      window.CenterPicture(state.Restore.CenterX, state.Restore.CenterY);
-      window.SaveMapCenter();
-      window.Log("Restored " + state.Restore.MapName + " for startup.");
-      shown = true;
-    } else {
-      window.Log("Unable to find map '" + state.Restore.MapName + "' for startup.");
-    }
-  }
-  if (!shown) {
-    geodesy::tLLCoor ll;
-    std::string comment, cleaned;
-    shown = geodesy::ParseCoordinate(states.StateStartText(code), ll, comment, cleaned) && window.ShowLatLon(ll, 100);
-  }
-  if (!shown && table.Count() > 0) {
-    // A map set that does not cover its own start position still opens on a map: the
-    // first of the largest scale, whole.
-    int first = 0;
-    for (size_t i = 0; i < table.Count(); ++i)
-      if (maplib::MapTypeOfFilename(table[i].Filename) == maplib::mt24K) {
-        first = static_cast<int>(i);
+  auto showFirstMap = [&](bool fromCommandLine) {
+    bool shown = false;
+    for (const auto& p : fromCommandLine ? start.Command.Parameters : std::vector<std::string>{}) {
+      geodesy::tLLCoor ll;
+      std::string comment, cleaned;
+      if (geodesy::ParseCoordinate(p, ll, comment, cleaned) && table.FindMapAnyScale(ll, maplib::mtUnknown) >= 0 &&
+          window.ShowLatLon(ll, 100)) {
+        window.Log("Using starting coordinate from command line.");
+        shown = true;
         break;
       }
-    if (window.LoadPic(first)) window.SizePic(viewer::ViewGeometry::Fit::Page);
-  }
+    }
+    if (!shown && reopen && !state.Restore.MapName.empty()) {
+      if (maplib::IsMosaikaRestore(state.Restore.MapName) && window.LoadMosaika(state.Restore.MapName)) {
+        window.SizePic(viewer::ViewGeometry::Fit::Percent, state.Restore.Zoom);
+        window.CenterPicture(state.Restore.CenterX, state.Restore.CenterY);
+        window.SaveMapCenter();
+        window.Log("Previous Mosaika map " + state.Restore.MapName + " used.");
+        shown = true;
+      } else if (window.LoadMapByName(state.Restore.MapName)) {
+        window.SizePic(viewer::ViewGeometry::Fit::Percent, state.Restore.Zoom);
+        window.CenterPicture(state.Restore.CenterX, state.Restore.CenterY);
+        window.SaveMapCenter();
+        window.Log("Restored " + state.Restore.MapName + " for startup.");
+        shown = true;
+      } else {
+        window.Log("Unable to find map '" + state.Restore.MapName + "' for startup.");
+      }
+    }
+    if (!shown) {
+      geodesy::tLLCoor ll;
+      std::string comment, cleaned;
+      shown = geodesy::ParseCoordinate(states.StateStartText(state.StateCode), ll, comment, cleaned) && window.ShowLatLon(ll, 100);
+    }
+    if (!shown && table.Count() > 0) {
+      // A map set that does not cover its own start position still opens on a map: the
+      // first of the largest scale, whole.
+      int first = 0;
+      for (size_t i = 0; i < table.Count(); ++i)
+        if (maplib::MapTypeOfFilename(table[i].Filename) == maplib::mt24K) {
+          first = static_cast<int>(i);
+          break;
+        }
+      if (window.LoadPic(first)) window.SizePic(viewer::ViewGeometry::Fit::Page);
+    }
+  };
+  showFirstMap(true);
+  splash.hide();
+
+  // "&Open Map Set...": close this one, open the chosen one, reopen where it was left.
+  window.openMapSet = [&] {
+    if (!loadState.Ask(state.StateCode)) return;
+    const viewer::PixelPoint c = window.GetPictureCenter();
+    loader.CloseMapSet({true, static_cast<int>(c.x), static_cast<int>(c.y), window.CurrentZoom()});
+    window.ClearPic();
+    if (!loader.LoadMapSet(loadState.SelectedCode())) {
+      window.close();
+      return;
+    }
+    window.SyncMapType();
+    reopen = loadState.ReopenProject();
+    showFirstMap(false);
+  };
 
   if (!snapshot.empty()) {
     // For screenshots and whole-program tests: draw once, save the window, quit.

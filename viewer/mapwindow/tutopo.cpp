@@ -25,6 +25,10 @@
 #include "geodesy/utm.h"
 #include "maplib/compressor.h"
 #include "maplib/inifile.h"
+#include "maplib/statetable.h"
+#include "viewer/finddisk/datadisksearch.h"
+#include "viewer/finddisk/textracting.h"
+#include "viewer/finddisk/tfinddatadisk.h"
 #include "viewer/log/logger.h"
 #include "viewer/mapwindow/changescale.h"
 #include "viewer/mapwindow/mapcoords.h"
@@ -81,6 +85,8 @@ TuTopo::TuTopo(maplib::AppState& state, maplib::MapTable& table, maplib::IniFile
     : QMainWindow(parent), state_(state), table_(table), ini_(ini), logger_(logger) {
   options_.Read(ini_);
   setObjectName("TuTopo");
+  findDisk_ = new TFindDataDisk(this);
+  extracting_ = new TExtracting(this);
   view_ = new MapView(this);
   view_->setObjectName("Image1");
   view_->SetSmoothing(options_.HighQualityDisp);
@@ -211,7 +217,9 @@ void TuTopo::BuildMenus() {
   };
 
   QMenu* file = menuBar()->addMenu("&File");
-  later(file, "&Open Map Set...");
+  command(file, "&Open Map Set...", QKeySequence(), [this] {
+    if (openMapSet) openMapSet();
+  });
   command(file, "Open &Mosaika Map...", QKeySequence("Ctrl+B"), [this] {
     const QString path = QFileDialog::getOpenFileName(this, "Open Mosaika Map",
                                                       QString::fromStdString(state_.Config.MosaikaDir.string()),
@@ -412,6 +420,9 @@ bool TuTopo::LoadPic(int index) {
   req.callerId = state_.Config.CvmCallerId;
   req.cacheSizeCode = options_.CacheSizeCode;
   maplib::PrepareHooks hooks;
+  hooks.askForFile = MakeAskForFile(*findDisk_, state_.Config, table_, maplib::GlobalStateTable(), table_[index],
+                                    state_.StateCode, *this);
+  hooks.extracting = MakeExtractingHook(*extracting_, table_[index].MapName);
   maplib::TCompressor compressor(*this);
   const maplib::ContainerExpander expand = maplib::CompressorExpander(compressor);
   hooks.expandContainer = [&](const std::filesystem::path& src, const std::filesystem::path& dst, std::string& text) {
@@ -449,6 +460,7 @@ bool TuTopo::LoadMosaika(const std::filesystem::path& path) {
   maplib::TCompressor compressor(*this);
   maplib::PrepareHooks hooks;
   hooks.expandContainer = maplib::CompressorExpander(compressor);
+  hooks.extracting = MakeExtractingHook(*extracting_, path.stem().string());
   const maplib::PrepareResult r = maplib::PrepareMosaikaImage(path, state_.Config.CacheDir, state_.Config.CvmCallerId,
                                                               options_.CacheSizeCode, cleaner_, *this, hooks);
   if (r.outcome == maplib::PrepareOutcome::NotFound || r.outcome == maplib::PrepareOutcome::Failed) return false;

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -56,6 +57,8 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   void ClearPic();
   MapView* View() const { return view_; }
   const maplib::ViewerOptions& Options() const { return options_; }
+  // Opens another map set through the map-set dialog ("&Open Map Set...").
+  std::function<void()> openMapSet;
   // Puts the window's keys (bounds, buttons, options) into the configuration.
   void WriteOptions();
 
@@ -99,6 +102,8 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   TLogger& logger_;
   maplib::ViewerOptions options_;
   maplib::CacheCleaner cleaner_;
+  class TFindDataDisk* findDisk_ = nullptr;  // "Map File Not Found"
+  class TExtracting* extracting_ = nullptr;   // "Extracting..."
 
   MapView* view_;
   QComboBox* zoomCombo_;
