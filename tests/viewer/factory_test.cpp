@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 
 #include "geodesy/utm.h"
+#include "tests/support/process.h"
 #include "tests/support/tempdir.h"
 #include "tests/viewer/mapinfo_testmap.h"
 
@@ -58,6 +61,43 @@ TEST(FactoryArithmetic, ReprojectShiftsTheNeatlineAndPlacesTheNewCorner) {
   const auto p = maplib::UTMToPixel(r, r.EUTM, r.SUTM);
   EXPECT_EQ(p.x, 4100);
   EXPECT_EQ(p.y, 5250);
+}
+
+// The reprojected extents against PROJ: NAD83 read on GRS 80, NAD27 on Clarke 1866
+// with the CONUS shift, projected in the record's zone.
+TEST(FactoryArithmetic, ReprojectedExtentsMatchProj) {
+  if (!testsupport::HaveProgram("cs2cs")) GTEST_SKIP() << "cs2cs (proj-bin) is not installed";
+  struct Case {
+    long double north, west;
+    int zone;
+  };
+  for (const Case c : {Case{40.25L, -111.75L, 12}, Case{36.125L, -86.75L, 16}, Case{44.875L, -69.5L, 19},
+                       Case{47.5L, -122.375L, 10}, Case{30.25L, -97.75L, 14}}) {
+    auto r = Quad("O00000A1", "Test; XX", c.north, c.west, 0.125L);
+    r.UTMZone = c.zone;
+    auto num = [](long double v) {
+      char b[40];
+      std::snprintf(b, sizeof b, "%.9Lf", v);
+      return std::string(b);
+    };
+    const std::string input = num(r.WestLon) + " " + num(r.NorthLat) + "\n" + num(r.EastLon) + " " + num(r.SouthLat) + "\n";
+    viewer::ReprojectCornersNAD83ToNAD27(r, 4000, 5000);
+    const auto res = testsupport::RunProgram(
+        {"cs2cs", "-f", "%.4f", "+proj=longlat", "+ellps=GRS80", "+towgs84=0,0,0", "+no_defs", "+to", "+proj=utm",
+         "+zone=" + std::to_string(c.zone), "+a=6378206.4", "+rf=294.978698", "+towgs84=-8,160,176", "+no_defs"},
+        input);
+    ASSERT_EQ(res.exitCode, 0) << res.err;
+    const auto lines = testsupport::Lines(res.out);
+    ASSERT_EQ(lines.size(), 2u) << res.out;
+    double e0, n0, e1, n1;
+    std::istringstream(lines[0]) >> e0 >> n0;
+    std::istringstream(lines[1]) >> e1 >> n1;
+    SCOPED_TRACE(c.zone);
+    EXPECT_NEAR(e0, static_cast<double>(r.WUTM), 1.0);
+    EXPECT_NEAR(n0, static_cast<double>(r.NUTM), 1.0);
+    EXPECT_NEAR(e1, static_cast<double>(r.EUTM), 1.0);
+    EXPECT_NEAR(n1, static_cast<double>(r.SUTM), 1.0);
+  }
 }
 
 TEST(FactoryArithmetic, MarkReprojectedName) {
