@@ -275,8 +275,8 @@ struct EditorWindow {
     box->setText(text);
     emit box->textEdited(text);
   }
-  void Leave(MIField f) {
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  void Leave(MIField f, Qt::FocusReason reason = Qt::TabFocusReason) {
+    QFocusEvent out(QEvent::FocusOut, reason);
     QApplication::sendEvent(window->Box(f), &out);
   }
   MapSet set;
@@ -315,6 +315,24 @@ TEST(TfMIEdit, BoxesFollowTheCurrentRecord) {
   EXPECT_NE(ed.window->Box(MIField::WUTM)->text(), "                   7.000000000000");
   EXPECT_EQ(ed.set.FileRecords()[1], ed.state.CurrentMap);
   EXPECT_EQ(ed.set.FileRecords()[1].GenDate, common::DayNumberOf(1979, 6, 1) + 0.75L);
+}
+
+TEST(TfMIEdit, OnlyLeavingTheBoxRecords) {
+  struct Case {
+    Qt::FocusReason reason;
+    bool records;
+  };
+  for (const Case c : {Case{Qt::TabFocusReason, true}, Case{Qt::BacktabFocusReason, true},
+                       Case{Qt::MouseFocusReason, true}, Case{Qt::OtherFocusReason, true},
+                       Case{Qt::ActiveWindowFocusReason, false}, Case{Qt::PopupFocusReason, false}}) {
+    SCOPED_TRACE(c.reason);
+    testsupport::TempDir dir;
+    EditorWindow ed(dir.path(), 0);
+    ed.Type(MIField::Height, "7000");
+    ed.Leave(MIField::Height, c.reason);
+    EXPECT_EQ(ed.set.FileRecords()[0].Height == 7000, c.records);
+    EXPECT_EQ(std::filesystem::exists(ed.set.store.logFolder / "O40111B6.LOG"), c.records);
+  }
 }
 
 TEST(TfMIEdit, ReopeningFollowsANewCurrentMap) {

@@ -2,6 +2,7 @@
 
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -125,7 +126,10 @@ void TfMIEdit::AfterRecord(const std::optional<std::string>& change) {
 }
 
 bool TfMIEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut) {
+  // Another window taking the keyboard (or a box's own context menu) is not leaving the
+  // box: a value half typed would be recorded.
+  const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::NoFocusReason;
+  if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
     for (auto& [field, box] : boxes_)
       if (box == watched) {
         AfterRecord(model_->Leave(field));
