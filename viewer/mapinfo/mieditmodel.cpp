@@ -60,7 +60,9 @@ const MIFieldInfo& InfoOf(MIField f) {
 
 namespace {
 
-std::string* TextOf(MapInfoRecord& r, MIField f) {
+template <class R>
+auto* TextOf(R& r, MIField f) {
+  using P = decltype(&r.Ack);
   switch (f) {
     case MIField::Ack: return &r.Ack;
     case MIField::StateSet: return &r.StateSet;
@@ -68,20 +70,24 @@ std::string* TextOf(MapInfoRecord& r, MIField f) {
     case MIField::MapName: return &r.MapName;
     case MIField::Keywords: return &r.Keywords;
     case MIField::EllipsoidName: return &r.EllipsoidName;
-    default: return nullptr;
+    default: return P{};
   }
 }
 
-int32_t* IntegerOf(MapInfoRecord& r, MIField f) {
+template <class R>
+auto* IntegerOf(R& r, MIField f) {
+  using P = decltype(&r.Width);
   switch (f) {
     case MIField::Width: return &r.Width;
     case MIField::Height: return &r.Height;
     case MIField::UTMZone: return &r.UTMZone;
-    default: return nullptr;
+    default: return P{};
   }
 }
 
-long double* FloatOf(MapInfoRecord& r, MIField f) {
+template <class R>
+auto* FloatOf(R& r, MIField f) {
+  using P = decltype(&r.GenDate);
   switch (f) {
     case MIField::GenDate: return &r.GenDate;
     case MIField::NorthLat: return &r.NorthLat;
@@ -103,7 +109,7 @@ long double* FloatOf(MapInfoRecord& r, MIField f) {
     case MIField::UTMScaleY: return &r.UTMScaleY;
     case MIField::SemiMajorAxis: return &r.SemiMajorAxis;
     case MIField::DenFlatRatio: return &r.DenFlatRatio;
-    default: return nullptr;
+    default: return P{};
   }
 }
 
@@ -157,6 +163,33 @@ bool ParseFloat(const std::string& text, long double& out) {
   return true;
 }
 
+void DateOfRecord(const MapInfoRecord& r, int& year, int& month, int& day) {
+  const auto t = common::DecodeDayDate(static_cast<double>(r.GenDate));
+  year = t.year;
+  month = t.month;
+  day = t.day;
+}
+
+std::string FieldText(const MapInfoRecord& r, MIField f) {
+  switch (InfoOf(f).kind) {
+    case MIFieldKind::Text: return *TextOf(r, f);
+    case MIFieldKind::Hex8: return "$" + Hex(r.DiskNumbers, 2);
+    case MIFieldKind::Hex32: return "$" + Hex(r.XDiskNumbers, 4);
+    case MIFieldKind::Integer: return std::to_string(*IntegerOf(r, f));
+    case MIFieldKind::Date: {
+      int y, m, d;
+      DateOfRecord(r, y, m, d);
+      return std::to_string(m) + "/" + std::to_string(d) + "/" + std::to_string(y);
+    }
+    case MIFieldKind::Float: {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%20.12Lf", *FloatOf(r, f));
+      return buf;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 MIEditModel::MIEditModel(MapInfoRecord& current, int index, MapInfoStore store)
@@ -168,26 +201,7 @@ void MIEditModel::Reset(int index) {
   lastOk_ = true;
 }
 
-std::string MIEditModel::Text(MIField f) const {
-  auto& r = const_cast<MapInfoRecord&>(current_);
-  switch (InfoOf(f).kind) {
-    case MIFieldKind::Text: return *TextOf(r, f);
-    case MIFieldKind::Hex8: return "$" + Hex(r.DiskNumbers, 2);
-    case MIFieldKind::Hex32: return "$" + Hex(r.XDiskNumbers, 4);
-    case MIFieldKind::Integer: return std::to_string(*IntegerOf(r, f));
-    case MIFieldKind::Date: {
-      int y, m, d;
-      DateOf(y, m, d);
-      return std::to_string(m) + "/" + std::to_string(d) + "/" + std::to_string(y);
-    }
-    case MIFieldKind::Float: {
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%20.12Lf", *FloatOf(r, f));
-      return buf;
-    }
-  }
-  return {};
-}
+std::string MIEditModel::Text(MIField f) const { return FieldText(current_, f); }
 
 void MIEditModel::SetText(MIField f, const std::string& text) {
   const MIFieldInfo& info = InfoOf(f);
@@ -211,12 +225,7 @@ void MIEditModel::SetText(MIField f, const std::string& text) {
   }
 }
 
-void MIEditModel::DateOf(int& year, int& month, int& day) const {
-  const auto t = common::DecodeDayDate(static_cast<double>(current_.GenDate));
-  year = t.year;
-  month = t.month;
-  day = t.day;
-}
+void MIEditModel::DateOf(int& year, int& month, int& day) const { DateOfRecord(current_, year, month, day); }
 
 void MIEditModel::SetDate(int year, int month, int day) {
   if (!common::IsValidCivilDate(year, month, day)) return;
@@ -231,7 +240,7 @@ void MIEditModel::SetDate(int year, int month, int day) {
 std::string MIEditModel::ChangeText(MIField f) const {
   const MIFieldInfo& info = InfoOf(f);
   const std::string label = info.logLabel ? info.logLabel : std::string(info.name) + ": ";
-  auto& r = const_cast<MapInfoRecord&>(current_);
+  const MapInfoRecord& r = current_;
   switch (info.kind) {
     case MIFieldKind::Hex8: return label + Hex(r.DiskNumbers, 4);
     case MIFieldKind::Hex32: return label + Hex(r.XDiskNumbers, 4);
@@ -243,8 +252,7 @@ std::string MIEditModel::ChangeText(MIField f) const {
 std::optional<std::string> MIEditModel::Leave(MIField f) {
   if (!InfoOf(f).logLabel) return std::nullopt;
   // Compared by the box's text, so that a value typed again as it was is no change.
-  MIEditModel before(recorded_, index_, {});
-  if (before.Text(f) == Text(f)) return std::nullopt;
+  if (FieldText(recorded_, f) == Text(f)) return std::nullopt;
   const std::string change = ChangeText(f);
   Record(change);
   return change;
