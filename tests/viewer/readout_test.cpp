@@ -72,6 +72,28 @@ TEST(UtmGrid, LinesNearTheEdgeAreLeftOut) {
   EXPECT_EQ(g.eastings.front().position, 12);
 }
 
+TEST(ElevationBox, UnitsAndMissingData) {
+  EXPECT_EQ(viewer::ElevationText(true, 1524, 1), "1524.0 M");
+  EXPECT_EQ(viewer::ElevationText(true, 1524, 0), "5000.0 Ft");
+  EXPECT_EQ(viewer::ElevationText(false, 0, 1), " -?- M");
+  EXPECT_EQ(viewer::ElevationText(false, 0, 0), " -?- Ft");
+}
+
+TEST(MouseTools, ShiftAndCtrlSwitchForAsLongAsTheyAreHeld) {
+  using viewer::Tool;
+  struct Case {
+    Tool saved;
+    bool shift, ctrl;
+    Tool shown;
+  } cases[] = {
+      {Tool::Bomb, true, false, Tool::Hand}, {Tool::Hand, true, false, Tool::Zoom}, {Tool::Zoom, true, false, Tool::Bomb},
+      {Tool::Draw, true, false, Tool::Hand}, {Tool::Bomb, false, true, Tool::Zoom}, {Tool::Hand, false, true, Tool::Bomb},
+      {Tool::Zoom, false, true, Tool::Hand}, {Tool::Draw, false, true, Tool::Hand}, {Tool::Bomb, true, true, Tool::Hand},
+      {Tool::Draw, false, false, Tool::Draw},
+  };
+  for (const auto& c : cases) EXPECT_EQ(viewer::ToolWithModifiers(c.saved, c.shift, c.ctrl), c.shown);
+}
+
 TEST(CopiedPosition, MgrsStylesCopyAsUtm) {
   const geodesy::tLLCoor ll = geodesy::MakeLatLon(40.5L, -111.9L);
   EXPECT_EQ(viewer::CopiedPosition(2, ll), "N 40.500000 W 111.900000");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/numtext.h"
 #include "geodesy/coordformat.h"
 #include "maplib/maptable.h"
 
@@ -61,6 +62,32 @@ UtmGrid ComputeUtmGrid(const maplib::MapInfoRecord& map, int mapType, int mapInd
   lines(map.WUTM, map.EUTM, map.UTMOriginX, m, scrollX, viewWidth, grid.eastings);
   lines(map.NUTM, map.SUTM, map.UTMOriginY, -m, scrollY, viewHeight, grid.northings);
   return grid;
+}
+
+std::string ElevationText(bool found, long double metres, int elevUnits) {
+  const bool metric = elevUnits == 1;
+  if (!found) return metric ? " -?- M" : " -?- Ft";
+  return metric ? common::FixedText(metres, 1) + " M" : common::FixedText(metres * geodesy::kFeetPerMetre, 1) + " Ft";
+}
+
+Tool ToolWithModifiers(Tool saved, bool shift, bool ctrl) {
+  if (shift) {
+    switch (saved) {
+      case Tool::Bomb: return Tool::Hand;
+      case Tool::Hand: return Tool::Zoom;
+      case Tool::Zoom: return Tool::Bomb;
+      case Tool::Draw: return Tool::Hand;
+    }
+  }
+  if (ctrl) {
+    switch (saved) {
+      case Tool::Bomb: return Tool::Zoom;
+      case Tool::Hand: return Tool::Bomb;
+      case Tool::Zoom: return Tool::Hand;
+      case Tool::Draw: return Tool::Hand;
+    }
+  }
+  return saved;
 }
 
 std::string CopiedPosition(int style, const geodesy::tLLCoor& ll) {

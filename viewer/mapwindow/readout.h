@@ -36,6 +36,14 @@ struct UtmGrid {
 UtmGrid ComputeUtmGrid(const maplib::MapInfoRecord& map, int mapType, int mapIndex, int zoom, long long scrollX,
                        long long scrollY, int viewWidth, int viewHeight);
 
+// The elevation box: 1 decimal and " M" (unit 1) or converted to feet and " Ft" (unit
+// 0); " -?- M" / " -?- Ft" when no elevation is known there.
+std::string ElevationText(bool found, long double metres, int elevUnits);
+
+// The mouse tools, and the tool that Shift or Ctrl switch to for as long as they are held.
+enum class Tool { Bomb, Hand, Zoom, Draw };
+Tool ToolWithModifiers(Tool saved, bool shift, bool ctrl);
+
 // The cursor position as copied to the clipboard: the style's plain text, the MGRS
 // styles as UTM (zone of the position).
 std::string CopiedPosition(int style, const geodesy::tLLCoor& ll);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QFileDialog>
+#include <QFrame>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -24,6 +25,7 @@
 #include "geodesy/coordformat.h"
 #include "geodesy/utm.h"
 #include "maplib/compressor.h"
+#include "maplib/elevation.h"
 #include "maplib/inifile.h"
 #include "maplib/statetable.h"
 #include "viewer/finddisk/datadisksearch.h"
@@ -116,6 +118,13 @@ TuTopo::TuTopo(maplib::AppState& state, maplib::MapTable& table, maplib::IniFile
   });
   logger_.statusLine = [this](const std::string& t) { Status(t); };
 
+  maplib::IDZSearchPlaces places;
+  places.cacheDir = state_.Config.IDZCacheDir;
+  if (!state_.Config.DataDir.empty()) places.searchList.push_back(state_.Config.DataDir);
+  for (const auto& p : state_.Config.DiskPathList) places.searchList.push_back(p);
+  places.basePath = state_.Config.IDZBasePath;
+  tiles_.SetPlaces(places);
+
   const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                         : QRect(0, 0, 1280, 800);
   const maplib::WindowBounds b = maplib::MainWindowBounds(options_, screen.width(), screen.height());
@@ -174,6 +183,7 @@ void TuTopo::BuildToolbar() {
     tools->addButton(b);
     bar->addWidget(b);
     connect(b, &QToolButton::toggled, this, [this] {
+      if (!hadModifiers_) savedTool_ = PressedTool();
       view_->SetZoomTool(sbZoom_->isChecked());
       view_->viewport()->setCursor(sbMove_->isChecked()   ? Qt::OpenHandCursor
                                    : sbZoom_->isChecked() ? Qt::PointingHandCursor
@@ -181,11 +191,12 @@ void TuTopo::BuildToolbar() {
     });
   }
   switch (options_.Tool) {
-    case maplib::MouseTool::Hand: sbMove_->setChecked(true); break;
-    case maplib::MouseTool::Zoom: sbZoom_->setChecked(true); break;
-    case maplib::MouseTool::Draw: sbDraw_->setChecked(true); break;
-    default: sbBomb_->setChecked(true); break;
+    case maplib::MouseTool::Hand: PressTool(Tool::Hand); break;
+    case maplib::MouseTool::Zoom: PressTool(Tool::Zoom); break;
+    case maplib::MouseTool::Draw: PressTool(Tool::Draw); break;
+    default: PressTool(Tool::Bomb); break;
   }
+  savedTool_ = PressedTool();
 
   auto* row = addToolBar("Position");
   row->setMovable(false);
@@ -199,6 +210,11 @@ void TuTopo::BuildToolbar() {
     curCoordinates_->setItemText(i, ReadoutText());
   });
   row->addWidget(curCoordinates_);
+  cbElev_ = new QLabel(row);
+  cbElev_->setObjectName("cbElev");
+  cbElev_->setMinimumWidth(110);
+  cbElev_->setFrameShape(QFrame::StyledPanel);
+  row->addWidget(cbElev_)->setVisible(options_.DisplayNED);
 }
 
 void TuTopo::BuildMenus() {
@@ -303,6 +319,14 @@ void TuTopo::BuildMenus() {
   hq->setCheckable(true);
   hq->setChecked(options_.HighQualityDisp);
   connect(hq, &QAction::toggled, this, [this](bool on) { view_->SetSmoothing(on); });
+  QAction* smooth = viewMenu->addAction("Smooth Elevation Grid");
+  smooth->setCheckable(true);
+  smooth->setChecked(options_.ElevSmoothing);
+  smooth->setVisible(options_.DisplayNED);
+  connect(smooth, &QAction::toggled, this, [this](bool on) {
+    options_.ElevSmoothing = on;
+    ShowElevation();
+  });
   later(viewMenu, "Display Township Range Section", "Alt+T")->setVisible(false);
   command(viewMenu, "&Refresh Display", QKeySequence("Alt+R"), [this] { view_->viewport()->update(); });
   viewMenu->addSeparator();
@@ -607,6 +631,45 @@ void TuTopo::MouseMovedTo(const QPoint& p) {
   cursorOnMap_ = PixelToLatLon(state_.CurrentMap, cursorPixel_.x, cursorPixel_.y, ll);
   cursorLatLon_ = cursorOnMap_ ? ll : geodesy::tLLCoor{};
   curCoordinates_->setItemText(curCoordinates_->currentIndex(), ReadoutText());
+  ShowElevation();
+}
+
+void TuTopo::ShowElevation() {
+  if (!options_.DisplayNED || !cursorOnMap_) return;
+  geodesy::tLLCoor ll = cursorLatLon_;
+  ll.Datum = geodesy::dNAD27;
+  const maplib::ElevationResult e = maplib::ElevationAt(tiles_, ll, options_.ElevSmoothing);
+  cbElev_->setText(ToQt(ElevationText(e.found, e.elevation.Value, options_.ElevUnits)));
+}
+
+Tool TuTopo::PressedTool() const {
+  if (sbMove_->isChecked()) return Tool::Hand;
+  if (sbZoom_->isChecked()) return Tool::Zoom;
+  if (sbDraw_->isChecked()) return Tool::Draw;
+  return Tool::Bomb;
+}
+
+void TuTopo::PressTool(Tool tool) {
+  switch (tool) {
+    case Tool::Hand: sbMove_->setChecked(true); break;
+    case Tool::Zoom: sbZoom_->setChecked(true); break;
+    case Tool::Draw: sbDraw_->setChecked(true); break;
+    default: sbBomb_->setChecked(true); break;
+  }
+}
+
+void TuTopo::ApplyModifiers(Qt::KeyboardModifiers modifiers) {
+  const bool shift = modifiers & Qt::ShiftModifier, ctrl = modifiers & Qt::ControlModifier;
+  if (shift || ctrl) {
+    hadModifiers_ = true;  // before pressing: the switch is temporary, savedTool_ stays
+    PressTool(ToolWithModifiers(savedTool_, shift, ctrl));
+    return;
+  }
+  if (hadModifiers_) {
+    hadModifiers_ = false;
+    PressTool(savedTool_);
+  }
+  savedTool_ = PressedTool();
 }
 
 void TuTopo::DoubleClickAt(const QPoint& p) {
@@ -633,6 +696,7 @@ bool TuTopo::eventFilter(QObject* watched, QEvent* e) {
   switch (e->type()) {
     case QEvent::MouseMove: {
       auto* m = static_cast<QMouseEvent*>(e);
+      if (!dragging_) ApplyModifiers(m->modifiers());
       if (dragging_ && sbMove_->isChecked()) {
         const QPoint d = m->pos() - dragFrom_;
         dragFrom_ = m->pos();
@@ -645,6 +709,7 @@ bool TuTopo::eventFilter(QObject* watched, QEvent* e) {
     }
     case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(e);
+      ApplyModifiers(m->modifiers());
       if (m->button() == Qt::LeftButton && sbMove_->isChecked()) {
         dragging_ = true;
         dragFrom_ = m->pos();
@@ -669,7 +734,16 @@ bool TuTopo::eventFilter(QObject* watched, QEvent* e) {
   return QMainWindow::eventFilter(watched, e);
 }
 
+void TuTopo::keyReleaseEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) ApplyModifiers(e->modifiers());
+  QMainWindow::keyReleaseEvent(e);
+}
+
 void TuTopo::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) {
+    ApplyModifiers(e->modifiers());
+    return;
+  }
   const bool shift = e->modifiers() & Qt::ShiftModifier;
   if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
     QMainWindow::keyPressEvent(e);
@@ -711,10 +785,10 @@ void TuTopo::keyPressEvent(QKeyEvent* e) {
 }
 
 void TuTopo::closeEvent(QCloseEvent* e) {
-  options_.Tool = sbMove_->isChecked()   ? maplib::MouseTool::Hand
-                  : sbZoom_->isChecked() ? maplib::MouseTool::Zoom
-                  : sbDraw_->isChecked() ? maplib::MouseTool::Draw
-                                         : maplib::MouseTool::Bomb;
+  options_.Tool = savedTool_ == Tool::Hand   ? maplib::MouseTool::Hand
+                  : savedTool_ == Tool::Zoom ? maplib::MouseTool::Zoom
+                  : savedTool_ == Tool::Draw ? maplib::MouseTool::Draw
+                                             : maplib::MouseTool::Bomb;
   options_.Scale = mt250_->isChecked()   ? maplib::ScaleButton::b250K
                    : mt100_->isChecked() ? maplib::ScaleButton::b100K
                                          : maplib::ScaleButton::b24K;

@@ -14,7 +14,9 @@
 #include "maplib/mapcache.h"
 #include "maplib/mapsets.h"
 #include "maplib/maptable.h"
+#include "maplib/tilestore.h"
 #include "maplib/userinterface.h"
+#include "viewer/mapwindow/readout.h"
 #include "viewer/mapview/mapview.h"
 
 class QComboBox;
@@ -75,6 +77,7 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
@@ -95,6 +98,11 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   void NextDistanceUnit();
   void CopyCursorPosition();
   void DrawGrid(QPainter& p);
+  // Shift and Ctrl switch the mouse tool while they are held (key and mouse events).
+  void ApplyModifiers(Qt::KeyboardModifiers modifiers);
+  void PressTool(Tool tool);
+  Tool PressedTool() const;
+  void ShowElevation();
 
   maplib::AppState& state_;
   maplib::MapTable& table_;
@@ -121,6 +129,10 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   geodesy::tLLCoor cursorLatLon_{};
   PixelPoint cursorPixel_{};
   bool cursorOnMap_ = false;
+  Tool savedTool_ = Tool::Bomb;
+  bool hadModifiers_ = false;
+  QLabel* cbElev_ = nullptr;             // the elevation box, shown with DisplayNED
+  maplib::IDZTileStore tiles_;
   QPoint dragFrom_;
   bool dragging_ = false;
 };

@@ -1,0 +1,128 @@
+// The map window under the offscreen platform, on a one-map map set made here.
+#include "viewer/mapwindow/tutopo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "geodesy/utm.h"
+#include "maplib/cvmfile.h"
+#include "maplib/inifile.h"
+#include "tests/support/tempdir.h"
+#include "viewer/log/logger.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Fixture {
+  testsupport::TempDir dir;
+  maplib::AppState state;
+  maplib::MapTable table;
+  maplib::IniFile ini{""};
+  viewer::TLogger logger;
+
+  Fixture() {
+    fs::create_directories(dir / "MAPDATA");
+    fs::create_directories(dir / "CACHE");
+    state.Config = maplib::DefaultConfig(dir / "bin");
+    state.Config.DataDir = dir / "MAPDATA";
+    state.Config.CacheDir = dir / "CACHE";
+    state.StateCode = "UT";
+    // One 400 x 300 map, 10 m pixels, north-west corner at 420 000 E, 4 515 000 N, zone 12.
+    maplib::MapInfoRecord r;
+    r.Filename = "K40111G1";
+    r.MapName = "Test Quad";
+    r.UTMZone = 12;
+    r.UTMOriginX = 420000;
+    r.UTMOriginY = 4515000;
+    r.UTMScaleX = 10;
+    r.UTMScaleY = -10;
+    r.Width = 400;
+    r.Height = 300;
+    geodesy::tLLCoor nw, se;
+    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 420000, 4515000), geodesy::dNAD27, nw);
+    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 424000, 4512000), geodesy::dNAD27, se);
+    r.NorthLat = nw.Y;
+    r.WestLon = nw.X;
+    r.SouthLat = se.Y;
+    r.EastLon = se.X;
+    r.WUTM = 420000;
+    r.NUTM = 4515000;
+    r.EUTM = 424000;
+    r.SUTM = 4512000;
+    table.Add(r);
+    maplib::PaletteImage im;
+    im.width = 400;
+    im.height = 300;
+    im.palette = {{250, 250, 250}, {150, 100, 50}};
+    im.pixels.assign(400 * 300, 0);
+    std::string error;
+    maplib::WriteCvm(dir / "MAPDATA" / "K40111G1.CVM", im, maplib::kDefaultCvmCallerId, error);
+  }
+};
+
+void Move(QWidget* w, QPoint at, Qt::KeyboardModifiers mods) {
+  QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, mods);
+  QApplication::sendEvent(w, &e);
+}
+
+TEST(TuTopo, LoadsAMapAndReadsThePositionUnderTheMouse) {
+  Fixture f;
+  viewer::TuTopo window(f.state, f.table, f.ini, f.logger);
+  window.resize(500, 400);
+  window.show();
+  ASSERT_TRUE(window.LoadPic(0));
+  EXPECT_EQ(f.state.CurrentMapIndex, 0);
+  EXPECT_EQ(f.state.CurrentMapName, "Test Quad");
+  EXPECT_TRUE(fs::exists(f.dir / "CACHE" / "K40111G1.bmp"));
+  EXPECT_EQ(window.windowTitle(), "Cartavo: Test Quad");
+  window.SizePic(viewer::ViewGeometry::Fit::Percent, 100);
+  window.CenterPicture(0, 0);
+  QWidget* viewport = window.View()->viewport();
+  Move(viewport, QPoint(100, 50), Qt::NoModifier);  // image pixel (100, 50): 421 000 E, 4 514 500 N
+  auto* coords = window.findChild<QComboBox*>("CurCoordinates");
+  coords->setCurrentIndex(3);
+  EXPECT_EQ(coords->currentText(), "421,000.00M E, 4,514,500.00M N, Z 12");
+  EXPECT_TRUE(f.state.MapDrawn);
+}
+
+TEST(TuTopo, ShiftAndCtrlSwitchTheToolWhileHeld) {
+  Fixture f;
+  viewer::TuTopo window(f.state, f.table, f.ini, f.logger);
+  window.show();
+  ASSERT_TRUE(window.LoadPic(0));
+  QWidget* viewport = window.View()->viewport();
+  QToolButton *bomb = nullptr, *hand = nullptr, *zoom = nullptr;
+  for (QToolButton* b : window.findChildren<QToolButton*>()) {
+    if (b->text() == "B") bomb = b;
+    if (b->text() == "M") hand = b;
+    if (b->text() == "Z") zoom = b;
+  }
+  ASSERT_TRUE(bomb && hand && zoom);
+  bomb->setChecked(true);
+  Move(viewport, QPoint(20, 20), Qt::NoModifier);
+  Move(viewport, QPoint(21, 20), Qt::ShiftModifier);
+  EXPECT_TRUE(hand->isChecked());
+  Move(viewport, QPoint(22, 20), Qt::ControlModifier);
+  EXPECT_TRUE(zoom->isChecked());
+  Move(viewport, QPoint(23, 20), Qt::NoModifier);
+  EXPECT_TRUE(bomb->isChecked());  // back to the tool chosen without modifiers
+}
+
+TEST(TuTopo, MissingMapsAndOutOfRangeIndexesFail) {
+  Fixture f;
+  viewer::TuTopo window(f.state, f.table, f.ini, f.logger);
+  EXPECT_FALSE(window.LoadPic(5));
+  EXPECT_EQ(f.state.CurrentMapIndex, -1);
+  EXPECT_FALSE(window.LoadMapByName("No Such Map"));
+  EXPECT_TRUE(window.LoadMapByName("test quad"));
+  geodesy::tLLCoor far = geodesy::MakeLatLon(30, -100);
+  EXPECT_FALSE(window.ShowLatLon(far, 100));
+  EXPECT_EQ(f.state.CurrentMapIndex, 0);  // the map on screen stays
+}
+
+}  // namespace
