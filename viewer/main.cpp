@@ -106,6 +106,7 @@ int main(int argc, char** argv) {
 
   splash.doing("Creating Cartavo...");
   viewer::TuTopo window(state, table, start.Ini, logger);
+  window.SetUnattended(!snapshot.empty());
   loader.SetCaptions = [&](const std::string& name) {
     splash.SetStateDisplayName(name);
     window.setWindowTitle(viewer::ToQt("Cartavo: " + name));

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QFileDialog>
 #include <QFrame>
+
+#include <fstream>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -32,6 +34,10 @@
 #include "viewer/finddisk/textracting.h"
 #include "viewer/finddisk/tfinddatadisk.h"
 #include "viewer/log/logger.h"
+#include "viewer/mapinfo/factory.h"
+#include "viewer/mapinfo/mapinfostore.h"
+#include "viewer/mapinfo/tfmapinfo.h"
+#include "viewer/mapinfo/tfmiedit.h"
 #include "viewer/mapwindow/changescale.h"
 #include "viewer/mapwindow/mapcoords.h"
 #include "viewer/mapwindow/readout.h"
@@ -362,17 +368,19 @@ void TuTopo::BuildMenus() {
   later(tools, "&Mosaika", "Ctrl+Shift+B");
   tools->addSeparator();
   factoryMenu_ = tools->addMenu("Factory");
-  later(factoryMenu_, "View MIEditor");
-  later(factoryMenu_, "Fix UTM Map Corners", "F11");
-  later(factoryMenu_, "Move LR Corner (FACTORY)", "Alt+F12");
-  later(factoryMenu_, "Reproject NAD83 to NAD27", "F12");
+  command(factoryMenu_, "View MIEditor", QKeySequence(), [this] { RunFactoryCommand(0); });
+  command(factoryMenu_, "Fix UTM Map Corners", QKeySequence(Qt::Key_F11), [this] { RunFactoryCommand(1); });
+  command(factoryMenu_, "Move LR Corner (FACTORY)", QKeySequence("Alt+F12"), [this] { RunFactoryCommand(2); });
+  command(factoryMenu_, "Reproject NAD83 to NAD27", QKeySequence(Qt::Key_F12), [this] { RunFactoryCommand(3); });
   later(factoryMenu_, "Special Export");
   later(factoryMenu_, "Add Color");
   factoryMenu_->menuAction()->setVisible(state_.Config.MasterOfUniverse);
 
   QMenu* help = menuBar()->addMenu("&Help");
   later(help, "&Help on Cartavo");
-  later(help, "Detailed Map &Information...");
+  command(help, "Detailed Map &Information...", QKeySequence(), [this] {
+    ShowDetailedMapInformation(this, state_.CurrentMapIndex, state_.CurrentMap, table_);
+  });
   command(help, "System Information &Logger...", QKeySequence(), [this] {
     logger_.show();
     logger_.raise();
@@ -474,9 +482,21 @@ bool TuTopo::LoadPic(int index) {
   SetMapScale();
   DrawScale();
   setWindowTitle(ToQt("Cartavo: " + state_.CurrentMapName));
+  MoreInfo(state_.Config.CacheDir / (table_[index].Filename + ".TXT"));
   maplib::TouchFile(r.image);
   Status("");
   return true;
+}
+
+void TuTopo::MoreInfo(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;
+  std::string text, line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    text += "\n\r" + line;
+  }
+  Message(maplib::MessageKind::Information, text);
 }
 
 bool TuTopo::LoadMosaika(const std::filesystem::path& path) {
@@ -795,6 +815,48 @@ void TuTopo::closeEvent(QCloseEvent* e) {
   e->accept();
 }
 
+std::filesystem::path TuTopo::MapSetFile() const {
+  return state_.Config.DBDir / (state_.StateCode + ".MI");
+}
+
+void TuTopo::RunFactoryCommand(int which) {
+  if (!state_.Config.MasterOfUniverse || state_.CurrentMapIndex < 0) return;
+  const std::filesystem::path logFolder = MapChangeLogFolder(QCoreApplication::applicationDirPath().toStdString());
+  if (which == 0) {
+    TfMIEdit editor(state_, table_, logFolder, &ini_, this);
+    editor.Execute(MapSetFile());
+    return;
+  }
+  MapInfoStore store{&table_, MapSetFile(), logFolder, {}, {}};
+  const int index = state_.CurrentMapIndex;
+  bool done = false;
+  if (which == 1) {
+    done = FixUTMMapCorners(store, index, state_.CurrentMap);
+  } else {
+    if (!Confirm(which == 2 ? kFactoryConfirmText : kReprojectConfirmText)) return;
+    done = which == 2 ? MoveLRCorner(store, index, state_.CurrentMap, cursorPixel_.x, cursorPixel_.y)
+                      : ReprojectNAD83ToNAD27(store, index, state_.CurrentMap, cursorPixel_.x, cursorPixel_.y);
+  }
+  if (!done) {
+    Log("Unable to write the map information of " + state_.CurrentMap.MapName + " to " + MapSetFile().string());
+    return;
+  }
+  // The cache's companion would otherwise bring the old georeferencing back on reload.
+  maplib::WriteMapInfoFile(state_.Config.CacheDir / (state_.CurrentMap.Filename + ".mi"), {state_.CurrentMap});
+  if (which == 1) return;
+  // Reload with the new georeferencing; after the reprojection at 100 %, at the lower-right end.
+  const int zoom = view_->Scale();
+  state_.CurrentMapIndex = -1;
+  if (!LoadPic(index)) return;
+  if (which == 3) {
+    view_->SetScale(100);
+    view_->SetScroll(view_->Geometry().MaxScrollX(), view_->Geometry().MaxScrollY());
+  } else {
+    view_->SetScale(zoom);
+    RestoreMapCenter();
+  }
+}
+
 void TuTopo::ResetAllWindowSizes() {
   const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                         : QRect(0, 0, 1280, 800);
@@ -845,6 +907,10 @@ void TuTopo::Status(const std::string& text) {
 }
 
 void TuTopo::Message(maplib::MessageKind kind, const std::string& text) {
+  if (unattended_) {
+    logger_.ForceLog(text);
+    return;
+  }
   const QString t = ToQt(text);
   switch (kind) {
     case maplib::MessageKind::Error: QMessageBox::critical(this, "Cartavo", t); break;
@@ -854,6 +920,10 @@ void TuTopo::Message(maplib::MessageKind kind, const std::string& text) {
 }
 
 bool TuTopo::Confirm(const std::string& question) {
+  if (unattended_) {
+    logger_.ForceLog(question + " (No)");
+    return false;
+  }
   return QMessageBox::question(this, "Cartavo", ToQt(question)) == QMessageBox::Yes;
 }
 

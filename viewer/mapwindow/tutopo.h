@@ -59,6 +59,10 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   void ClearPic();
   MapView* View() const { return view_; }
   const maplib::ViewerOptions& Options() const { return options_; }
+  // Shows the map's text companion, if there is one, as an information message.
+  void MoreInfo(const std::filesystem::path& path);
+  // Messages and questions go to the log instead of boxes (snapshot runs, no user).
+  void SetUnattended(bool on) { unattended_ = on; }
   // Opens another map set through the map-set dialog ("&Open Map Set...").
   std::function<void()> openMapSet;
   // Puts the window's keys (bounds, buttons, options) into the configuration.
@@ -103,6 +107,9 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   void PressTool(Tool tool);
   Tool PressedTool() const;
   void ShowElevation();
+  // The factory commands on the map on screen; `reload` after the record changed.
+  void RunFactoryCommand(int which);
+  std::filesystem::path MapSetFile() const;
 
   maplib::AppState& state_;
   maplib::MapTable& table_;
@@ -131,6 +138,7 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   bool cursorOnMap_ = false;
   Tool savedTool_ = Tool::Bomb;
   bool hadModifiers_ = false;
+  bool unattended_ = false;
   QLabel* cbElev_ = nullptr;             // the elevation box, shown with DisplayNED
   maplib::IDZTileStore tiles_;
   QPoint dragFrom_;
