@@ -70,7 +70,16 @@ std::vector<CacheFile> ListMatching(const fs::path& folder, const std::string& p
   return files;
 }
 
-bool IsListedError(int32_t code) { return !ExtractCodeText(code).empty(); }
+// A listed extraction error fails the load with its text in the status line, the log and
+// a message; any other code counts as success (without the ".mi" companion).
+void ReportExtractionError(PrepareResult& result, UserInterface& ui) {
+  if (ExtractCodeText(result.code).empty()) return;
+  result.outcome = PrepareOutcome::Failed;
+  result.text = ExtractCodeText(result.code);
+  ui.Status(result.text);
+  ui.Log(result.text);
+  ui.Message(MessageKind::Error, result.text);
+}
 
 void CopyTextCompanion(const fs::path& source, const fs::path& cacheDir, const std::string& filename) {
   const auto txt = FindNoCase(source.parent_path(), source.stem().string() + ".TXT");
@@ -290,12 +299,8 @@ PrepareResult PrepareMapImage(const PrepareRequest& req, CacheCleaner& cleaner, 
     if (hooks.extracting) hooks.extracting(*found, false);
     if (result.code == kExtractOk) {
       if (!req.seamer) WriteMapInfoFile(info, {rec});
-    } else if (IsListedError(result.code)) {
-      result.outcome = PrepareOutcome::Failed;
-      result.text = ExtractCodeText(result.code);
-      ui.Status(result.text);
-      ui.Log(result.text);
-      ui.Message(MessageKind::Error, result.text);
+    } else {
+      ReportExtractionError(result, ui);
     }
   } else if (ext == ".CV3") {
     if (!req.seamer) CopyTextCompanion(*found, req.cacheDir, rec.Filename);
@@ -366,12 +371,8 @@ PrepareResult PrepareMosaikaImage(const fs::path& path, const fs::path& cacheDir
   if (result.code == kExtractOk) {
     FixPalette(result.image);
     keepInfo();
-  } else if (IsListedError(result.code)) {
-    result.outcome = PrepareOutcome::Failed;
-    result.text = ExtractCodeText(result.code);
-    ui.Status(result.text);
-    ui.Log(result.text);
-    ui.Message(MessageKind::Error, result.text);
+  } else {
+    ReportExtractionError(result, ui);
   }
   return result;
 }
