@@ -22,19 +22,6 @@ using namespace geodesy;
 
 std::string Num(long double v, int decimals) { return common::FixedText(v, decimals); }
 
-// Reads whitespace-separated numbers of each output line.
-std::vector<std::vector<double>> Table(const std::string& text) {
-  std::vector<std::vector<double>> rows;
-  for (const auto& line : testsupport::Lines(text)) {
-    std::istringstream in(line);
-    std::vector<double> row;
-    double v;
-    while (in >> v) row.push_back(v);
-    if (!row.empty()) rows.push_back(row);
-  }
-  return rows;
-}
-
 struct Edition {
   const char* name;
   EllipsoidTable table;
@@ -103,7 +90,7 @@ TEST(Oracle, ForwardUtmAgreesWithProj) {
                                      "+a=6378206.4", "+rf=294.9786982"},
                                     input);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto rows = Table(r.out);
+    const auto rows = testsupport::NumberRows(r.out);
     ASSERT_EQ(rows.size(), pts.size());
     for (size_t i = 0; i < pts.size(); ++i) {
       if (pts[i].lat < 0) continue;  // PROJ's utm is the northern zone here
@@ -147,7 +134,7 @@ TEST(Oracle, MolodenskyAgreesWithProjStandardMolodensky) {
          "+dx=" + Num(to.dX - from.dX, 1), "+dy=" + Num(to.dY - from.dY, 1), "+dz=" + Num(to.dZ - from.dZ, 1)},
         input);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto rows = Table(r.out);
+    const auto rows = testsupport::NumberRows(r.out);
     ASSERT_EQ(rows.size(), points.size());
     double worst = 0;
     for (size_t i = 0; i < points.size(); ++i) {

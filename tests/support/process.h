@@ -19,6 +19,9 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& in
 // Output split into lines (no line ends).
 std::vector<std::string> Lines(const std::string& text);
 
+// The whitespace-separated numbers of each non-empty output line (cs2cs, cct and the like).
+std::vector<std::vector<double>> NumberRows(const std::string& text);
+
 // Whether a program is on PATH.
 bool HaveProgram(const std::string& name);
 

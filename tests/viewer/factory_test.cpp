@@ -87,11 +87,11 @@ TEST(FactoryArithmetic, ReprojectedExtentsMatchProj) {
          "+zone=" + std::to_string(c.zone), "+a=6378206.4", "+rf=294.978698", "+towgs84=-8,160,176", "+no_defs"},
         input);
     ASSERT_EQ(res.exitCode, 0) << res.err;
-    const auto lines = testsupport::Lines(res.out);
-    ASSERT_EQ(lines.size(), 2u) << res.out;
-    double e0, n0, e1, n1;
-    std::istringstream(lines[0]) >> e0 >> n0;
-    std::istringstream(lines[1]) >> e1 >> n1;
+    const auto rows = testsupport::NumberRows(res.out);
+    ASSERT_EQ(rows.size(), 2u) << res.out;
+    ASSERT_GE(rows[0].size(), 2u);
+    ASSERT_GE(rows[1].size(), 2u);
+    const double e0 = rows[0][0], n0 = rows[0][1], e1 = rows[1][0], n1 = rows[1][1];
     SCOPED_TRACE(c.zone);
     EXPECT_NEAR(e0, static_cast<double>(r.WUTM), 1.0);
     EXPECT_NEAR(n0, static_cast<double>(r.NUTM), 1.0);
