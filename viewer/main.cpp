@@ -66,6 +66,12 @@ int main(int argc, char** argv) {
   splash.show();
   StartupInterface startupUi(logger, splash);
 
+  const std::filesystem::path helpFile = maplib::DefaultConfig(programDir).HelpFile;
+  startupUi.Status("Checking help file " + helpFile.string() + "...");
+  if (!std::filesystem::exists(helpFile))
+    startupUi.Message(maplib::MessageKind::Warning,
+                      "The Cartavo help file could not be found. Help may not be available. This problem might be "
+                      "solved by reinstalling Cartavo from the distribution CD.");
   startupUi.Status("Registering .hwp extension as Hypertext WayPoint...");
   if (const auto data = viewer::UserDataFolder()) {
     std::string error;

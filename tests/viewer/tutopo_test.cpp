@@ -88,6 +88,12 @@ TEST(TuTopo, LoadsAMapAndReadsThePositionUnderTheMouse) {
   coords->setCurrentIndex(3);
   EXPECT_EQ(coords->currentText(), "421,000.00M E, 4,514,500.00M N, Z 12");
   EXPECT_TRUE(f.state.MapDrawn);
+  // Opening the list shows the position in every style.
+  coords->showPopup();
+  EXPECT_EQ(coords->itemText(3), "(UTM): 421,000.00M E, 4,514,500.00M N, Z 12");
+  EXPECT_EQ(coords->itemText(0).left(9), "(D M S): ");
+  EXPECT_EQ(coords->itemText(4).left(12), "(MGRS 1km): ");
+  coords->hidePopup();
 }
 
 TEST(TuTopo, ShiftAndCtrlSwitchTheToolWhileHeld) {

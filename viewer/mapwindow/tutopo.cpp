@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QUrl>
 #include <QFrame>
 
 #include <fstream>
@@ -71,6 +73,18 @@ class ScalePanel : public QWidget {
 
  private:
   ScaleBar bar_;
+};
+
+// The cursor-position box: opening its list fills every item with the position in that
+// style, "(" + label + "): " + text.
+class PositionBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> beforePopup;
+  void showPopup() override {
+    if (beforePopup) beforePopup();
+    QComboBox::showPopup();
+  }
 };
 
 namespace {
@@ -206,7 +220,12 @@ void TuTopo::BuildToolbar() {
 
   auto* row = addToolBar("Position");
   row->setMovable(false);
-  curCoordinates_ = new QComboBox(row);
+  auto* positions = new PositionBox(row);
+  positions->beforePopup = [this] {
+    for (int i = 0; i < 8; ++i)
+      curCoordinates_->setItemText(i, QString("(%1): ").arg(kStyleLabels[i]) + StyleText(i));
+  };
+  curCoordinates_ = positions;
   curCoordinates_->setObjectName("CurCoordinates");
   for (const char* label : kStyleLabels) curCoordinates_->addItem(label);
   curCoordinates_->setCurrentIndex(std::clamp(options_.DefCoorType, 0, 7));
@@ -377,7 +396,9 @@ void TuTopo::BuildMenus() {
   factoryMenu_->menuAction()->setVisible(state_.Config.MasterOfUniverse);
 
   QMenu* help = menuBar()->addMenu("&Help");
-  later(help, "&Help on Cartavo");
+  command(help, "&Help on Cartavo", QKeySequence(), [this] {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(state_.Config.HelpFile.string())));
+  });
   command(help, "Detailed Map &Information...", QKeySequence(), [this] {
     ShowDetailedMapInformation(this, state_.CurrentMapIndex, state_.CurrentMap, table_);
   });
@@ -634,8 +655,9 @@ int TuTopo::AskForScale(const geodesy::tLLCoor& ll) {
   return ChoiceMapIndex(table_, choices[static_cast<size_t>(dialog.Chosen())].text);
 }
 
-QString TuTopo::ReadoutText() const {
-  const int style = std::clamp(options_.DefCoorType, 0, 7);
+QString TuTopo::ReadoutText() const { return StyleText(std::clamp(options_.DefCoorType, 0, 7)); }
+
+QString TuTopo::StyleText(int style) const {
   if (!cursorOnMap_) return kStyleLabels[style];
   // UTM in the map's own zone; the MGRS styles from the position's own zone.
   if (style == geodesy::cfUTM)

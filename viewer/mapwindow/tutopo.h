@@ -77,6 +77,8 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
 
   // The readout text for the position under the cursor (current coordinate style).
   QString ReadoutText() const;
+  // The position under the cursor in display style `style` (0..7).
+  QString StyleText(int style) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
