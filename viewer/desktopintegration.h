@@ -39,7 +39,4 @@ class SingleInstance {
   std::filesystem::path path_;
 };
 
-// The exit code of a copy that found another one running.
-inline constexpr int kExitAlreadyRunning = 101;
-
 }  // namespace viewer

@@ -1,5 +1,7 @@
 // cartavo: the map viewer.
 #include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
 
 #include <filesystem>
@@ -30,7 +32,12 @@ class StartupInterface : public maplib::UserInterface {
     std::cerr << "cartavo: " << viewer::FromQt(viewer::ToQt(text)).c_str() << "\n";
     logger_.ForceLog(text);
   }
-  bool Confirm(const std::string&) override { return false; }
+  // Asked with a message box, unless nobody is there to answer (a snapshot run): No.
+  bool Confirm(const std::string& question) override {
+    if (unattended) return false;
+    return QMessageBox::question(nullptr, "Cartavo", viewer::ToQt(question)) == QMessageBox::Yes;
+  }
+  bool unattended = false;
 
  private:
   viewer::TLogger& logger_;
@@ -56,7 +63,7 @@ int main(int argc, char** argv) {
   viewer::SingleInstance instance;
   if (instance.OtherCopyRunning()) {
     std::cerr << "cartavo: another copy of the viewer is already running\n";
-    return viewer::kExitAlreadyRunning;
+    return maplib::kExitAlreadyRunning;
   }
 
   const std::filesystem::path programDir = QCoreApplication::applicationDirPath().toStdString();
@@ -65,6 +72,7 @@ int main(int argc, char** argv) {
   viewer::TSpawner splash;
   splash.show();
   StartupInterface startupUi(logger, splash);
+  startupUi.unattended = !snapshot.empty();
 
   const std::filesystem::path helpFile = maplib::DefaultConfig(programDir).HelpFile;
   startupUi.Status("Checking help file " + helpFile.string() + "...");
@@ -80,6 +88,20 @@ int main(int argc, char** argv) {
   }
   maplib::ViewerStartup start =
       maplib::StartViewer(programDir, args, maplib::MountedVolumes(), states, startupUi);
+
+  // Place-name data sets older than their source tables are rebuilt by the converter,
+  // which is started from the program folder with an argument list (never a shell).
+  if (const auto outdated = maplib::OutdatedPlaceNameFiles(start.Config.DBDir); !outdated.empty()) {
+    if (startupUi.Confirm(maplib::PlaceNameUpdateQuestion(outdated))) {
+      const maplib::ProgramCall call =
+          maplib::PlaceNameConverterCall(start.Config, QCoreApplication::applicationFilePath().toStdString());
+      QStringList arguments;
+      for (const auto& a : call.Arguments) arguments << QString::fromStdString(a);
+      if (!QProcess::startDetached(QString::fromStdString(call.Program.string()), arguments))
+        logger.ForceLog("Unable to start " + call.Program.string());
+      return maplib::kExitPlaceNameConverter;
+    }
+  }
 
   splash.doing("Choosing starting State...");
   viewer::TLoadState loadState;
