@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
 
   if (!snapshot.empty()) {
     // For screenshots and whole-program tests: draw once, save the window, quit.
-    QTimer::singleShot(300, [&] {
+    QTimer::singleShot(1500, [&] {
       window.grab().save(QString::fromStdString(snapshot));
       window.close();
     });

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -94,6 +95,27 @@ TEST(TuTopo, LoadsAMapAndReadsThePositionUnderTheMouse) {
   EXPECT_EQ(coords->itemText(0).left(9), "(D M S): ");
   EXPECT_EQ(coords->itemText(4).left(12), "(MGRS 1km): ");
   coords->hidePopup();
+}
+
+// Lets the window's timers run for `ms` milliseconds.
+void RunEvents(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+TEST(TuTopo, TheZoomBoxAndScaleBarFollowAfterTheViewRepaints) {
+  Fixture f;
+  viewer::TuTopo window(f.state, f.table, f.ini, f.logger);
+  window.resize(500, 400);
+  window.show();
+  ASSERT_TRUE(window.LoadPic(0));
+  window.SizePic(viewer::ViewGeometry::Fit::Percent, 250);
+  auto* zoom = window.findChild<QComboBox*>("ZoomCombo");
+  RunEvents(1600);
+  EXPECT_EQ(zoom->currentText(), "Zoom: 250%");
+  auto* scale = window.findChild<QWidget*>("Scale");
+  ASSERT_NE(scale, nullptr);
 }
 
 TEST(TuTopo, ShiftAndCtrlSwitchTheToolWhileHeld) {

@@ -23,7 +23,10 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QAbstractItemView>
+#include <QLineEdit>
 
 #include "common/text1252.h"
 #include "geodesy/coordformat.h"
@@ -130,12 +133,20 @@ TuTopo::TuTopo(maplib::AppState& state, maplib::MapTable& table, maplib::IniFile
   view_->overlay = [this](QPainter& p, const QRect&) {
     if (options_.Grid1K) DrawGrid(p);
   };
-  connect(view_, &MapView::zoomChanged, this, [this](int percent) {
-    state_.CurrentZoom = percent;
-    DrawScale();
-    QSignalBlocker block(zoomCombo_);
-    zoomCombo_->setEditText(QString("Zoom: %1%").arg(percent));
+  connect(view_, &MapView::zoomChanged, this, [this](int percent) { state_.CurrentZoom = percent; });
+  // The zoom box, the scale bar and the readouts follow 1.2 s after the view repaints,
+  // so that a burst of repaints refreshes them once.
+  zoomChange_ = new QTimer(this);
+  zoomChange_->setSingleShot(true);
+  connect(zoomChange_, &QTimer::timeout, this, &TuTopo::ZoomChangeTimer);
+  connect(view_, &MapView::painted, this, [this] {
+    if (!zoomChange_->isActive() || zoomChange_->remainingTime() < 1200) zoomChange_->start(1200);
   });
+  // Typing into the zoom box: the first key empties it, and the refresh waits 4.5 s.
+  zoomCombo_->lineEdit()->installEventFilter(this);
+  smTimer_ = new QTimer(this);
+  connect(smTimer_, &QTimer::timeout, this, &TuTopo::SMTimerTick);
+  smTimer_->start(500);
   logger_.statusLine = [this](const std::string& t) { Status(t); };
 
   maplib::IDZSearchPlaces places;
@@ -666,6 +677,7 @@ QString TuTopo::StyleText(int style) const {
 }
 
 void TuTopo::MouseMovedTo(const QPoint& p) {
+  lastMouse_ = p;
   if (!view_->HasImage() || state_.CurrentMapIndex == -1) return;
   cursorPixel_ = view_->ViewToImage(p);
   state_.MapDrawn = true;
@@ -733,7 +745,35 @@ void TuTopo::DoubleClickAt(const QPoint& p) {
   if (index >= 0 && LoadPic(index)) ShowLatLon(ll, view_->Scale());
 }
 
+void TuTopo::ZoomChangeTimer() {
+  // Never close a list the user has open: try again in a second.
+  for (QComboBox* box : findChildren<QComboBox*>())
+    if (box->view() && box->view()->isVisible()) {
+      zoomChange_->start(1000);
+      return;
+    }
+  if (view_->HasImage() && state_.MapDrawn) MouseMovedTo(lastMouse_);  // only once the mouse was over the map
+  QSignalBlocker block(zoomCombo_);
+  zoomCombo_->setEditText(QString("Zoom: %1%").arg(view_->Scale()));
+  DrawScale();
+}
+
+void TuTopo::SMTimerTick() {
+  // When the map window has just been minimised, its helper windows go out of the way.
+  const bool minimized = isMinimized();
+  if (minimized && !wasMinimized_) logger_.hide();
+  wasMinimized_ = minimized;
+}
+
 bool TuTopo::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == zoomCombo_->lineEdit() && e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+      if (!zoomChange_->isActive()) zoomCombo_->lineEdit()->clear();
+      zoomChange_->start(4500);
+    }
+    return false;
+  }
   if (watched != view_->viewport()) return QMainWindow::eventFilter(watched, e);
   switch (e->type()) {
     case QEvent::MouseMove: {

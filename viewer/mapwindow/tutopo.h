@@ -109,6 +109,8 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   void PressTool(Tool tool);
   Tool PressedTool() const;
   void ShowElevation();
+  void ZoomChangeTimer();
+  void SMTimerTick();
   // The factory commands on the map on screen; `reload` after the record changed.
   void RunFactoryCommand(int which);
   std::filesystem::path MapSetFile() const;
@@ -144,6 +146,10 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   QLabel* cbElev_ = nullptr;             // the elevation box, shown with DisplayNED
   maplib::IDZTileStore tiles_;
   QPoint dragFrom_;
+  QPoint lastMouse_;            // the last mouse position over the map, for refreshes
+  class QTimer* zoomChange_ = nullptr;  // refreshes zoom box, scale bar and readouts after repaints
+  class QTimer* smTimer_ = nullptr;     // every 500 ms: window-state housekeeping
+  bool wasMinimized_ = false;
   bool dragging_ = false;
 };
 
