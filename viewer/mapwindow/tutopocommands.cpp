@@ -1,0 +1,322 @@
+// The map window's toolbars and menus: every command with its key, the later ones
+// present and disabled until their parts arrive.
+#include "viewer/mapwindow/tutopo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QPainter>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
+#include <QFrame>
+
+#include <fstream>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QAbstractItemView>
+#include <QLineEdit>
+
+#include "common/text1252.h"
+#include "geodesy/coordformat.h"
+#include "geodesy/utm.h"
+#include "maplib/compressor.h"
+#include "maplib/elevation.h"
+#include "maplib/inifile.h"
+#include "maplib/statetable.h"
+#include "viewer/finddisk/datadisksearch.h"
+#include "viewer/finddisk/textracting.h"
+#include "viewer/finddisk/tfinddatadisk.h"
+#include "viewer/log/logger.h"
+#include "viewer/mapinfo/factory.h"
+#include "viewer/mapinfo/mapinfostore.h"
+#include "viewer/mapinfo/tfmapinfo.h"
+#include "viewer/mapinfo/tfmiedit.h"
+#include "viewer/mapwindow/changescale.h"
+#include "viewer/mapwindow/mapcoords.h"
+#include "viewer/mapwindow/readout.h"
+#include "viewer/mapwindow/panels.h"
+#include "viewer/qtext.h"
+
+namespace viewer {
+
+namespace {
+
+QToolButton* ToolButton(const QString& text, const QString& hint, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setText(text);
+  b->setToolTip(hint);
+  b->setCheckable(true);
+  b->setAutoRaise(true);
+  return b;
+}
+
+}  // namespace
+
+void TuTopo::BuildToolbar() {
+  auto* bar = addToolBar("Map");
+  bar->setMovable(false);
+  zoomCombo_ = new QComboBox(bar);
+  zoomCombo_->setObjectName("ZoomCombo");
+  zoomCombo_->setEditable(true);
+  zoomCombo_->addItems({"200%", "150 %", "125 %", "100 %", "75 %", "50 %", "25 %", "Fit On Page", "Page Width",
+                        "Page Height"});
+  zoomCombo_->setEditText("Zoom 100 %");
+  zoomCombo_->setInsertPolicy(QComboBox::NoInsert);
+  connect(zoomCombo_, &QComboBox::textActivated, this, &TuTopo::ApplyZoomText);
+  bar->addWidget(zoomCombo_);
+
+  scaleGroup_ = new QButtonGroup(this);
+  scaleGroup_->setExclusive(true);
+  mt250_ = ToolButton("250K", QString::fromUtf8("View 250K (1\u00B0x2\u00B0) Maps"), bar);
+  mt100_ = ToolButton("100K", QString::fromUtf8("View 100K (1\u00B0x1\u00B0) Maps"), bar);
+  mt63_ = ToolButton("63K", "View 63K (Alaska) Maps", bar);
+  mt24_ = ToolButton("24K", QString::fromUtf8("View 24/25K (7\u00BDx7\u00BD Minute) Maps"), bar);
+  const std::pair<QToolButton*, int> scales[] = {
+      {mt250_, maplib::mt250K}, {mt100_, maplib::mt100K}, {mt63_, maplib::mt63K}, {mt24_, maplib::mt24K}};
+  for (auto [button, type] : scales) {
+    button->setObjectName(type == maplib::mt250K ? "mt250" : type == maplib::mt100K ? "mt100" : type == maplib::mt63K ? "mt63" : "mt24");
+    scaleGroup_->addButton(button, type);
+    scaleActions_[type] = bar->addWidget(button);
+    connect(button, &QToolButton::clicked, this, [this, type = type] { MapTypeClick(type); });
+  }
+  bar->addSeparator();
+  auto* tools = new QButtonGroup(this);
+  sbBomb_ = ToolButton("B", "Select the bombsight tool. B selects.", bar);
+  sbMove_ = ToolButton("M", "Select the drag hand tool. D selects.", bar);
+  sbZoom_ = ToolButton("Z", "Select the Zoom In tool. Z selects.", bar);
+  sbDraw_ = ToolButton("P", "Select the Pencil Draw tool. P selects.", bar);
+  for (QToolButton* b : {sbBomb_, sbMove_, sbZoom_, sbDraw_}) {
+    tools->addButton(b);
+    bar->addWidget(b);
+    connect(b, &QToolButton::toggled, this, [this] {
+      if (!hadModifiers_) savedTool_ = PressedTool();
+      view_->SetZoomTool(sbZoom_->isChecked());
+      view_->viewport()->setCursor(sbMove_->isChecked()   ? Qt::OpenHandCursor
+                                   : sbZoom_->isChecked() ? Qt::PointingHandCursor
+                                                          : Qt::CrossCursor);
+    });
+  }
+  switch (options_.Tool) {
+    case maplib::MouseTool::Hand: PressTool(Tool::Hand); break;
+    case maplib::MouseTool::Zoom: PressTool(Tool::Zoom); break;
+    case maplib::MouseTool::Draw: PressTool(Tool::Draw); break;
+    default: PressTool(Tool::Bomb); break;
+  }
+  savedTool_ = PressedTool();
+
+  auto* row = addToolBar("Position");
+  row->setMovable(false);
+  auto* positions = new PositionBox(row);
+  positions->beforePopup = [this] {
+    for (int i = 0; i < 8; ++i)
+      curCoordinates_->setItemText(i, QString("(%1): ").arg(geodesy::CoorFormatName(i).c_str()) + StyleText(i));
+  };
+  curCoordinates_ = positions;
+  curCoordinates_->setObjectName("CurCoordinates");
+  for (int i = 0; i < geodesy::kCoorFormatCount; ++i) curCoordinates_->addItem(ToQt(geodesy::CoorFormatName(i)));
+  curCoordinates_->setCurrentIndex(std::clamp(options_.DefCoorType, 0, 7));
+  curCoordinates_->setMinimumWidth(330);
+  connect(curCoordinates_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    options_.DefCoorType = i;
+    curCoordinates_->setItemText(i, ReadoutText());
+  });
+  row->addWidget(curCoordinates_);
+  cbElev_ = new QLabel(row);
+  cbElev_->setObjectName("cbElev");
+  cbElev_->setMinimumWidth(110);
+  cbElev_->setFrameShape(QFrame::StyledPanel);
+  row->addWidget(cbElev_)->setVisible(options_.DisplayNED);
+}
+
+void TuTopo::BuildMenus() {
+  // A command that comes with later work: present, with its key, and disabled.
+  auto later = [](QMenu* menu, const char* text, const char* key = "") {
+    QAction* a = menu->addAction(text);
+    if (*key) a->setShortcut(QKeySequence(key));
+    a->setEnabled(false);
+    return a;
+  };
+  auto command = [this](QMenu* menu, const char* text, const QKeySequence& key, auto&& slot) {
+    QAction* a = menu->addAction(text);
+    if (!key.isEmpty()) a->setShortcut(key);
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+  };
+
+  QMenu* file = menuBar()->addMenu("&File");
+  command(file, "&Open Map Set...", QKeySequence(), [this] {
+    if (openMapSet) openMapSet();
+  });
+  command(file, "Open &Mosaika Map...", QKeySequence("Ctrl+B"), [this] {
+    const QString path = QFileDialog::getOpenFileName(this, "Open Mosaika Map",
+                                                      QString::fromStdString(state_.Config.MosaikaDir.string()),
+                                                      "Cartavo Map Files (*.cv* *.CV*);;All Files (*)");
+    if (!path.isEmpty()) LoadMosaika(path.toStdString());
+  });
+  file->addSeparator();
+  later(file, "N&ew Annotation File", "Ctrl+N");
+  later(file, "&Open Annotation File...", "Ctrl+O");
+  later(file, "&Save Annotations", "Ctrl+S");
+  later(file, "Save Annotations &As...", "Ctrl+A");
+  later(file, "E&xport Annotations...");
+  file->addSeparator();
+  later(file, "&Export Map to GIS/CAD...");
+  later(file, "E&xport Map to Clipboard, File or GIS", "Ctrl+C");
+  later(file, "&Setup Printer, Map Scale...", "Ctrl+R");
+  later(file, "Print &Viewed Map", "Ctrl+P");
+  later(file, "&Print Entire Map");
+  later(file, "&Print Preview");
+  file->addSeparator();
+  command(file, "E&xit", QKeySequence("Alt+F4"), &QWidget::close);
+
+  QMenu* edit = menuBar()->addMenu("&Edit");
+  command(edit, "&Copy Cursor Position to Clipboard", QKeySequence("Ctrl+X"), &TuTopo::CopyCursorPosition);
+  later(edit, "Copy &PLS position to Clipboard", "Ctrl+Z")->setVisible(false);
+  // Keys without a menu entry: actions of the window itself.
+  auto hidden = [this](const char* text, const QKeySequence& key, auto&& slot) {
+    QAction* a = new QAction(text, this);
+    a->setShortcut(key);
+    addAction(a);
+    connect(a, &QAction::triggered, this, slot);
+  };
+  hidden("Copy Map&name to Clipboard", QKeySequence("Ctrl+Shift+X"),
+         [this] { QGuiApplication::clipboard()->setText(ToQt(state_.CurrentMap.MapName)); });
+  hidden("Copy Map Filename to Clipboard", QKeySequence("Ctrl+Shift+Z"),
+         [this] { QGuiApplication::clipboard()->setText(ToQt(state_.CurrentMap.Filename)); });
+  hidden("Next Coordinate Style", QKeySequence(Qt::Key_F3), [this] { NextCoordinateStyle(); });
+  hidden("Next Distance Unit", QKeySequence(Qt::Key_F4), [this] { NextDistanceUnit(); });
+  hidden("Reset All Window Sizes", QKeySequence("Ctrl+W"), [this] { ResetAllWindowSizes(); });
+  edit->addSeparator();
+  later(edit, "Add Current Location to &Waypoint List...", "F2");
+  later(edit, "&Edit Nearest Waypoint", "Shift+F2");
+  later(edit, "&Quick Add Current Location to Waypoints", "F7");
+  later(edit, "Ed&it Annotation Source...", "F8");
+  edit->addSeparator();
+  later(edit, "{&Measurement Spike} = Current Location", "F6");
+  later(edit, "[ Zero Traced Distance ]", "F5");
+
+  QMenu* viewMenu = menuBar()->addMenu("&View");
+  struct Zoom {
+    const char* text;
+    const char* key;
+    ViewGeometry::Fit mode;
+    double percent;
+  } zooms[] = {{"&Fit On Page", "Alt+0", ViewGeometry::Fit::Page, 100},
+               {"Page Wi&dth", "", ViewGeometry::Fit::Width, 100},
+               {"&400 %", "Alt+4", ViewGeometry::Fit::Percent, 400},
+               {"&200 %", "Alt+2", ViewGeometry::Fit::Percent, 200},
+               {"150 %", "", ViewGeometry::Fit::Percent, 150},
+               {"&100 %  (Home)", "Alt+1", ViewGeometry::Fit::Percent, 100},
+               {"&75 %", "Alt+7", ViewGeometry::Fit::Percent, 75},
+               {"&50 %", "Alt+5", ViewGeometry::Fit::Percent, 50},
+               {"25 %", "", ViewGeometry::Fit::Percent, 25}};
+  for (const Zoom& z : zooms)
+    command(viewMenu, z.text, QKeySequence(z.key), [this, z] {
+      SizePic(z.mode, z.percent);
+      SaveMapCenter();
+    });
+  viewMenu->addSeparator();
+  scaleMenuAction_ = command(viewMenu, "Change &Map Scales", QKeySequence(Qt::Key_F9), &TuTopo::NextMapTypeClick);
+  QAction* grid = viewMenu->addAction("Display UTM 1K/10K &Grid");
+  grid->setShortcut(QKeySequence("Alt+G"));
+  grid->setCheckable(true);
+  grid->setChecked(options_.Grid1K);
+  connect(grid, &QAction::toggled, this, [this](bool on) {
+    options_.Grid1K = on;
+    view_->viewport()->update();
+  });
+  QAction* hq = viewMenu->addAction("High &Quality Display");
+  hq->setShortcut(QKeySequence("Alt+Q"));
+  hq->setCheckable(true);
+  hq->setChecked(options_.HighQualityDisp);
+  connect(hq, &QAction::toggled, this, [this](bool on) { view_->SetSmoothing(on); });
+  QAction* smooth = viewMenu->addAction("Smooth Elevation Grid");
+  smooth->setCheckable(true);
+  smooth->setChecked(options_.ElevSmoothing);
+  smooth->setVisible(options_.DisplayNED);
+  connect(smooth, &QAction::toggled, this, [this](bool on) {
+    options_.ElevSmoothing = on;
+    ShowElevation();
+  });
+  later(viewMenu, "Display Township Range Section", "Alt+T")->setVisible(false);
+  command(viewMenu, "&Refresh Display", QKeySequence("Alt+R"), [this] { view_->viewport()->update(); });
+  viewMenu->addSeparator();
+  later(viewMenu, "Display Map &Annotations", "Ctrl+Alt+A");
+  later(viewMenu, "Display A&uto Annotations", "Ctrl+Alt+U");
+  later(viewMenu, "Waypoint &Name", "Alt+N");
+  later(viewMenu, "Waypoint &Description", "Alt+D");
+  later(viewMenu, "Waypoint No&tes", "Alt+T");
+  later(viewMenu, "&Clear System Annotations", "Alt+C");
+  viewMenu->addSeparator();
+  command(viewMenu, "Reset All &Window Sizes", QKeySequence("Alt+F1"), &TuTopo::ResetAllWindowSizes);
+
+  QMenu* search = menuBar()->addMenu("&Search");
+  later(search, "Search by &Place or Feature Name...", "Alt+P");
+  later(search, "Search by Location or &Map Name...", "Alt+M");
+  later(search, "Search by Coordinate &Location...", "Alt+L");
+  later(search, "Search &Waypoint List...", "Alt+W");
+  later(search, "Jump to {Measurement Spi&ke}", "Alt+K");
+
+  QMenu* tools = menuBar()->addMenu("&Tools");
+  for (auto [text, key, button] : {std::tuple{"&Bombsight Tool", Qt::Key_B, sbBomb_},
+                                   std::tuple{"&Drag Hand Tool", Qt::Key_D, sbMove_},
+                                   std::tuple{"&Zoom In Tool", Qt::Key_Z, sbZoom_},
+                                   std::tuple{"&Pencil Tool", Qt::Key_P, sbDraw_}}) {
+    QAction* a = tools->addAction(text);
+    a->setShortcut(QKeySequence(key));
+    connect(a, &QAction::triggered, button, [b = button] { b->setChecked(true); });
+  }
+  later(tools, "&Color", "Ctrl+Shift+C");
+  tools->addSeparator();
+  later(tools, "Coordinate, S&ystem Options...", "Alt+Y");
+  later(tools, "&GPS Tool", "Ctrl+Shift+G");
+  later(tools, "&Mosaika", "Ctrl+Shift+B");
+  tools->addSeparator();
+  factoryMenu_ = tools->addMenu("Factory");
+  command(factoryMenu_, "View MIEditor", QKeySequence(), [this] { RunFactoryCommand(0); });
+  command(factoryMenu_, "Fix UTM Map Corners", QKeySequence(Qt::Key_F11), [this] { RunFactoryCommand(1); });
+  command(factoryMenu_, "Move LR Corner (FACTORY)", QKeySequence("Alt+F12"), [this] { RunFactoryCommand(2); });
+  command(factoryMenu_, "Reproject NAD83 to NAD27", QKeySequence(Qt::Key_F12), [this] { RunFactoryCommand(3); });
+  later(factoryMenu_, "Special Export");
+  later(factoryMenu_, "Add Color");
+  factoryMenu_->menuAction()->setVisible(state_.Config.MasterOfUniverse);
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  command(help, "&Help on Cartavo", QKeySequence(), [this] {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(state_.Config.HelpFile.string())));
+  });
+  command(help, "Detailed Map &Information...", QKeySequence(), [this] {
+    ShowDetailedMapInformation(this, state_.CurrentMapIndex, state_.CurrentMap, table_);
+  });
+  command(help, "System Information &Logger...", QKeySequence(), [this] {
+    logger_.show();
+    logger_.raise();
+  });
+  later(help, "&About Cartavo");
+}
+
+QToolButton* TuTopo::ScaleButton(int type) const {
+  switch (type) {
+    case maplib::mt250K: return mt250_;
+    case maplib::mt100K: return mt100_;
+    case maplib::mt63K: return mt63_;
+    case maplib::mt24K: return mt24_;
+    default: return nullptr;
+  }
+}
+
+}  // namespace viewer
