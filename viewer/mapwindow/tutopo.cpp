@@ -572,7 +572,8 @@ void TuTopo::closeEvent(QCloseEvent* e) {
 }
 
 std::filesystem::path TuTopo::MapSetFile() const {
-  return state_.Config.DBDir / (state_.StateCode + ".MI");
+  // The file the map set was loaded from, in whatever case it is spelt on disk.
+  return maplib::MapSetFilesOf(state_.Config.DBDir, state_.StateCode).MapInfo;
 }
 
 void TuTopo::RunFactoryCommand(int which) {
