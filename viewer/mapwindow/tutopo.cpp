@@ -198,11 +198,12 @@ bool TuTopo::LoadPic(int index) {
 
   ClearPic();
   state_.MapDrawn = false;
-  QString error;
-  if (!view_->SetFileName(QString::fromStdString(r.image.string()), &error)) Log("Unable to show " + r.image.string() + ": " + FromQt(error));
-  std::vector<maplib::MapInfoRecord> companion;
+  ShowImage(r.image);
+  // The companion's record when it is there and reads, else the table's.
   const auto info = state_.Config.CacheDir / (table_[index].Filename + ".mi");
-  state_.CurrentMap = maplib::ReadMapInfoFile(info, companion) && !companion.empty() ? companion[0] : table_[index];
+  state_.CurrentMap = table_[index];
+  if (std::filesystem::exists(info) && !maplib::ReadMapRecord(info, state_.CurrentMap, *this))
+    state_.CurrentMap = table_[index];
   state_.CurrentMapName = state_.CurrentMap.MapName;
   state_.CurrentMapIndex = index;
   SetMapScale();
@@ -212,6 +213,12 @@ bool TuTopo::LoadPic(int index) {
   maplib::TouchFile(r.image);
   Status("");
   return true;
+}
+
+void TuTopo::ShowImage(const std::filesystem::path& image) {
+  QString error;
+  if (!view_->SetFileName(QString::fromStdString(image.string()), &error))
+    Log("Unable to show " + image.string() + ": " + FromQt(error));
 }
 
 void TuTopo::MoreInfo(const std::filesystem::path& path) {
@@ -240,9 +247,7 @@ bool TuTopo::LoadMosaika(const std::filesystem::path& path) {
   maplib::MapInfoRecord record;
   maplib::ReadMapRecord(path, record, *this);
   Status("Drawing map " + base + "...");
-  QString error;
-  if (!view_->SetFileName(QString::fromStdString(r.image.string()), &error))
-    Log("Unable to show " + r.image.string() + ": " + FromQt(error));
+  ShowImage(r.image);
   maplib::TouchFile(r.image);
   state_.CurrentMapName = path.string();
   state_.CurrentMap = record;

@@ -109,6 +109,7 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   void PressTool(Tool tool);
   Tool PressedTool() const;
   void ShowElevation();
+  void ShowImage(const std::filesystem::path& image);  // gives the cache image to the view
   void ZoomChangeTimer();
   void SMTimerTick();
   // The factory commands on the map on screen; `reload` after the record changed.
