@@ -157,18 +157,17 @@ int main(int argc, char** argv) {
       }
     }
     if (!shown && reopen && !state.Restore.MapName.empty()) {
+      auto restoreView = [&](const std::string& logText) {
+        window.SizePic(viewer::ViewGeometry::Fit::Percent, state.Restore.Zoom);
+        window.CenterPicture(state.Restore.CenterX, state.Restore.CenterY);
+        window.SaveMapCenter();
+        window.Log(logText);
+        shown = true;
+      };
       if (maplib::IsMosaikaRestore(state.Restore.MapName) && window.LoadMosaika(state.Restore.MapName)) {
-        window.SizePic(viewer::ViewGeometry::Fit::Percent, state.Restore.Zoom);
-        window.CenterPicture(state.Restore.CenterX, state.Restore.CenterY);
-        window.SaveMapCenter();
-        window.Log("Previous Mosaika map " + state.Restore.MapName + " used.");
-        shown = true;
+        restoreView("Previous Mosaika map " + state.Restore.MapName + " used.");
       } else if (window.LoadMapByName(state.Restore.MapName)) {
-        window.SizePic(viewer::ViewGeometry::Fit::Percent, state.Restore.Zoom);
-        window.CenterPicture(state.Restore.CenterX, state.Restore.CenterY);
-        window.SaveMapCenter();
-        window.Log("Restored " + state.Restore.MapName + " for startup.");
-        shown = true;
+        restoreView("Restored " + state.Restore.MapName + " for startup.");
       } else {
         window.Log("Unable to find map '" + state.Restore.MapName + "' for startup.");
       }
