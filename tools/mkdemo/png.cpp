@@ -17,15 +17,10 @@ void Chunk(std::string& out, const char* type, const std::string& data) {
   out += body;
   Be32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
-}  // namespace
-
-bool WritePngRgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb, std::string& error) {
-  std::string raw;
-  raw.reserve(static_cast<size_t>(height) * (width * 3 + 1));
-  for (int y = 0; y < height; ++y) {
-    raw += '\0';  // filter: none
-    raw.append(reinterpret_cast<const char*>(rgb.data()) + static_cast<size_t>(y) * width * 3, static_cast<size_t>(width) * 3);
-  }
+// Packs the filtered rows and writes the file: IHDR for 8-bit samples of `colourType`
+// (2 RGB, 3 palette), PLTE when given, IDAT, IEND.
+bool WritePng(const std::filesystem::path& path, int width, int height, char colourType, const std::string& plte,
+              const std::string& raw, std::string& error) {
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packedSize, '\0');
   if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
@@ -35,14 +30,26 @@ bool WritePngRgb(const std::filesystem::path& path, int width, int height, const
   std::string out("\x89PNG\r\n\x1A\n", 8), ihdr;
   Be32(ihdr, static_cast<uint32_t>(width));
   Be32(ihdr, static_cast<uint32_t>(height));
-  ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+  ihdr += std::string{'\x08', colourType, '\0', '\0', '\0'};
   Chunk(out, "IHDR", ihdr);
+  if (!plte.empty()) Chunk(out, "PLTE", plte);
   Chunk(out, "IDAT", packed);
   Chunk(out, "IEND", "");
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(out.data(), static_cast<std::streamsize>(out.size()));
   if (!f) return error = "cannot write " + path.string(), false;
   return true;
+}
+}  // namespace
+
+bool WritePngRgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb, std::string& error) {
+  std::string raw;
+  raw.reserve(static_cast<size_t>(height) * (width * 3 + 1));
+  for (int y = 0; y < height; ++y) {
+    raw += '\0';  // filter: none
+    raw.append(reinterpret_cast<const char*>(rgb.data()) + static_cast<size_t>(y) * width * 3, static_cast<size_t>(width) * 3);
+  }
+  return WritePng(path, width, height, '\x02', "", raw, error);
 }
 
 bool WritePngReduced(const std::filesystem::path& path, const maplib::PaletteImage& img, int factor, std::string& error) {
@@ -74,25 +81,9 @@ bool WritePngCrop(const std::filesystem::path& path, const maplib::PaletteImage&
     raw += '\0';
     raw.append(reinterpret_cast<const char*>(&img.pixels[static_cast<size_t>(y0 + y) * img.width + x0]), static_cast<size_t>(w));
   }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packedSize, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-                static_cast<uLong>(raw.size()), 9) != Z_OK)
-    return error = "compression failed", false;
-  packed.resize(packedSize);
-  std::string out("\x89PNG\r\n\x1A\n", 8), ihdr, plte;
-  Be32(ihdr, static_cast<uint32_t>(w));
-  Be32(ihdr, static_cast<uint32_t>(h));
-  ihdr += std::string("\x08\x03\x00\x00\x00", 5);
-  for (const maplib::Rgb& c : img.palette) plte += static_cast<char>(c.r), plte += static_cast<char>(c.g), plte += static_cast<char>(c.b);
-  Chunk(out, "IHDR", ihdr);
-  Chunk(out, "PLTE", plte);
-  Chunk(out, "IDAT", packed);
-  Chunk(out, "IEND", "");
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(out.data(), static_cast<std::streamsize>(out.size()));
-  if (!f) return error = "cannot write " + path.string(), false;
-  return true;
+  std::string plte;
+  for (const maplib::Rgb& c : img.palette) plte += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+  return WritePng(path, w, h, '\x03', plte, raw, error);
 }
 
 }  // namespace mkdemo
