@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "geodesy/utm.h"
 #include "maplib/cvmfile.h"
 #include "maplib/inifile.h"
@@ -64,6 +66,14 @@ struct Fixture {
     std::string error;
     maplib::WriteCvm(dir / "MAPDATA" / "K40111G1.CVM", im, maplib::kDefaultCvmCallerId, error);
   }
+
+  // The map window on this map set, 500 x 400 and shown.
+  std::unique_ptr<viewer::TuTopo> Window() {
+    auto w = std::make_unique<viewer::TuTopo>(state, table, ini, logger);
+    w->resize(500, 400);
+    w->show();
+    return w;
+  }
 };
 
 void Move(QWidget* w, QPoint at, Qt::KeyboardModifiers mods) {
@@ -73,9 +83,8 @@ void Move(QWidget* w, QPoint at, Qt::KeyboardModifiers mods) {
 
 TEST(TuTopo, LoadsAMapAndReadsThePositionUnderTheMouse) {
   Fixture f;
-  viewer::TuTopo window(f.state, f.table, f.ini, f.logger);
-  window.resize(500, 400);
-  window.show();
+  auto w = f.Window();
+  viewer::TuTopo& window = *w;
   ASSERT_TRUE(window.LoadPic(0));
   EXPECT_EQ(f.state.CurrentMapIndex, 0);
   EXPECT_EQ(f.state.CurrentMapName, "Test Quad");
@@ -106,9 +115,8 @@ void RunEvents(int ms) {
 
 TEST(TuTopo, TheZoomBoxAndScaleBarFollowAfterTheViewRepaints) {
   Fixture f;
-  viewer::TuTopo window(f.state, f.table, f.ini, f.logger);
-  window.resize(500, 400);
-  window.show();
+  auto w = f.Window();
+  viewer::TuTopo& window = *w;
   ASSERT_TRUE(window.LoadPic(0));
   window.SizePic(viewer::ViewGeometry::Fit::Percent, 250);
   auto* zoom = window.findChild<QComboBox*>("ZoomCombo");
@@ -120,8 +128,8 @@ TEST(TuTopo, TheZoomBoxAndScaleBarFollowAfterTheViewRepaints) {
 
 TEST(TuTopo, ShiftAndCtrlSwitchTheToolWhileHeld) {
   Fixture f;
-  viewer::TuTopo window(f.state, f.table, f.ini, f.logger);
-  window.show();
+  auto w = f.Window();
+  viewer::TuTopo& window = *w;
   ASSERT_TRUE(window.LoadPic(0));
   QWidget* viewport = window.View()->viewport();
   QToolButton *bomb = nullptr, *hand = nullptr, *zoom = nullptr;
