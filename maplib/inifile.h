@@ -108,10 +108,4 @@ class IniFile {
   std::vector<Section> sections_{Section{}};
 };
 
-// Writes `bytes` to `target` by way of a temporary file in the same folder, flushed and
-// synced, then renamed over the target. On failure the target is as it was and
-// `error` says why.
-bool WriteFileSafely(const std::filesystem::path& target, std::string_view bytes,
-                     std::string* error);
-
 }  // namespace maplib

@@ -7,6 +7,7 @@
 #include "common/numtext.h"
 #include "common/text1252.h"
 #include "geodesy/coordparse.h"
+#include "maplib/safewrite.h"
 #include "maplib/winpath.h"
 
 namespace maplib {

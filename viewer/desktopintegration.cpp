@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "maplib/inifile.h"
+#include "maplib/safewrite.h"
 
 namespace viewer {
 
