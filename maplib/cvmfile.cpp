@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/binary.h"
+#include "maplib/safewrite.h"
 
 namespace maplib {
 namespace {
@@ -149,20 +150,10 @@ bool WriteCvm(const std::filesystem::path& target, const PaletteImage& image, ui
   std::vector<uint8_t> pal;
   for (const Rgb& c : image.palette) pal.insert(pal.end(), {c.r, c.g, c.b});
 
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    error = "cannot create " + target.string();
-    return false;
-  }
-  out.write(reinterpret_cast<const char*>(h), kHeaderSize);
-  out.write(reinterpret_cast<const char*>(pal.data()), static_cast<std::streamsize>(pal.size()));
-  out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
-  out.close();
-  if (!out) {
-    error = "cannot write " + target.string();
-    return false;
-  }
-  return true;
+  std::string bytes(reinterpret_cast<const char*>(h), kHeaderSize);
+  bytes.append(reinterpret_cast<const char*>(pal.data()), pal.size());
+  bytes.append(reinterpret_cast<const char*>(stream.data()), stream.size());
+  return WriteFileSafely(target, bytes, &error);
 }
 
 }  // namespace maplib

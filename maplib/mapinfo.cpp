@@ -6,6 +6,7 @@
 
 #include "common/binary.h"
 #include "common/numtext.h"
+#include "maplib/safewrite.h"
 #include "maplib/userinterface.h"
 #include "maplib/winpath.h"
 
@@ -87,15 +88,12 @@ bool ReadMapInfoFile(const std::filesystem::path& path, std::vector<MapInfoRecor
 }
 
 bool WriteMapInfoFile(const std::filesystem::path& path, const std::vector<MapInfoRecord>& records) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  uint8_t buf[kMapInfoRecordSize];
-  for (const auto& r : records) {
-    EncodeMapInfo(r, buf);
-    out.write(reinterpret_cast<const char*>(buf), kMapInfoRecordSize);
-  }
-  out.close();
-  return static_cast<bool>(out);
+  // Through a temporary file: a failed rewrite of a map-set file leaves it as it was.
+  std::string bytes(records.size() * kMapInfoRecordSize, '\0');
+  for (size_t i = 0; i < records.size(); ++i)
+    EncodeMapInfo(records[i], reinterpret_cast<uint8_t*>(bytes.data()) + i * kMapInfoRecordSize);
+  std::string error;
+  return WriteFileSafely(path, bytes, &error);
 }
 
 bool ReadMapRecord(const std::filesystem::path& path, MapInfoRecord& record, UserInterface& ui) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "common/binary.h"
+#include "maplib/safewrite.h"
 
 namespace maplib {
 
@@ -101,18 +102,7 @@ bool WritePlaceNameFile(const std::filesystem::path& path, std::vector<PlaceName
   std::string bytes(records.size() * kPlaceNameRecordSize, '\0');
   for (size_t k = 0; k < keys.size(); ++k)
     EncodePlaceName(records[keys[k].second], reinterpret_cast<uint8_t*>(bytes.data()) + k * kPlaceNameRecordSize);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    error = "cannot create " + path.string();
-    return false;
-  }
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  return WriteFileSafely(path, bytes, &error);
 }
 
 }  // namespace maplib
