@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
+#include <iterator>
 
 #include "common/binary.h"
 #include "tests/support/tempdir.h"
@@ -96,6 +100,27 @@ TEST(MapInfoFile, PartialTrailingRecordIsIgnored) {
   EXPECT_EQ(recs[1], Sample());
   std::vector<MapInfoRecord> none;
   EXPECT_FALSE(ReadMapInfoFile(dir / "missing.MI", none));
+}
+
+TEST(MapInfoFile, AFailedRewriteLeavesTheMapSetFileAsItWas) {
+  testsupport::TempDir dir;
+  const auto path = dir / "UT.MI";
+  ASSERT_TRUE(WriteMapInfoFile(path, {Sample(), Sample()}));
+  // A file-size limit makes the write fail half way, as a full disc would.
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool ok = WriteMapInfoFile(path, std::vector<MapInfoRecord>(50, Sample()));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(ok);
+  std::vector<MapInfoRecord> recs;
+  ASSERT_TRUE(ReadMapInfoFile(path, recs));
+  EXPECT_EQ(recs.size(), 2u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
 }
 
 TEST(MapInfoRecord, PixelsAndUtm) {
