@@ -1,0 +1,112 @@
+// anno-check and anno-rewrite: annotation files read exactly as the viewer reads them,
+// for people who write them by hand or from scripts.
+#include <iostream>
+
+#include "common/text1252.h"
+#include "geodesy/distance.h"
+#include "toolkit.h"
+#include "viewer/annotations/annotationreader.h"
+#include "viewer/annotations/annotationwriter.h"
+
+namespace {
+
+using namespace annotations;
+
+// Collects the reader's warnings with the file and line they arose at.
+class WarningCollector : public maplib::UserInterface {
+ public:
+  const AnnotationReader* reader = nullptr;
+  std::vector<std::string> warnings;
+  void Log(const std::string& line) override {
+    // Progress and comment lines are no warnings.
+    if (line.starts_with("** ") || line.find(" map notations made from ") != std::string::npos) return;
+    Add(line);
+  }
+  void Status(const std::string& text) override {
+    if (text.starts_with("Annotation failed")) Add(text);
+  }
+  void Message(maplib::MessageKind, const std::string& text) override { Add(text); }
+  bool Confirm(const std::string&) override { return false; }
+
+ private:
+  void Add(const std::string& text) {
+    std::string where = reader && !reader->CurrentFile().empty()
+                            ? reader->CurrentFile() + ":" + std::to_string(reader->CurrentLine()) + ": "
+                            : std::string();
+    warnings.push_back(where + text);
+  }
+};
+
+std::string Utf8(const std::string& s) { return common::Utf8From1252(s); }
+
+// The viewer decides which of two bare numbers is the latitude by the extent of its
+// loaded maps; without maps the tools take the extent of the United States (Alaska and
+// Hawaii included), where every map set lies.
+geodesy::ParserState ToolParser() {
+  geodesy::ParserState p;
+  p.Extent = geodesy::MapExtent{-180, -64, 17, 72};
+  return p;
+}
+
+int Check(const std::vector<std::string>& argv) {
+  tool::Args args(argv, {}, {});
+  if (args.Positional().empty()) throw tool::UsageError("name at least one annotation file");
+  int status = 0;
+  for (const std::string& file : args.Positional()) {
+    tAnnoSet set;
+    WarningCollector collector;
+    geodesy::ParserState parser = ToolParser();
+    AnnotationEnvironment env;
+    env.UI = &collector;
+    env.Parser = &parser;
+    AnnotationReader reader(set, env);
+    collector.reader = &reader;
+    if (!std::filesystem::is_regular_file(file)) collector.warnings.push_back("cannot open " + file);
+    else reader.LoadAnnotations(file, {}, {}, false, kKindUser);
+    std::cout << Utf8(file) << ": " << set.UsedGeneralCount() << " waypoints, " << collector.warnings.size()
+              << " warnings\n";
+    for (const std::string& w : collector.warnings) std::cout << Utf8(w) << "\n";
+    if (!collector.warnings.empty()) status = 1;
+  }
+  return status;
+}
+
+int Rewrite(const std::vector<std::string>& argv) {
+  tool::Args args(argv, {"units"}, {"all-positions"});
+  if (args.Positional().size() != 2) throw tool::UsageError("give IN and OUT");
+  tAnnoSet set;
+  maplib::RecordingUserInterface ui;
+  geodesy::ParserState parser = ToolParser();
+  AnnotationEnvironment env;
+  env.UI = &ui;
+  env.Parser = &parser;
+  env.AnnAllPositions = args.Flag("all-positions");
+  if (auto u = args.Value("units")) {
+    geodesy::tDistUnits units = geodesy::duFeet;
+    if (!geodesy::UnitFromPrefix(*u, units)) throw tool::UsageError("unknown unit " + *u);
+    env.DistUnits = units;
+  }
+  AnnotationReader reader(set, env);
+  const std::filesystem::path in = args.Positional()[0], out = args.Positional()[1];
+  if (!std::filesystem::is_regular_file(in)) {
+    std::cerr << "cannot open " << in.string() << "\n";
+    return 1;
+  }
+  reader.LoadAnnotations(in, {}, {}, false, kKindUser);
+  if (!WriteAnnotationsToHWPFile(set, out, env)) {
+    for (const auto& m : ui.messages) std::cerr << Utf8(m.text) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+const tool::Registrar kCheck{{"anno-check", "FILE...",
+                              "reads annotation files as the viewer does; prints waypoints and every warning "
+                              "with its line (exit 1 on warnings)",
+                              Check}};
+const tool::Registrar kRewrite{{"anno-rewrite", "[--units feet|yards|meters|miles] [--all-positions] IN OUT",
+                                "reads IN as the viewer does and writes its own annotations to OUT in the "
+                                "viewer's form",
+                                Rewrite}};
+
+}  // namespace
