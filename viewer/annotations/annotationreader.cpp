@@ -448,7 +448,7 @@ int AnnotationReader::ReadAnnotationFile(const fs::path& file, int32_t sourceKin
   {
     std::ifstream in;
     if (!name.empty() && fs::is_regular_file(file, ec)) in.open(file, std::ios::binary);
-    if (!in) {
+    if (!in.is_open() || !in) {
       env_.Log("Can not open Map Annotation File: \"" + name + "\"");
       return -1;
     }
@@ -484,6 +484,7 @@ int AnnotationReader::ReadAnnotationFile(const fs::path& file, int32_t sourceKin
     trimRight(line);
     while (!line.empty() && line.back() == '\\') {
       line.pop_back();
+      trimRight(line);  // "a \" and "a\" both join with exactly one blank
       if (!nextPhysical(next)) break;
       ++lineNo;
       line += ' ';
