@@ -190,6 +190,25 @@ int main(int argc, char** argv) {
     }
   };
   showFirstMap(true);
+
+  // The annotation file: the command line's, else the one of the last run; a new one
+  // when the project is not reopened (or there never was one).
+  auto openAnnotationFile = [&](bool fromCommandLine) {
+    if (reopen) {
+      splash.doing("Reading Waypoints...");
+      if (fromCommandLine && !start.Command.AnnotationFile.empty()) {
+        state.Config.AnnotationFile = start.Command.AnnotationFile;
+        window.Log("Command line annotation '" + state.Config.AnnotationFile.string() + "' opened.");
+      }
+      if (!state.Config.AnnotationFile.empty()) {
+        window.OpenAnnotations(state.Config.AnnotationFile, true);
+        return;
+      }
+    }
+    window.NewAnnotationFile();
+  };
+  openAnnotationFile(true);
+  loader.SaveAnnotationsIfModified = [&] { return window.AutoSaveAnnotations("when the map set closes"); };
   splash.hide();
 
   // "&Open Map Set...": close this one, open the chosen one, reopen where it was left.
@@ -205,6 +224,7 @@ int main(int argc, char** argv) {
     window.SyncMapType();
     reopen = loadState.ReopenProject();
     showFirstMap(false);
+    if (!reopen) window.NewAnnotationFile();
   };
 
   if (!snapshot.empty()) {

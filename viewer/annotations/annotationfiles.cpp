@@ -83,6 +83,7 @@ bool AnnotationFiles::OpenAnnotations(const fs::path& name, const fs::path& auto
   AskSaveChanges();
   std::error_code ec;
   const fs::path full = fs::absolute(name, ec).lexically_normal();
+  AnnotationFile = full;
   env_.Status("Reading annotations from " + full.string());
   env_.LogIfOn("Reading annotations from " + full.string());
   try {

@@ -21,9 +21,19 @@ std::string IncrementName(const std::string& name);
 class AnnotationFiles {
  public:
   AnnotationFiles(tAnnoSet& set, AnnotationReader& reader, AnnotationEnvironment& env)
-      : set_(set), reader_(reader), env_(env) {}
+      : AnnotationFile(ownFile_), set_(set), reader_(reader), env_(env) {}
+  // With the current file kept by the caller (the viewer's configuration holds it).
+  AnnotationFiles(tAnnoSet& set, AnnotationReader& reader, AnnotationEnvironment& env,
+                  std::filesystem::path& currentFile)
+      : AnnotationFile(currentFile), set_(set), reader_(reader), env_(env) {}
+  AnnotationFiles(const AnnotationFiles&) = delete;
+  AnnotationFiles& operator=(const AnnotationFiles&) = delete;
 
-  std::filesystem::path AnnotationFile;  // the current annotation file; empty when none
+ private:
+  std::filesystem::path ownFile_;
+
+ public:
+  std::filesystem::path& AnnotationFile;  // the current annotation file; empty when none
 
   // When modified: asks whether to save to the current file. Afterwards the set is not
   // modified, whatever the answer.
@@ -31,7 +41,8 @@ class AnnotationFiles {
   bool SaveAnnotationsTo(const std::filesystem::path& name);
   // To the current file; false when there is none (the window then asks for a name).
   bool SaveAnnotations();
-  // Loads `name` (after the save question) with the automatic file of the map.
+  // Makes `name` the current file and loads it (after the save question) with the
+  // automatic file of the map.
   bool OpenAnnotations(const std::filesystem::path& name, const std::filesystem::path& autoHwpDir,
                        const std::string& mapFileName, bool autoOn);
   // A new empty file "WP<n>.hwp" in `userDir`, saved at once so that it exists.

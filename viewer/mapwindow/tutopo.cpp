@@ -110,6 +110,8 @@ TuTopo::TuTopo(maplib::AppState& state, maplib::MapTable& table, maplib::IniFile
   if (options_.Maximized) setWindowState(Qt::WindowMaximized);
   setWindowTitle(ToQt("Cartavo: " + state_.StateDisplayName));
   SyncMapType();
+  AnnotationEnvironmentRef();
+  UpdateWPName();
 }
 
 TuTopo::~TuTopo() = default;
@@ -166,6 +168,7 @@ bool TuTopo::LoadPic(int index) {
     Status("");
     return true;
   }
+  const bool saved = AutoSaveAnnotations("before another map");
   Status("Loading new map...");
   if (index < 0 || static_cast<size_t>(index) >= table_.Count()) {
     Status("Location not found in available map sets; index = " + std::to_string(index));
@@ -208,8 +211,10 @@ bool TuTopo::LoadPic(int index) {
   state_.CurrentMapIndex = index;
   SetMapScale();
   DrawScale();
-  setWindowTitle(ToQt("Cartavo: " + state_.CurrentMapName));
+  AnnotationsAfterMapChange(saved, state_.CurrentMap.Filename);
+  StatusMapName();
   MoreInfo(state_.Config.CacheDir / (table_[index].Filename + ".TXT"));
+  if (options_.CornerTicks) PlaceCornerTicks();
   maplib::TouchFile(r.image);
   Status("");
   return true;
@@ -234,6 +239,7 @@ void TuTopo::MoreInfo(const std::filesystem::path& path) {
 
 bool TuTopo::LoadMosaika(const std::filesystem::path& path) {
   Status("Loading Mosaika map...");
+  const bool saved = AutoSaveAnnotations("before another map");
   maplib::TCompressor compressor(*this);
   maplib::PrepareHooks hooks;
   hooks.expandContainer = maplib::CompressorExpander(compressor);
@@ -254,7 +260,8 @@ bool TuTopo::LoadMosaika(const std::filesystem::path& path) {
   state_.CurrentMapIndex = maplib::MosaikaIndexOf(record);
   state_.MapDrawn = false;
   DrawScale();
-  setWindowTitle(ToQt("Cartavo: " + state_.CurrentMapName));
+  StatusMapName();
+  AnnotationsAfterMapChange(saved, base);
   Status("");
   show();
   return true;
@@ -278,7 +285,15 @@ void TuTopo::ShowUTM(const geodesy::tUTMCoor& utm, int percent) {
   if (index < 0) index = table_.FindMapAtUTMAnyScale(utm, maplib::mtUnknown);
   if (index >= 0 && index != state_.CurrentMapIndex && !LoadPic(index)) return;
   SizePic(ViewGeometry::Fit::Percent, percent);
-  const maplib::ImagePoint p = maplib::UTMToPixel(state_.CurrentMap, utm.Easting, utm.Northing);
+  // A position given in another zone than the map's is carried into the map's zone
+  // before it becomes a pixel.
+  geodesy::tUTMCoor inMapZone = utm;
+  if (state_.CurrentMap.UTMZone > 0 && utm.Zone != state_.CurrentMap.UTMZone) {
+    geodesy::tLLCoor ll;
+    if (geodesy::TryUTMToLatLon(utm, geodesy::dNAD27, ll))
+      geodesy::TryLatLonToUTM(ll, geodesy::dNAD27, state_.CurrentMap.UTMZone, inMapZone);
+  }
+  const maplib::ImagePoint p = maplib::UTMToPixel(state_.CurrentMap, inMapZone.Easting, inMapZone.Northing);
   CenterPicture(static_cast<double>(p.x), static_cast<double>(p.y));
   SaveMapCenter();
 }
@@ -441,7 +456,7 @@ void TuTopo::DoubleClickAt(const QPoint& p) {
   }
   int index = table_.FindMapExactly(ll, UsersMapType());
   if (index < 0) index = AskForScale(ll);
-  if (index >= 0 && LoadPic(index)) ShowLatLon(ll, view_->Scale());
+  if (index >= 0 && LoadPic(index) && ShowLatLon(ll, view_->Scale())) MarkDoubleClick(ll);
 }
 
 void TuTopo::ZoomChangeTimer() {
@@ -462,6 +477,7 @@ void TuTopo::SMTimerTick() {
   const bool minimized = isMinimized();
   if (minimized && !wasMinimized_) logger_.hide();
   wasMinimized_ = minimized;
+  UpdateWPName();  // the " *" follows the modified flag
 }
 
 bool TuTopo::eventFilter(QObject* watched, QEvent* e) {
@@ -573,6 +589,8 @@ void TuTopo::closeEvent(QCloseEvent* e) {
   options_.Scale = mt250_->isChecked()   ? maplib::ScaleButton::b250K
                    : mt100_->isChecked() ? maplib::ScaleButton::b100K
                                          : maplib::ScaleButton::b24K;
+  AnnotationEnvironmentRef();
+  annoFiles_.AskSaveChanges();
   e->accept();
 }
 

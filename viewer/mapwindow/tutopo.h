@@ -16,6 +16,9 @@
 #include "maplib/maptable.h"
 #include "maplib/tilestore.h"
 #include "maplib/userinterface.h"
+#include "viewer/annotations/annotationfiles.h"
+#include "viewer/annotations/annotationreader.h"
+#include "viewer/annotations/annoset.h"
 #include "viewer/mapwindow/readout.h"
 #include "viewer/mapview/mapview.h"
 
@@ -75,6 +78,47 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   bool Confirm(const std::string& question) override;
   void ProcessEvents() override;
 
+  // The annotation set of the viewer, its reader and its file commands.
+  annotations::tAnnoSet& Annotations() { return anno_; }
+  annotations::AnnotationReader& AnnotationReaderRef() { return annoReader_; }
+  annotations::AnnotationFiles& AnnotationFilesRef() { return annoFiles_; }
+  // The annotation environment with the window's current display choices.
+  annotations::AnnotationEnvironment& AnnotationEnvironmentRef();
+  // Closes the windows that hold slot numbers before the set changes; the unlock
+  // refreshes what shows the set. Use the guard below so that every lock is undone.
+  void LockAnnotations();
+  void UnLockAnnotations();
+  struct AnnotationLock {
+    explicit AnnotationLock(TuTopo& w) : w_(w) { w_.LockAnnotations(); }
+    ~AnnotationLock() { w_.UnLockAnnotations(); }
+    AnnotationLock(const AnnotationLock&) = delete;
+    AnnotationLock& operator=(const AnnotationLock&) = delete;
+
+   private:
+    TuTopo& w_;
+  };
+  // Makes `file` the current annotation file and loads it with the automatic file of
+  // the map on screen; with `startupPositioning` goes to its start position and spike.
+  bool OpenAnnotations(const std::filesystem::path& file, bool startupPositioning);
+  // The file commands of the menu ("N&ew Annotation File", ...).
+  void NewAnnotationFile();
+  void OpenAnnotationsDialog();
+  bool SaveAnnotations();
+  bool SaveAnnotationsAs();
+  void ExportAnnotationsDialog();
+  void ClearSystemAnnotations();
+  // The caption: the annotation file's title (or "Cartavo") and the map name.
+  void StatusMapName();
+  // The annotation-file label: the file name, " *" while modified.
+  void UpdateWPName();
+  // A modified set saved without asking (before another map, when the map set closes);
+  // true when nothing is left unsaved.
+  bool AutoSaveAnnotations(const std::string& when);
+  // Parses `text` and shows that place; `caller` names the request in the log.
+  bool GotoPlaceInString(const std::string& text, const std::string& caller);
+  // Puts the measurement spike and its marker at `ll`.
+  void SetMeasurementSpike(const geodesy::tLLCoor& ll);
+
   // The readout text for the position under the cursor (current coordinate style).
   QString ReadoutText() const;
   // The position under the cursor in display style `style` (0..7).
@@ -115,6 +159,11 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   // The factory commands on the map on screen; `reload` after the record changed.
   void RunFactoryCommand(int which);
   std::filesystem::path MapSetFile() const;
+  // After another map is shown: the set read again with the automatic file of the new
+  // map (`saved`: the changes are on disk), caches of the old map dropped.
+  void AnnotationsAfterMapChange(bool saved, const std::string& autoKey);
+  void PlaceCornerTicks();
+  void MarkDoubleClick(const geodesy::tLLCoor& ll);
 
   maplib::AppState& state_;
   maplib::MapTable& table_;
@@ -152,6 +201,12 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   class QTimer* smTimer_ = nullptr;     // every 500 ms: window-state housekeeping
   bool wasMinimized_ = false;
   bool dragging_ = false;
+
+  annotations::tAnnoSet anno_;
+  annotations::AnnotationEnvironment annoEnv_;
+  annotations::AnnotationReader annoReader_{anno_, annoEnv_};
+  annotations::AnnotationFiles annoFiles_{anno_, annoReader_, annoEnv_, state_.Config.AnnotationFile};
+  int annoLocks_ = 0;
 };
 
 }  // namespace viewer

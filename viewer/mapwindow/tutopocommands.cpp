@@ -168,11 +168,11 @@ void TuTopo::BuildMenus() {
     if (!path.isEmpty()) LoadMosaika(path.toStdString());
   });
   file->addSeparator();
-  later(file, "N&ew Annotation File", "Ctrl+N");
-  later(file, "&Open Annotation File...", "Ctrl+O");
-  later(file, "&Save Annotations", "Ctrl+S");
-  later(file, "Save Annotations &As...", "Ctrl+A");
-  later(file, "E&xport Annotations...");
+  command(file, "N&ew Annotation File", QKeySequence("Ctrl+N"), &TuTopo::NewAnnotationFile);
+  command(file, "&Open Annotation File...", QKeySequence("Ctrl+O"), &TuTopo::OpenAnnotationsDialog);
+  command(file, "&Save Annotations", QKeySequence("Ctrl+S"), [this] { SaveAnnotations(); });
+  command(file, "Save Annotations &As...", QKeySequence("Ctrl+A"), [this] { SaveAnnotationsAs(); });
+  command(file, "E&xport Annotations...", QKeySequence(), &TuTopo::ExportAnnotationsDialog);
   file->addSeparator();
   later(file, "&Export Map to GIS/CAD...");
   later(file, "E&xport Map to Clipboard, File or GIS", "Ctrl+C");
@@ -260,7 +260,7 @@ void TuTopo::BuildMenus() {
   later(viewMenu, "Waypoint &Name", "Alt+N");
   later(viewMenu, "Waypoint &Description", "Alt+D");
   later(viewMenu, "Waypoint No&tes", "Alt+T");
-  later(viewMenu, "&Clear System Annotations", "Alt+C");
+  command(viewMenu, "&Clear System Annotations", QKeySequence("Alt+C"), &TuTopo::ClearSystemAnnotations);
   viewMenu->addSeparator();
   command(viewMenu, "Reset All &Window Sizes", QKeySequence("Alt+F1"), &TuTopo::ResetAllWindowSizes);
 

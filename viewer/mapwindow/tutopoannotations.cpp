@@ -1,0 +1,228 @@
+// The map window's side of the annotation set: the file commands with their dialogs,
+// the annotation-file label and the caption, the saves and reloads around map changes,
+// the corner ticks and the system markers.
+#include <QDateTime>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLocale>
+
+#include <cmath>
+
+#include "geodesy/coordparse.h"
+#include "viewer/annotations/annotationwriter.h"
+#include "viewer/log/logger.h"
+#include "viewer/mapwindow/tutopo.h"
+#include "viewer/qtext.h"
+
+namespace viewer {
+
+namespace {
+
+const QString kAnnotationFilter =
+    "Text and WP Files (*.hwp *.wp *.txt);;WayPoint Files (*.hwp *.wp);;Text Files (*.txt);;All Files (*)";
+
+QString StartPath(const std::filesystem::path& current, const std::filesystem::path& dir, const char* fallback) {
+  return QString::fromStdString((current.empty() ? dir / fallback : current).string());
+}
+
+}  // namespace
+
+annotations::AnnotationEnvironment& TuTopo::AnnotationEnvironmentRef() {
+  annoEnv_.UI = this;
+  annoEnv_.Parser = &geodesy::GlobalParser();
+  annoEnv_.LoggingOn = logger_.Logging();
+  annoEnv_.CoorFormat = options_.DefCoorType;
+  annoEnv_.Display = geodesy::DisplaySettings{options_.NWESLatLon, options_.DirAfterNum, options_.LatFirst};
+  annoEnv_.DistUnits = SpikeUnit(options_.SpikeDistanceDisplayType);
+  annoEnv_.AreaUnits = options_.AreaUnits;
+  annoEnv_.AnnAllPositions = options_.AnnAllPositions;
+  if (!annoEnv_.DateTimeText)
+    annoEnv_.DateTimeText = [](std::time_t t) {
+      const QDateTime when = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t));
+      const QLocale locale;
+      return FromQt(locale.toString(when.date(), QLocale::ShortFormat) + " " +
+                    locale.toString(when.time(), QLocale::LongFormat));
+    };
+  anno_.UI = this;
+  return annoEnv_;
+}
+
+void TuTopo::LockAnnotations() {
+  // The waypoint list, the waypoint editor and the annotation source editor hold slot
+  // numbers; they close here once they exist.
+  ++annoLocks_;
+}
+
+void TuTopo::UnLockAnnotations() {
+  if (annoLocks_ > 0) --annoLocks_;
+  UpdateWPName();
+}
+
+void TuTopo::UpdateWPName() {
+  const auto& file = state_.Config.AnnotationFile;
+  filePanel_->setText(ToQt(file.filename().string() + (anno_.IsModified() ? " *" : "")));
+  filePanel_->setToolTip(file.empty() ? QString() : ToQt("Showing annotations from " + file.string()));
+}
+
+void TuTopo::StatusMapName() {
+  std::string name;
+  if (state_.CurrentMapIndex < -1) name = state_.CurrentMapName;
+  else if (state_.CurrentMapIndex >= 0 && static_cast<size_t>(state_.CurrentMapIndex) < table_.Count())
+    name = table_[state_.CurrentMapIndex].MapName;
+  else name = state_.StateDisplayName;  // no map yet: the map set
+  setWindowTitle(ToQt((anno_.Title.empty() ? std::string("Cartavo") : anno_.Title) + ": " + name));
+}
+
+bool TuTopo::GotoPlaceInString(const std::string& text, const std::string& caller) {
+  geodesy::tLLCoor ll;
+  std::string comment, cleaned;
+  if (geodesy::ParseCoordinate(text, ll, comment, cleaned) && ShowLatLon(ll, state_.CurrentZoom)) return true;
+  Log(caller + ": unable to go to '" + text + "'");
+  return false;
+}
+
+void TuTopo::SetMeasurementSpike(const geodesy::tLLCoor& ll) {
+  state_.MeasurementSpike = ll;
+  annotations::TCoorStyle style = annotations::FactoryStyle();
+  style.Symbol.SymColor = annotations::kRed;
+  style.Symbol.SymFill = annotations::kYellow;
+  int slot = annotations::kSlotSpike;
+  anno_.AddAnnotation(slot, "", "<{Spike}", annotations::kKindSystem, ll, "the {Measurement Spike} location", style, "");
+  view_->viewport()->update();
+}
+
+bool TuTopo::OpenAnnotations(const std::filesystem::path& file, bool startupPositioning) {
+  AnnotationEnvironmentRef();
+  const bool ok = annoFiles_.OpenAnnotations(file, state_.Config.AutoHWPDir, state_.CurrentMap.Filename,
+                                             options_.DispAutoHWP);
+  if (ok && startupPositioning) {
+    if (!anno_.AutoPosition.empty()) GotoPlaceInString(anno_.AutoPosition, "Startup autoposition");
+    if (!anno_.MSpike.empty()) {
+      geodesy::tLLCoor ll;
+      std::string comment, cleaned;
+      if (geodesy::ParseCoordinate(anno_.MSpike, ll, comment, cleaned)) SetMeasurementSpike(ll);
+      else Log("Startup autospike: unable to read '" + anno_.MSpike + "'");
+    }
+  }
+  UpdateWPName();
+  StatusMapName();
+  view_->viewport()->update();
+  return ok;
+}
+
+void TuTopo::NewAnnotationFile() {
+  AnnotationLock lock(*this);
+  AnnotationEnvironmentRef();
+  annoFiles_.NewAnnotationFile(state_.Config.UserDir);
+  StatusMapName();
+  view_->viewport()->update();
+}
+
+void TuTopo::OpenAnnotationsDialog() {
+  AnnotationLock lock(*this);
+  AnnotationEnvironmentRef();
+  annoFiles_.AskSaveChanges();
+  QFileDialog dialog(this, "Open Map Annotation File",
+                     StartPath(state_.Config.AnnotationFile, state_.Config.UserDir, "default.hwp"), kAnnotationFilter);
+  dialog.setDefaultSuffix("hwp");
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  OpenAnnotations(dialog.selectedFiles().first().toStdString(), true);
+}
+
+bool TuTopo::SaveAnnotations() {
+  if (state_.Config.AnnotationFile.empty()) return SaveAnnotationsAs();
+  AnnotationLock lock(*this);
+  AnnotationEnvironmentRef();
+  return annoFiles_.SaveAnnotationsTo(state_.Config.AnnotationFile);
+}
+
+bool TuTopo::SaveAnnotationsAs() {
+  QFileDialog dialog(this, "Save Map Annotations To",
+                     StartPath(state_.Config.AnnotationFile, state_.Config.UserDir, "Cartavo.HWP"), kAnnotationFilter);
+  dialog.setDefaultSuffix("hwp");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  AnnotationLock lock(*this);
+  AnnotationEnvironmentRef();
+  state_.Config.AnnotationFile = dialog.selectedFiles().first().toStdString();
+  return annoFiles_.SaveAnnotationsTo(state_.Config.AnnotationFile);
+}
+
+void TuTopo::ExportAnnotationsDialog() {
+  QFileDialog dialog(this, "Export Annotations to Text File", QString::fromStdString(state_.Config.UserDir.string()),
+                     "Text Files (*.prn *.txt);;All Files (*)");
+  dialog.setDefaultSuffix("prn");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  annotations::ExportAnnotations(anno_, dialog.selectedFiles().first().toStdString(), AnnotationEnvironmentRef());
+}
+
+void TuTopo::ClearSystemAnnotations() {
+  AnnotationLock lock(*this);
+  for (int slot = 0; slot < annotations::kFirstGeneralSlot; ++slot) anno_.FreeSlot(slot);
+  anno_.ClearAnnotations(annotations::kKindCornerTick, false);
+  view_->viewport()->update();
+}
+
+bool TuTopo::AutoSaveAnnotations(const std::string& when) {
+  if (anno_.IsModified()) {
+    AnnotationEnvironmentRef();
+    annoFiles_.AutoSave(when);
+    UpdateWPName();
+  }
+  return !anno_.IsModified();
+}
+
+void TuTopo::AnnotationsAfterMapChange(bool saved, const std::string& autoKey) {
+  AnnotationLock lock(*this);
+  AnnotationEnvironmentRef();
+  if (saved) {
+    // The set is on disk: read it again with the automatic file of the new map.
+    annoReader_.LoadAnnotations(state_.Config.AnnotationFile, state_.Config.AutoHWPDir, autoKey, options_.DispAutoHWP,
+                                annotations::kKindUser);
+  } else {
+    // Changes that could not be saved stay in memory rather than be replaced by the
+    // file; the automatic file of the new map waits for the next successful save.
+    Log("Annotations not reloaded for the new map: the changes are not saved yet.");
+    anno_.ClearAnnotations(annotations::kKindSystem, false);
+  }
+  for (auto& a : anno_.Annotations) {
+    a.UTMCache.Zone = -1;
+    a.ScreenCache = annotations::tScreenCache{};
+  }
+}
+
+void TuTopo::PlaceCornerTicks() {
+  const maplib::MapInfoRecord& m = state_.CurrentMap;
+  constexpr long double kIn = 0.00001L;
+  const geodesy::tLLCoor corners[4] = {geodesy::MakeLatLon(m.NorthLat - kIn, m.WestLon + kIn),
+                                       geodesy::MakeLatLon(m.SouthLat + kIn, m.WestLon + kIn),
+                                       geodesy::MakeLatLon(m.SouthLat + kIn, m.EastLon - kIn),
+                                       geodesy::MakeLatLon(m.NorthLat - kIn, m.EastLon - kIn)};
+  static const char* kHelp[4] = {" the NW Corner Tick", " the SW Corner Tick", " the SE Corner Tick",
+                                 " the NE Corner Tick"};
+  auto eighth = [](long double v) { return std::nearbyint(v * 8) / 8; };
+  for (int i = 0; i < 4; ++i) {
+    int slot = annotations::kSlotFirstCornerTick + i;
+    anno_.AddAnnotation(slot, "", "", annotations::kKindCornerTick, corners[i], kHelp[i], annotations::FactoryStyle(), "");
+    slot = annotations::kSlotFirstCornerTick + 4 + i;
+    anno_.AddAnnotation(slot, "", "", annotations::kKindCornerTick,
+                        geodesy::MakeLatLon(eighth(corners[i].Y), eighth(corners[i].X)), kHelp[i],
+                        annotations::FactoryStyle(), "");
+  }
+}
+
+void TuTopo::MarkDoubleClick(const geodesy::tLLCoor& ll) {
+  anno_.ClearAnnotations(annotations::kKindSystem, false);
+  annotations::TCoorStyle style = annotations::FactoryStyle();
+  style.Symbol.SymColor = annotations::kRed;
+  style.Symbol.SymFill = annotations::kYellow;
+  int slot = annotations::kSlotDoubleClick;
+  anno_.AddAnnotation(slot, "", "<", annotations::kKindSystem, ll, " where you double clicked to view this map", style,
+                      "");
+  view_->viewport()->update();
+}
+
+}  // namespace viewer
