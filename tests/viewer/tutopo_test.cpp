@@ -15,71 +15,15 @@
 #include "maplib/cvmfile.h"
 #include "maplib/inifile.h"
 #include "tests/support/tempdir.h"
+#include "tests/viewer/tutopo_fixture.h"
 #include "viewer/log/logger.h"
 
 namespace {
 
+using testfixture::Fixture;
+using testfixture::Move;
+using testfixture::RunEvents;
 namespace fs = std::filesystem;
-
-struct Fixture {
-  testsupport::TempDir dir;
-  maplib::AppState state;
-  maplib::MapTable table;
-  maplib::IniFile ini{""};
-  viewer::TLogger logger;
-
-  Fixture() {
-    fs::create_directories(dir / "MAPDATA");
-    fs::create_directories(dir / "CACHE");
-    state.Config = maplib::DefaultConfig(dir / "bin");
-    state.Config.DataDir = dir / "MAPDATA";
-    state.Config.CacheDir = dir / "CACHE";
-    state.StateCode = "UT";
-    // One 400 x 300 map, 10 m pixels, north-west corner at 420 000 E, 4 515 000 N, zone 12.
-    maplib::MapInfoRecord r;
-    r.Filename = "K40111G1";
-    r.MapName = "Test Quad";
-    r.UTMZone = 12;
-    r.UTMOriginX = 420000;
-    r.UTMOriginY = 4515000;
-    r.UTMScaleX = 10;
-    r.UTMScaleY = -10;
-    r.Width = 400;
-    r.Height = 300;
-    geodesy::tLLCoor nw, se;
-    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 420000, 4515000), geodesy::dNAD27, nw);
-    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 424000, 4512000), geodesy::dNAD27, se);
-    r.NorthLat = nw.Y;
-    r.WestLon = nw.X;
-    r.SouthLat = se.Y;
-    r.EastLon = se.X;
-    r.WUTM = 420000;
-    r.NUTM = 4515000;
-    r.EUTM = 424000;
-    r.SUTM = 4512000;
-    table.Add(r);
-    maplib::PaletteImage im;
-    im.width = 400;
-    im.height = 300;
-    im.palette = {{250, 250, 250}, {150, 100, 50}};
-    im.pixels.assign(400 * 300, 0);
-    std::string error;
-    maplib::WriteCvm(dir / "MAPDATA" / "K40111G1.CVM", im, maplib::kDefaultCvmCallerId, error);
-  }
-
-  // The map window on this map set, 500 x 400 and shown.
-  std::unique_ptr<viewer::TuTopo> Window() {
-    auto w = std::make_unique<viewer::TuTopo>(state, table, ini, logger);
-    w->resize(500, 400);
-    w->show();
-    return w;
-  }
-};
-
-void Move(QWidget* w, QPoint at, Qt::KeyboardModifiers mods) {
-  QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, mods);
-  QApplication::sendEvent(w, &e);
-}
 
 TEST(TuTopo, LoadsAMapAndReadsThePositionUnderTheMouse) {
   Fixture f;
@@ -104,13 +48,6 @@ TEST(TuTopo, LoadsAMapAndReadsThePositionUnderTheMouse) {
   EXPECT_EQ(coords->itemText(0).left(9), "(D M S): ");
   EXPECT_EQ(coords->itemText(4).left(12), "(MGRS 1km): ");
   coords->hidePopup();
-}
-
-// Lets the window's timers run for `ms` milliseconds.
-void RunEvents(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 TEST(TuTopo, TheZoomBoxAndScaleBarFollowAfterTheViewRepaints) {
