@@ -20,6 +20,7 @@
 #include "maplib/tilestore.h"
 #include "tests/mkdemo/demo_fixture.h"
 #include "tests/support/tempdir.h"
+#include "viewer/annotations/annotationreader.h"
 
 namespace fs = std::filesystem;
 using mkdemotest::TheDemo;
@@ -295,6 +296,46 @@ TEST(MkdemoProgram, WithoutTheGazetteerTownsAreMadeUp) {
     for (const auto& p : names) towns += p.Type == "ppl";
     EXPECT_GT(towns, 3) << code;
   }
+}
+
+// The demo's annotation files read without a warning, and a user's own annotation file
+// is never replaced by a later run.
+TEST(MkdemoAnnotations, CleanFilesAndTheUsersFileIsKept) {
+  const auto& demo = TheDemo();
+  annotations::tAnnoSet set;
+  maplib::RecordingUserInterface ui;
+  geodesy::ParserState parser;
+  annotations::AnnotationEnvironment env;
+  env.UI = &ui;
+  env.Parser = &parser;
+  annotations::AnnotationReader reader(set, env);
+  const auto& quad = *OfType(demo.tn.table, maplib::mt24K).front();
+  reader.LoadAnnotations(demo.dir / "USER" / "Cartavo.hwp", demo.dir / "AutoHWP", quad.Filename, true,
+                         annotations::kKindUser);
+  for (const auto& line : ui.logged) {
+    EXPECT_EQ(line.find("Unknown"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Can not open"), std::string::npos) << line;
+  }
+  EXPECT_EQ(set.Title, "Cartavo Demo");
+  int own = 0, automatic = 0, lines = 0;
+  for (int i = annotations::kFirstGeneralSlot; i <= annotations::kLastSlot; ++i) {
+    const auto& a = set.Annotations[i];
+    if (!a.InUse) continue;
+    (a.Kind == annotations::kKindAuto ? automatic : own) += 1;
+    lines += a.Style.Line.LineMode != annotations::lmOff;
+    EXPECT_TRUE(maplib::PointInMap(a.Position, quad)) << a.Desc;
+  }
+  EXPECT_GT(own, 2);
+  EXPECT_GT(automatic, 0);
+  EXPECT_GT(lines, 1);
+
+  testsupport::TempDir dir;
+  std::string out;
+  ASSERT_EQ(mkdemotest::RunMaker({dir.path().string(), "--small"}, out), 0) << out;
+  std::ofstream(dir / "USER" / "Cartavo.hwp", std::ios::binary) << "N 36.5 W 84.2; mine\r\n";
+  ASSERT_EQ(mkdemotest::RunMaker({dir.path().string(), "--small", "--force"}, out), 0) << out;
+  std::ifstream in(dir / "USER" / "Cartavo.hwp", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "N 36.5 W 84.2; mine\r\n");
 }
 
 TEST(MkdemoProgram, BadCommandLinesAreRefused) {

@@ -42,6 +42,7 @@
 #include "maplib/statetable.h"
 #include "maplib/tilestore.h"
 #include "maplib/winpath.h"
+#include "tools/mkdemo/demoannotations.h"
 #include "tools/mkdemo/png.h"
 #include "tools/mkdemo/render.h"
 #include "tools/mkdemo/tiles.h"
@@ -516,6 +517,19 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cartavo-mkdemo: %s\n", error.c_str());
       return 1;
     }
+  }
+
+  // The annotation files on the first 1:24,000 quadrangle of the first set, where the
+  // viewer opens the first time.
+  for (const Job& job : jobs) {
+    if (job.world->code != "TN" || job.map.scaleDenominator != 24000) continue;
+    std::string error;
+    if (!WriteDemoAnnotations(opt.dir / "USER" / "Cartavo.hwp", opt.dir / "AutoHWP", job.record, job.world->places,
+                              error)) {
+      std::fprintf(stderr, "cartavo-mkdemo: %s\n", error.c_str());
+      return 1;
+    }
+    break;
   }
 
   // The configuration: every folder key points into DIR.
