@@ -172,6 +172,22 @@ TEST(TuTopoAnnotations, ShowUTMCarriesAnotherZoneIntoTheMapsZone) {
   EXPECT_NEAR(c.y, 100, 1.5);
 }
 
+TEST(TuTopoAnnotations, WhatsThisNamesTheDrawnAnnotationUnderTheMouse) {
+  AnnotationFixture f;
+  auto w = f.Window();
+  w->SetUnattended(true);
+  ASSERT_TRUE(w->LoadPic(0));
+  w->SetMeasurementSpike(f.Inside(0));
+  w->Annotations().Annotations[annotations::kSlotSpike].ScreenCache = annotations::tScreenCache{0, 100, 100};
+  w->WhatsThis(QPoint(110, 105));
+  EXPECT_NE(FileLabel(*w, "That's the {Measurement Spike} location"), nullptr);
+  w->WhatsThis(QPoint(200, 200));
+  EXPECT_NE(FileLabel(*w, "Not sure what your pointing at."), nullptr);
+  // Deleting asks first; the answer No keeps it.
+  w->DeleteNearestWaypoint(QPoint(100, 100), true);
+  EXPECT_TRUE(w->Annotations().Annotations[annotations::kSlotSpike].InUse);
+}
+
 TEST(TuTopoAnnotations, ClosingAsksAboutUnsavedChanges) {
   AnnotationFixture f;
   auto w = f.Window();

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QPainter>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -525,6 +526,11 @@ bool TuTopo::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::MouseButtonDblClick:
       DoubleClickAt(static_cast<QMouseEvent*>(e)->pos());
       return true;
+    case QEvent::ContextMenu: {
+      auto* c = static_cast<QContextMenuEvent*>(e);
+      ShowMapContextMenu(c->pos(), c->globalPos());
+      return true;
+    }
     default:
       break;
   }
@@ -577,6 +583,7 @@ void TuTopo::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_D: sbMove_->setChecked(true); break;
     case Qt::Key_Z: sbZoom_->setChecked(true); break;
     case Qt::Key_P: sbDraw_->setChecked(true); break;
+    case Qt::Key_Delete: DeleteNearestWaypoint(lastMouse_, false); break;
     default: QMainWindow::keyPressEvent(e); return;
   }
 }

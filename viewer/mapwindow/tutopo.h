@@ -114,6 +114,11 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   // A modified set saved without asking (before another map, when the map set closes);
   // true when nothing is left unsaved.
   bool AutoSaveAnnotations(const std::string& when);
+  // "What's This?" at view position `p`: names the annotation there in the status.
+  void WhatsThis(const QPoint& p);
+  // Deletes the annotation nearest to `p` after asking; from the menu, says when there
+  // is none (the Delete key stays quiet).
+  void DeleteNearestWaypoint(const QPoint& p, bool fromMenu);
   // Parses `text` and shows that place; `caller` names the request in the log.
   bool GotoPlaceInString(const std::string& text, const std::string& caller);
   // Puts the measurement spike and its marker at `ll`.
@@ -164,6 +169,7 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   void AnnotationsAfterMapChange(bool saved, const std::string& autoKey);
   void PlaceCornerTicks();
   void MarkDoubleClick(const geodesy::tLLCoor& ll);
+  void ShowMapContextMenu(const QPoint& at, const QPoint& global);
 
   maplib::AppState& state_;
   maplib::MapTable& table_;

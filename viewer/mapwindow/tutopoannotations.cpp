@@ -5,11 +5,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 
 #include <cmath>
 
 #include "geodesy/coordparse.h"
 #include "viewer/annotations/annotationwriter.h"
+#include "viewer/annotations/nearest.h"
 #include "viewer/log/logger.h"
 #include "viewer/mapwindow/tutopo.h"
 #include "viewer/qtext.h"
@@ -223,6 +225,45 @@ void TuTopo::MarkDoubleClick(const geodesy::tLLCoor& ll) {
   anno_.AddAnnotation(slot, "", "<", annotations::kKindSystem, ll, " where you double clicked to view this map", style,
                       "");
   view_->viewport()->update();
+}
+
+void TuTopo::WhatsThis(const QPoint& p) {
+  const int slot = annotations::WhatsThisSlot(anno_, p.x(), p.y());
+  Status(slot >= 0 ? "That's " + anno_.Annotations[slot].WhatsThis
+                   : std::string("Not sure what your pointing at. Try moving a little closer to it."));
+}
+
+void TuTopo::DeleteNearestWaypoint(const QPoint& p, bool fromMenu) {
+  const int slot = annotations::NearestWaypoint(anno_, p.x(), p.y());
+  if (slot < 0) {
+    if (fromMenu) Message(maplib::MessageKind::Information, "There is not a nearby annotation, try moving closer.");
+    return;
+  }
+  if (!Confirm("Are you sure you want to delete this coordinate annotation?")) return;
+  AnnotationLock lock(*this);
+  anno_.DeleteAnnotation(slot);
+  view_->viewport()->update();
+}
+
+void TuTopo::ShowMapContextMenu(const QPoint& at, const QPoint& global) {
+  QMenu menu(this);
+  QMenu* zoom = menu.addMenu("Zoom");
+  const std::pair<const char*, double> zooms[] = {{"&400 %", 400}, {"&200 %", 200}, {"&100 %", 100}, {"&50 %", 50},
+                                                  {"25 %", 25}};
+  zoom->addAction("&Fit On Page", this, [this] { SizePic(ViewGeometry::Fit::Page); });
+  for (const auto& [text, percent] : zooms)
+    zoom->addAction(text, this, [this, percent = percent] {
+      SizePic(ViewGeometry::Fit::Percent, percent);
+      SaveMapCenter();
+    });
+  menu.addSeparator();
+  const int nearest = annotations::NearestWaypoint(anno_, at.x(), at.y());
+  QAction* del = menu.addAction(nearest >= 0 ? ToQt("Delete Waypoint " + anno_.Annotations[nearest].Name)
+                                             : QString("No Near Waypoint"));
+  del->setVisible(nearest >= 0);
+  connect(del, &QAction::triggered, this, [this, at] { DeleteNearestWaypoint(at, true); });
+  menu.addAction("What's This?", this, [this, at] { WhatsThis(at); });
+  menu.exec(global);
 }
 
 }  // namespace viewer
