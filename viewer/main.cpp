@@ -12,6 +12,7 @@
 #include "maplib/mapsets.h"
 #include "maplib/statetable.h"
 #include "maplib/volumes.h"
+#include "viewer/app/snapshotoptions.h"
 #include "viewer/app/tloadstate.h"
 #include "viewer/app/tspawner.h"
 #include "viewer/desktopintegration.h"
@@ -51,13 +52,13 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Cartavo");
   QApplication::setApplicationDisplayName("Cartavo: Map Viewer");
 
-  std::vector<std::string> args;
-  std::string snapshot;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--snapshot" && i + 1 < argc) snapshot = argv[++i];
-    else args.push_back(a);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  viewer::SnapshotOptions shot;
+  if (std::string error; !viewer::TakeSnapshotOptions(args, shot, error)) {
+    std::cerr << "cartavo: " << error << "\n";
+    return 2;
   }
+  const std::string& snapshot = shot.output;
 
   // One copy at a time: a second one ends at once.
   viewer::SingleInstance instance;
@@ -227,10 +228,33 @@ int main(int argc, char** argv) {
     if (!reopen) window.NewAnnotationFile();
   };
 
+  int snapshotFailure = 0;
   if (!snapshot.empty()) {
-    // For screenshots and whole-program tests: draw once, save the window, quit.
-    QTimer::singleShot(1500, [&] {
-      window.grab().save(QString::fromStdString(snapshot));
+    // For screenshots and whole-program tests: show what was asked, draw once, save the
+    // window, quit; a request that cannot be met ends with a one-line reason.
+    auto fail = [&](const std::string& why) {
+      std::cerr << "cartavo: " << why << "\n";
+      snapshotFailure = 1;
+    };
+    if (shot.width > 0) window.resize(shot.width, shot.height);
+    if (!shot.annotations.empty()) {
+      if (!std::filesystem::is_regular_file(shot.annotations)) fail("no annotation file " + shot.annotations);
+      else window.OpenAnnotations(shot.annotations, shot.at.empty() && shot.map.empty());
+    }
+    if (!shot.map.empty() && !window.LoadMapByName(shot.map)) fail("no map named '" + shot.map + "' in this map set");
+    if (!shot.at.empty()) {
+      geodesy::tLLCoor ll;
+      std::string comment, cleaned;
+      if (!geodesy::ParseCoordinate(shot.at, ll, comment, cleaned)) fail("'" + shot.at + "' is not a position");
+      else if (!window.ShowLatLon(ll, shot.zoom.value_or(100))) fail("no map at '" + shot.at + "'");
+    } else if (shot.zoom) {
+      const viewer::PixelPoint c = window.GetPictureCenter();
+      window.SizePic(viewer::ViewGeometry::Fit::Percent, *shot.zoom);
+      window.CenterPicture(c.x, c.y);
+    }
+    QTimer::singleShot(snapshotFailure ? 0 : 1500, [&] {
+      if (!snapshotFailure && !window.grab().save(QString::fromStdString(snapshot)))
+        fail("cannot write " + snapshot);
       window.close();
     });
   }
@@ -244,5 +268,5 @@ int main(int argc, char** argv) {
   window.WriteOptions();
   maplib::WriteShutdownKeys(start.Ini, state.Config);
   loader.CloseMapSet(view);  // also puts the configuration file on disk
-  return rc;
+  return snapshotFailure ? snapshotFailure : rc;
 }

@@ -80,6 +80,7 @@ TuTopo::TuTopo(maplib::AppState& state, maplib::MapTable& table, maplib::IniFile
 
   view_->overlay = [this](QPainter& p, const QRect&) {
     if (options_.Grid1K) DrawGrid(p);
+    DrawMapAnnotations(p);
   };
   connect(view_, &MapView::zoomChanged, this, [this](int percent) { state_.CurrentZoom = percent; });
   // The zoom box, the scale bar and the readouts follow 1.2 s after the view repaints,
@@ -548,6 +549,15 @@ void TuTopo::keyPressEvent(QKeyEvent* e) {
     return;
   }
   const bool shift = e->modifiers() & Qt::ShiftModifier;
+  // The keypad's "*", "+" and "-" run the slide show.
+  if (e->modifiers() & Qt::KeypadModifier) {
+    switch (e->key()) {
+      case Qt::Key_Asterisk: SlideShowStart(); return;
+      case Qt::Key_Plus: SlideShowNext(); return;
+      case Qt::Key_Minus: SlideShowPrevious(); return;
+      default: break;
+    }
+  }
   if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
     QMainWindow::keyPressEvent(e);
     return;

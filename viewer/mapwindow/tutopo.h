@@ -19,8 +19,10 @@
 #include "viewer/annotations/annotationfiles.h"
 #include "viewer/annotations/annotationreader.h"
 #include "viewer/annotations/annoset.h"
+#include "viewer/annotations/rendergeometry.h"
 #include "viewer/mapwindow/readout.h"
 #include "viewer/mapview/mapview.h"
+#include "viewer/render/annotationpainter.h"
 
 class QComboBox;
 class QLabel;
@@ -114,6 +116,15 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   // A modified set saved without asking (before another map, when the map set closes);
   // true when nothing is left unsaved.
   bool AutoSaveAnnotations(const std::string& when);
+  // The drawing parameters of the map view as it is now (screen mode).
+  annotations::RenderParams ScreenRenderParams() const;
+  // Whether annotations are drawn ("Display Map &Annotations").
+  bool AnnotationsShown() const { return showAnnotations_; }
+  void SetAnnotationsShown(bool on);
+  // The slide show: steps the view to the next flagged waypoint; the status text.
+  std::string SlideShowStart();
+  std::string SlideShowNext();
+  std::string SlideShowPrevious();
   // "What's This?" at view position `p`: names the annotation there in the status.
   void WhatsThis(const QPoint& p);
   // Deletes the annotation nearest to `p` after asking; from the menu, says when there
@@ -170,6 +181,9 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   void PlaceCornerTicks();
   void MarkDoubleClick(const geodesy::tLLCoor& ll);
   void ShowMapContextMenu(const QPoint& at, const QPoint& global);
+  void DrawMapAnnotations(QPainter& p);
+  void DrawFrameLines(QPainter& p, const annotations::RenderParams& params);
+  std::string ShowSlide(const annotations::SlideShow::Result& r);
 
   maplib::AppState& state_;
   maplib::MapTable& table_;
@@ -213,6 +227,11 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   annotations::AnnotationReader annoReader_{anno_, annoEnv_};
   annotations::AnnotationFiles annoFiles_{anno_, annoReader_, annoEnv_, state_.Config.AnnotationFile};
   int annoLocks_ = 0;
+  AnnotationPainter annotationPainter_;
+  annotations::SlideShow slides_;
+  bool showAnnotations_ = true;
+  QAction* displayAnnotationsAction_ = nullptr;
+  QToolButton* hideWP_ = nullptr;
 };
 
 }  // namespace viewer

@@ -5,7 +5,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
+#include <QAction>
 #include <QMenu>
+#include <QPainter>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -226,6 +229,74 @@ void TuTopo::MarkDoubleClick(const geodesy::tLLCoor& ll) {
                       "");
   view_->viewport()->update();
 }
+
+annotations::RenderParams TuTopo::ScreenRenderParams() const {
+  annotations::RenderParams r;
+  r.originX = static_cast<double>(view_->ScrollX());
+  r.originY = static_cast<double>(view_->ScrollY());
+  r.frameLines = options_.CornerTicks;
+  r.mode = annotations::RenderMode::Screen;
+  r.collarTicks = false;
+  r.grid = options_.Grid1K;
+  r.names = options_.DispWPName;
+  r.descriptions = options_.DispWPDesc;
+  r.notes = options_.DispWPNote;
+  r.dpi = 96;
+  r.width = view_->viewport()->width();
+  r.height = view_->viewport()->height();
+  const int zoom = std::max(1, view_->Scale());
+  r.mppX = static_cast<double>(state_.CurrentMap.UTMScaleX) / (zoom / 100.0);
+  r.mppY = -r.mppX;  // square pixels
+  return r;
+}
+
+void TuTopo::SetAnnotationsShown(bool on) {
+  showAnnotations_ = on;
+  if (displayAnnotationsAction_ && displayAnnotationsAction_->isChecked() != on) displayAnnotationsAction_->setChecked(on);
+  if (hideWP_ && hideWP_->isChecked() == on) hideWP_->setChecked(!on);
+  view_->viewport()->update();
+}
+
+void TuTopo::DrawFrameLines(QPainter& p, const annotations::RenderParams& params) {
+  const maplib::MapInfoRecord& m = state_.CurrentMap;
+  p.setPen(QPen(Qt::red, 1));
+  for (long double e : {m.WUTM, m.EUTM}) {
+    const double x = annotations::UtmToCanvas(e, m.NUTM, m, params).x;
+    p.drawLine(QPointF(x, 0), QPointF(x, params.height));
+  }
+  for (long double n : {m.NUTM, m.SUTM}) {
+    const double y = annotations::UtmToCanvas(m.WUTM, n, m, params).y;
+    p.drawLine(QPointF(0, y), QPointF(params.width, y));
+  }
+}
+
+void TuTopo::DrawMapAnnotations(QPainter& p) {
+  if (!view_->HasImage() || state_.CurrentMap.UTMScaleX == 0) return;
+  const annotations::RenderParams params = ScreenRenderParams();
+  if (params.frameLines) DrawFrameLines(p, params);
+  if (!showAnnotations_) return;
+  AnnotationContext ctx;
+  ctx.map = &state_.CurrentMap;
+  ctx.mapIndex = state_.CurrentMapIndex;
+  ctx.annotateCollars = options_.AnnotateCollars;
+  ctx.env = &AnnotationEnvironmentRef();
+  ctx.imageFolders = {state_.Config.AnnotationFile.parent_path(), state_.Config.ImagesDir, state_.Config.ProgramDir};
+  annotationPainter_.DrawAnnotations(p, anno_, params, ctx);
+}
+
+std::string TuTopo::ShowSlide(const annotations::SlideShow::Result& r) {
+  if (r.slot >= 0) {
+    raise();
+    activateWindow();
+    ShowLatLon(anno_.Annotations[r.slot].Position, view_->Scale());
+  }
+  Status(r.text);
+  return r.text;
+}
+
+std::string TuTopo::SlideShowStart() { return ShowSlide(slides_.Start(anno_)); }
+std::string TuTopo::SlideShowNext() { return ShowSlide(slides_.Next(anno_)); }
+std::string TuTopo::SlideShowPrevious() { return ShowSlide(slides_.Previous(anno_)); }
 
 void TuTopo::WhatsThis(const QPoint& p) {
   const int slot = annotations::WhatsThisSlot(anno_, p.x(), p.y());

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QAbstractItemView>
+#include <QSignalBlocker>
 #include <QLineEdit>
 
 #include "common/text1252.h"
@@ -95,6 +96,7 @@ void TuTopo::BuildToolbar() {
   }
   bar->addSeparator();
   auto* tools = new QButtonGroup(this);
+  tools->setObjectName("ToolButtons");
   sbBomb_ = ToolButton("B", "Select the bombsight tool. B selects.", bar);
   sbMove_ = ToolButton("M", "Select the drag hand tool. D selects.", bar);
   sbZoom_ = ToolButton("Z", "Select the Zoom In tool. Z selects.", bar);
@@ -110,6 +112,11 @@ void TuTopo::BuildToolbar() {
                                                           : Qt::CrossCursor);
     });
   }
+  bar->addSeparator();
+  hideWP_ = ToolButton("A", "Display/Hide waypoints on map", bar);
+  hideWP_->setObjectName("HideWP");
+  bar->addWidget(hideWP_);  // down: annotations hidden
+  connect(hideWP_, &QToolButton::toggled, this, [this](bool down) { SetAnnotationsShown(!down); });
   switch (options_.Tool) {
     case maplib::MouseTool::Hand: PressTool(Tool::Hand); break;
     case maplib::MouseTool::Zoom: PressTool(Tool::Zoom); break;
@@ -255,11 +262,52 @@ void TuTopo::BuildMenus() {
   later(viewMenu, "Display Township Range Section", "Alt+T")->setVisible(false);
   command(viewMenu, "&Refresh Display", QKeySequence("Alt+R"), [this] { view_->viewport()->update(); });
   viewMenu->addSeparator();
-  later(viewMenu, "Display Map &Annotations", "Ctrl+Alt+A");
-  later(viewMenu, "Display A&uto Annotations", "Ctrl+Alt+U");
-  later(viewMenu, "Waypoint &Name", "Alt+N");
-  later(viewMenu, "Waypoint &Description", "Alt+D");
-  later(viewMenu, "Waypoint No&tes", "Alt+T");
+  auto check = [this](QMenu* menu, const char* text, const char* key, bool on, auto&& slot) {
+    QAction* a = menu->addAction(text);
+    a->setShortcut(QKeySequence(key));
+    a->setCheckable(true);
+    a->setChecked(on);
+    connect(a, &QAction::toggled, this, slot);
+    return a;
+  };
+  displayAnnotationsAction_ =
+      check(viewMenu, "Display Map &Annotations", "Ctrl+Alt+A", showAnnotations_, [this](bool on) { SetAnnotationsShown(on); });
+  QAction* autoAnn = check(viewMenu, "Display A&uto Annotations", "Ctrl+Alt+U", options_.DispAutoHWP, [this](bool on) {
+    options_.DispAutoHWP = on;
+    // Read the set again with or without the map's automatic file (changes saved first).
+    const bool saved = AutoSaveAnnotations("before the automatic annotations change");
+    AnnotationsAfterMapChange(saved, state_.CurrentMap.Filename);
+    view_->viewport()->update();
+  });
+  // Hidden (and off) when the automatic-annotation folder holds no annotation file.
+  bool anyAuto = false;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(state_.Config.AutoHWPDir, ec)) {
+    std::string ext = e.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".hwp") {
+      anyAuto = true;
+      break;
+    }
+  }
+  if (!anyAuto) {
+    QSignalBlocker block(autoAnn);
+    autoAnn->setChecked(false);
+    autoAnn->setVisible(false);
+    options_.DispAutoHWP = false;
+  }
+  check(viewMenu, "Waypoint &Name", "Alt+N", options_.DispWPName, [this](bool on) {
+    options_.DispWPName = on;
+    view_->viewport()->update();
+  });
+  check(viewMenu, "Waypoint &Description", "Alt+D", options_.DispWPDesc, [this](bool on) {
+    options_.DispWPDesc = on;
+    view_->viewport()->update();
+  });
+  check(viewMenu, "Waypoint No&tes", "Alt+T", options_.DispWPNote, [this](bool on) {
+    options_.DispWPNote = on;
+    view_->viewport()->update();
+  });
   command(viewMenu, "&Clear System Annotations", QKeySequence("Alt+C"), &TuTopo::ClearSystemAnnotations);
   viewMenu->addSeparator();
   command(viewMenu, "Reset All &Window Sizes", QKeySequence("Alt+F1"), &TuTopo::ResetAllWindowSizes);

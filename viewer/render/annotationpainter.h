@@ -1,0 +1,61 @@
+#pragma once
+// Draws the annotation set with a painter: over the map view, onto a printed page or an
+// exported picture. The geometry comes from the annotation library; this class holds the
+// drawing tools (fonts, pens, images) that stay the same from one pass to the next.
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "maplib/mapinfo.h"
+#include "viewer/annotations/annoenv.h"
+#include "viewer/annotations/annoset.h"
+#include "viewer/annotations/rendergeometry.h"
+
+namespace viewer {
+
+struct AnnotationContext {
+  const maplib::MapInfoRecord* map = nullptr;  // the map on screen
+  int mapIndex = -1;
+  bool annotateCollars = true;
+  const annotations::AnnotationEnvironment* env = nullptr;  // tokens in labels, messages
+  // Where image symbols are looked for after the name as written: the annotation
+  // file's folder, the images folder, the program folder.
+  std::vector<std::filesystem::path> imageFolders;
+};
+
+class AnnotationPainter {
+ public:
+  // One pass over the set: placement and joining lines, then drawings, paths, symbols
+  // and labels. Writes the drawing caches (UTM form, pixel, accumulated distance and
+  // area) into the annotations.
+  void DrawAnnotations(QPainter& p, annotations::tAnnoSet& set, const annotations::RenderParams& params,
+                       const AnnotationContext& ctx);
+
+ private:
+  struct FontEntry {
+    QFont font;
+    std::unique_ptr<QFontMetricsF> metrics;
+  };
+  FontEntry& FontFor(const annotations::tTextStyle& t, double dpi);
+  const QImage* ImageFor(const std::string& name, const AnnotationContext& ctx);
+  void DrawSymbol(QPainter& p, const annotations::AnnoType& a, annotations::Pixel at,
+                  const annotations::RenderParams& params, const AnnotationContext& ctx, int& gap);
+  void DrawLabel(QPainter& p, const annotations::AnnoType& a, annotations::Pixel at, int gap,
+                 const annotations::RenderParams& params, const AnnotationContext& ctx);
+
+  std::map<std::string, FontEntry> fonts_;
+  std::map<std::string, std::unique_ptr<QImage>> images_;  // null entry: looked for, missing
+};
+
+QColor ColourOf(uint32_t bbggrr);
+Qt::PenStyle PenStyleOf(int pen);
+Qt::BrushStyle BrushStyleOf(int brush);
+
+}  // namespace viewer
