@@ -333,14 +333,16 @@ void BM_WriteText_GpxSnprintf(benchmark::State& state) {
 
 BENCHMARK(BM_Read_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_GpxPlain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Write_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Write_GpxFprintf)->Unit(benchmark::kMillisecond);
+// The saves wait for the disk: wall time, not processor time, is what the user waits.
+BENCHMARK(BM_Write_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Write_GpxFprintf)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteText_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteText_GpxSnprintf)->Unit(benchmark::kMillisecond);
 
 const bool kDeclared = [] {
   benchratio::Declare({"BM_Read_Ours", "BM_Read_GpxPlain", "read 39,951 wpts: .hwp vs GPX getline+strtod"});
-  benchratio::Declare({"BM_Write_Ours", "BM_Write_GpxFprintf", "save 39,951 wpts: .hwp vs GPX fprintf+fsync"});
+  benchratio::Declare({"BM_Write_Ours/real_time", "BM_Write_GpxFprintf/real_time",
+                       "save 39,951 wpts: .hwp vs GPX fprintf+fsync"});
   benchratio::Declare({"BM_WriteText_Ours", "BM_WriteText_GpxSnprintf", "file text only: .hwp vs GPX snprintf"});
   return true;
 }();
