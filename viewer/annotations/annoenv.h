@@ -25,7 +25,7 @@ struct AnnotationEnvironment {
   geodesy::DisplaySettings Display;
   geodesy::tDistUnits DistUnits = geodesy::duFeet;  // %DIST% and symbol sizes in files
   int AreaUnits = 0;                                // %AREA%
-  bool AnnAllPositions = false;                     // write <Pos ...> on every change of style
+  bool AnnAllPositions = false;                     // write <Pos ...> before every waypoint
   std::string ProgramVersion = CARTAVO_VERSION;     // header line of written files
 
   // Date and time in the user's short date and long time formats; local time.
