@@ -1,0 +1,171 @@
+// Annotations drawn into a picture, checked by the colours at the pixels where a symbol,
+// a line and a label must (and must not) be.
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "geodesy/utm.h"
+#include "maplib/userinterface.h"
+#include "tests/support/tempdir.h"
+#include "viewer/annotations/annotationreader.h"
+#include "viewer/render/annotationpainter.h"
+
+namespace {
+
+using namespace annotations;
+
+// A map of 10 m pixels in zone 12, pixel (0, 0) at 420 000 E, 4 515 000 N, 400 x 300.
+maplib::MapInfoRecord TestMap() {
+  maplib::MapInfoRecord r;
+  r.UTMZone = 12;
+  r.UTMOriginX = 420000;
+  r.UTMOriginY = 4515000;
+  r.UTMScaleX = 10;
+  r.UTMScaleY = -10;
+  geodesy::tLLCoor nw, se;
+  geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 420000, 4515000), geodesy::dNAD27, nw);
+  geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 424000, 4512000), geodesy::dNAD27, se);
+  r.NorthLat = nw.Y;
+  r.WestLon = nw.X;
+  r.SouthLat = se.Y;
+  r.EastLon = se.X;
+  r.WUTM = 420000;
+  r.NUTM = 4515000;
+  r.EUTM = 424000;
+  r.SUTM = 4512000;
+  return r;
+}
+
+// The position at image pixel (x, y).
+std::string At(double x, double y) {
+  geodesy::tLLCoor ll;
+  geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 420000 + 10 * x, 4515000 - 10 * y), geodesy::dNAD27, ll);
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "N %.7f W %.7f", static_cast<double>(ll.Y), static_cast<double>(-ll.X));
+  return buf;
+}
+
+struct Scene {
+  testsupport::TempDir dir;
+  tAnnoSet set;
+  maplib::RecordingUserInterface ui;
+  geodesy::ParserState parser;
+  AnnotationEnvironment env;
+  maplib::MapInfoRecord map = TestMap();
+  viewer::AnnotationPainter painter;
+  RenderParams params;
+
+  Scene() {
+    env.UI = &ui;
+    env.Parser = &parser;
+    parser.Extent = geodesy::MapExtent{-180, -64, 17, 72};
+    params.width = 400;
+    params.height = 300;
+    params.mppX = 10;
+    params.mppY = -10;
+  }
+  void Load(const std::string& text) {
+    const auto file = dir / "scene.hwp";
+    std::ofstream(file, std::ios::binary) << text;
+    AnnotationReader reader(set, env);
+    reader.LoadAnnotations(file, {}, {}, false, kKindUser);
+  }
+  QImage Draw() {
+    QImage image(params.width, params.height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    viewer::AnnotationContext ctx;
+    ctx.map = &map;
+    ctx.mapIndex = 0;
+    ctx.env = &env;
+    painter.DrawAnnotations(p, set, params, ctx);
+    return image;
+  }
+};
+
+bool Near(QColor c, QColor want, int tolerance = 40) {
+  return std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance &&
+         std::abs(c.blue() - want.blue()) <= tolerance;
+}
+
+// The share of pixels in a box that have the colour.
+double Share(const QImage& im, QRect box, QColor want) {
+  int hits = 0, all = 0;
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x, ++all) hits += Near(im.pixelColor(x, y), want);
+  return all ? static_cast<double>(hits) / all : 0;
+}
+
+TEST(AnnotationRendering, SymbolsLinesAndLabelsWhereTheyBelong) {
+  Scene s;
+  s.Load("<Symbol Circle X=200 M=-1 Black _Red> " + At(100, 100) + ";\r\n" +  // a 20-pixel red disc, no label
+         "<Symbol None M=-1> <Line AFTER Solid 3 Lime> " + At(200, 50) + ";\r\n" + At(300, 50) + ";\r\n" +
+         "<Line OFF> <Font 20 Navy _Yellow brSolid E> <Pos 0> " + At(200, 200) + "; WWWWWW\r\n");
+  const QImage im = s.Draw();
+  EXPECT_TRUE(Near(im.pixelColor(100, 100), QColor(255, 0, 0))) << im.pixelColor(100, 100).name().toStdString();
+  EXPECT_TRUE(Near(im.pixelColor(100, 114), Qt::white));  // outside the disc
+  EXPECT_TRUE(Near(im.pixelColor(250, 50), QColor(0, 255, 0)));  // the joining line
+  EXPECT_TRUE(Near(im.pixelColor(250, 56), Qt::white));
+  // The label stands east of its point on a yellow box with navy letters.
+  const QRect label(204, 190, 60, 20);
+  EXPECT_GT(Share(im, label, QColor(255, 255, 0)), 0.3);
+  EXPECT_GT(Share(im, label, QColor(0, 0, 128)), 0.05);
+  EXPECT_EQ(Share(im, QRect(140, 190, 50, 20), QColor(255, 255, 0)), 0);  // nothing west of it
+}
+
+TEST(AnnotationRendering, HaloOnAClearBackground) {
+  Scene s;
+  s.Load("<Font 20 Black _Yellow brClear> <Symbol None M=-1> " + At(100, 150) + "; HHHHH\r\n");
+  const QImage im = s.Draw();
+  // No box, but a yellow rim around the black letters.
+  const QRect label(100, 135, 90, 30);
+  const double yellow = Share(im, label, QColor(255, 255, 0)), black = Share(im, label, Qt::black);
+  EXPECT_GT(yellow, 0.05);
+  EXPECT_GT(black, 0.05);
+  EXPECT_LT(yellow, 0.6);
+}
+
+TEST(AnnotationRendering, PrinterPagesLeaveOutReservedMarkersAndTheGridMarginStaysClear) {
+  Scene s;
+  int slot = kSlotSpike;
+  TCoorStyle spike = FactoryStyle();
+  spike.Symbol.SymKind = skCircle;
+  spike.Symbol.SymX = 200;
+  spike.Symbol.SymFill = 0x0000FF;
+  geodesy::tLLCoor ll;
+  geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 421000, 4514000), geodesy::dNAD27, ll);
+  s.set.AddAnnotation(slot, "", "", kKindSystem, ll, "", spike, "");
+  EXPECT_TRUE(Near(s.Draw().pixelColor(100, 100), QColor(255, 0, 0)));
+  s.params.mode = RenderMode::Printer;
+  EXPECT_TRUE(Near(s.Draw().pixelColor(100, 100), Qt::white));
+
+  // With the grid on, an annotation 8 pixels from the edge draws no symbol.
+  Scene edge;
+  edge.Load("<Symbol Circle X=100 M=-1 _Red> " + At(8, 150) + ";\r\n" + At(100, 150) + ";\r\n");
+  edge.params.grid = true;
+  const QImage im = edge.Draw();
+  EXPECT_TRUE(Near(im.pixelColor(8, 150), Qt::white));
+  EXPECT_TRUE(Near(im.pixelColor(100, 150), QColor(255, 0, 0)));
+}
+
+TEST(AnnotationRendering, PathsAndTheirDistanceInTheLabel) {
+  Scene s;
+  s.Load("<Symbol None M=-1> <Font 12 Black> <| 0,800> " + At(100, 100) + "; %METERS%\r\n");
+  const QImage im = s.Draw();
+  EXPECT_TRUE(Near(im.pixelColor(100, 50), QColor(0, 0, 255)));  // the blue path, 80 px north
+  EXPECT_TRUE(Near(im.pixelColor(106, 50), Qt::white));
+  const AnnoType& a = s.set.Annotations[kFirstGeneralSlot];
+  EXPECT_NEAR(static_cast<double>(a.Style.AccumDist), 800, 1e-9);
+}
+
+TEST(AnnotationRendering, MissingImageSaysSo) {
+  Scene s;
+  s.Load("<Symbol Image \"nothere.bmp\" M=-1> <Font 12 Red> " + At(100, 100) + ";\r\n");
+  const QImage im = s.Draw();
+  EXPECT_GT(Share(im, QRect(100, 85, 120, 20), QColor(255, 0, 0)), 0.02);
+}
+
+}  // namespace
