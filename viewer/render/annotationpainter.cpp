@@ -3,6 +3,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <cstring>
 
 #include "viewer/annotations/tokens.h"
 #include "viewer/qtext.h"
@@ -71,16 +72,11 @@ const QImage* AnnotationPainter::ImageFor(const std::string& name, const Annotat
   return images_.emplace(name, std::move(found)).first->second.get();
 }
 
-void AnnotationPainter::DrawSymbol(QPainter& p, const annotations::AnnoType& a, Pixel at,
-                                   const annotations::RenderParams& params, const AnnotationContext& ctx, int& gap) {
-  const annotations::TSymbolStyle& s = a.Style.Symbol;
-  const annotations::SymbolShape shape = annotations::SymbolGeometry(s, params);
-  gap = shape.gap;
-  QPen pen(ColourOf(s.SymColor), annotations::PointsToPixels(s.SymWidth, params.dpi), PenStyleOf(s.SymPen));
-  QBrush brush(ColourOf(s.SymFill), BrushStyleOf(s.SymBrush));
+void AnnotationPainter::PaintSymbol(QPainter& p, const annotations::SymbolShape& shape,
+                                    const annotations::TSymbolStyle& s, QPointF c, double dpi) {
+  QPen pen(ColourOf(s.SymColor), annotations::PointsToPixels(s.SymWidth, dpi), PenStyleOf(s.SymPen));
   p.setPen(pen);
-  p.setBrush(brush);
-  const QPointF c(at.x, at.y);
+  p.setBrush(QBrush(ColourOf(s.SymFill), BrushStyleOf(s.SymBrush)));
   if (shape.dotRadius >= 0) p.drawEllipse(c, shape.dotRadius, shape.dotRadius);
   switch (shape.kind) {
     case annotations::SymbolShape::Kind::Lines:
@@ -111,21 +107,168 @@ void AnnotationPainter::DrawSymbol(QPainter& p, const annotations::AnnoType& a, 
       p.drawEllipse(QPointF(0, 0), shape.rx, shape.ry);
       p.restore();
       break;
-    case annotations::SymbolShape::Kind::Image: {
-      const QImage* im = ImageFor(s.SymImage, ctx);
-      if (!im) {
-        p.setPen(ColourOf(a.Style.Text.FontColor));
-        p.setFont(FontFor(a.Style.Text, params.dpi).font);
-        p.drawText(c, ToQt("[Image " + fs::path(s.SymImage).filename().string() + " missing!]"));
-        break;
-      }
-      const Pixel size = annotations::ImageSymbolSize(s, im->width(), im->height(), params);
-      p.drawImage(QRectF(at.x - size.x / 2, at.y - size.y / 2, size.x, size.y), *im);
-      gap = static_cast<int>(std::max(size.x, size.y) / 2);
-      break;
-    }
     default: break;
   }
+}
+
+const AnnotationPainter::Sprite* AnnotationPainter::SymbolSprite(const annotations::TSymbolStyle& s,
+                                                                 const annotations::RenderParams& params) {
+  // The key is the raw bytes of everything the picture depends on (no text formatting:
+  // this runs for every symbol of every pass).
+  struct Key {
+    double y, x, rotation, mppX, mppY, dpi;
+    uint32_t colour, fill;
+    int32_t marker, width;
+    uint8_t kind, pen, brush;
+  } k;
+  std::memset(&k, 0, sizeof k);
+  k.y = static_cast<double>(s.SymY);
+  k.x = static_cast<double>(s.SymX);
+  k.rotation = static_cast<double>(s.SymRotation);
+  k.mppX = params.mppX;
+  k.mppY = params.mppY;
+  k.dpi = params.dpi;
+  k.colour = s.SymColor;
+  k.fill = s.SymFill;
+  k.marker = s.SymMarker;
+  k.width = s.SymWidth;
+  k.kind = s.SymKind;
+  k.pen = s.SymPen;
+  k.brush = s.SymBrush;
+  const std::string buf(reinterpret_cast<const char*>(&k), sizeof k);
+  auto it = symbols_.find(buf);
+  if (it != symbols_.end()) return it->second.image.isNull() ? nullptr : &it->second;
+  if (symbols_.size() > 512) symbols_.clear();
+  Sprite sprite;
+  sprite.key = buf;
+  const annotations::SymbolShape shape = annotations::SymbolGeometry(s, params);
+  // The extent of everything the symbol draws, with room for the pen.
+  double reach = std::max(0, shape.dotRadius);
+  for (const Pixel& v : shape.points) reach = std::max({reach, std::fabs(v.x), std::fabs(v.y)});
+  reach = std::max({reach, shape.rx, shape.ry});
+  if (shape.arrowHead) reach += 4.0 * annotations::PointsToPixels(s.SymWidth, params.dpi) + 6;
+  reach += annotations::PointsToPixels(s.SymWidth, params.dpi) + 2;
+  // Large symbols (and images) are drawn each time; a picture of them would cost more.
+  if (shape.kind != annotations::SymbolShape::Kind::Image && reach <= 256) {
+    const int side = static_cast<int>(std::ceil(reach)) * 2 + 1;
+    sprite.image = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+    sprite.image.fill(Qt::transparent);
+    QPainter sp(&sprite.image);
+    sp.setRenderHint(QPainter::Antialiasing, true);
+    const double mid = side / 2.0;
+    PaintSymbol(sp, shape, s, QPointF(mid, mid), params.dpi);
+    sprite.offset = QPointF(-mid, -mid);
+  }
+  auto& stored = symbols_.emplace(sprite.key, std::move(sprite)).first->second;
+  return stored.image.isNull() ? nullptr : &stored;
+}
+
+void AnnotationPainter::DrawSymbol(QPainter& p, const annotations::AnnoType& a, Pixel at,
+                                   const annotations::RenderParams& params, const AnnotationContext& ctx, int& gap) {
+  const annotations::TSymbolStyle& s = a.Style.Symbol;
+  const QPointF c(at.x, at.y);
+  if (s.SymKind != annotations::skImage) {
+    if (const Sprite* sprite = SymbolSprite(s, params)) {
+      gap = s.SymMarker >= 0 ? std::max(2, annotations::PointsToPixels(s.SymMarker, params.dpi)) : 0;
+      p.drawImage((c + sprite->offset).toPoint(), sprite->image);  // whole pixels: a plain copy
+      return;
+    }
+  }
+  const annotations::SymbolShape shape = annotations::SymbolGeometry(s, params);
+  gap = shape.gap;
+  PaintSymbol(p, shape, s, c, params.dpi);
+  if (shape.kind != annotations::SymbolShape::Kind::Image) return;
+  const QImage* im = ImageFor(s.SymImage, ctx);
+  if (!im) {
+    p.setPen(ColourOf(a.Style.Text.FontColor));
+    p.setFont(FontFor(a.Style.Text, params.dpi).font);
+    p.drawText(c, ToQt("[Image " + fs::path(s.SymImage).filename().string() + " missing!]"));
+    return;
+  }
+  const Pixel size = annotations::ImageSymbolSize(s, im->width(), im->height(), params);
+  p.drawImage(QRectF(at.x - size.x / 2, at.y - size.y / 2, size.x, size.y), *im);
+  gap = static_cast<int>(std::max(size.x, size.y) / 2);
+}
+
+void AnnotationPainter::PaintLabelLines(QPainter& p, const annotations::tTextStyle& t, const FontEntry& f,
+                                        const std::vector<QString>& lines, const std::vector<double>& widths) {
+  // Lines from the block's top-left corner at (0, 0).
+  p.setFont(f.font);
+  const double ascent = f.metrics->ascent(), lineHeight = f.metrics->height();
+  const bool halo = t.TextBackStyle == 1;
+  const bool box = t.TextBackStyle == 0;
+  const QColor fore = ColourOf(t.FontColor), back = ColourOf(t.TextBackColor);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const double top = lineHeight * static_cast<double>(k);
+    if (box) p.fillRect(QRectF(0, top, widths[k], lineHeight), back);
+    if (halo) {
+      p.setPen(back);
+      const int reach = t.FontSize > 11 ? 2 : 1;
+      for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+          if (dx != 0 || dy != 0) p.drawText(QPointF(dx, top + ascent + dy), lines[k]);
+    }
+    p.setPen(fore);
+    p.drawText(QPointF(0, top + ascent), lines[k]);
+  }
+}
+
+const AnnotationPainter::Sprite& AnnotationPainter::LabelSprite(int slot, const annotations::AnnoType& a,
+                                                                const std::string& text, double dpi) {
+  const annotations::tTextStyle& t = a.Style.Text;
+  struct Key {
+    double rotation, dpi;
+    uint32_t fontColour, backColour;
+    int32_t size;
+    uint8_t style, backStyle;
+  } k;
+  std::memset(&k, 0, sizeof k);
+  k.rotation = static_cast<double>(t.TextRotation);
+  k.dpi = dpi;
+  k.fontColour = t.FontColor;
+  k.backColour = t.TextBackColor;
+  k.size = t.FontSize;
+  k.style = t.FontStyle;
+  k.backStyle = t.TextBackStyle;
+  std::string key;
+  key.reserve(text.size() + sizeof k + t.FontName.size() + 1);
+  key.append(reinterpret_cast<const char*>(&k), sizeof k);
+  key += t.FontName;
+  key += '\0';
+  key += text;
+  if (labels_.size() <= static_cast<size_t>(slot)) labels_.resize(annotations::kSlotCount);
+  Sprite& sprite = labels_[slot];
+  if (sprite.key == key) return sprite;
+  sprite = Sprite{};
+  sprite.key = std::move(key);
+  FontEntry& f = FontFor(t, dpi);
+  std::vector<QString> lines;
+  for (const std::string& l : annotations::SplitLabelLines(text)) {
+    lines.push_back(ToQt(l));
+    sprite.lineWidths.push_back(f.metrics->horizontalAdvance(lines.back()));
+  }
+  sprite.lineHeight = f.metrics->height();
+  const double w = *std::max_element(sprite.lineWidths.begin(), sprite.lineWidths.end());
+  const double h = sprite.lineHeight * static_cast<double>(lines.size());
+  double angle = std::fmod(static_cast<double>(t.TextRotation), 360.0);
+  if (angle < 0) angle += 360;
+  if (angle < 0.5) angle = 0;
+  // The block turned about its centre, with room for the halo.
+  const double rad = angle * 3.14159265358979323846 / 180;
+  const double bw = std::fabs(w * std::cos(rad)) + std::fabs(h * std::sin(rad)) + 6;
+  const double bh = std::fabs(h * std::cos(rad)) + std::fabs(w * std::sin(rad)) + 6;
+  const int iw = std::max(1, static_cast<int>(std::ceil(bw))), ih = std::max(1, static_cast<int>(std::ceil(bh)));
+  if (static_cast<qint64>(iw) * ih > 16 * 1024 * 1024) return sprite;  // absurd: drawn as nothing
+  sprite.image = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
+  sprite.image.fill(Qt::transparent);
+  QPainter sp(&sprite.image);
+  sp.setRenderHint(QPainter::TextAntialiasing, true);
+  sp.translate(iw / 2.0, ih / 2.0);
+  if (angle != 0) sp.rotate(-angle);
+  sp.translate(-w / 2, -h / 2);
+  PaintLabelLines(sp, t, f, lines, sprite.lineWidths);
+  sprite.offset = QPointF(-iw / 2.0, -ih / 2.0);
+  return sprite;
 }
 
 void AnnotationPainter::DrawLabel(QPainter& p, const annotations::AnnoType& a, Pixel at, int gap,
@@ -134,45 +277,20 @@ void AnnotationPainter::DrawLabel(QPainter& p, const annotations::AnnoType& a, P
   if (text.empty()) return;
   if (ctx.env) text = annotations::ExpandTokens(text, a, *ctx.env);
   if (text.empty()) return;
+  const int slot = static_cast<int>(&a - &ctx.set->Annotations[0]);
+  const Sprite& sprite = LabelSprite(slot, a, text, params.dpi);
+  if (sprite.image.isNull()) return;
   const annotations::tTextStyle& t = a.Style.Text;
-  FontEntry& f = FontFor(t, params.dpi);
-  std::vector<QString> lines;
-  std::vector<double> widths;
-  for (const std::string& l : annotations::SplitLabelLines(text)) {
-    lines.push_back(ToQt(l));
-    widths.push_back(f.metrics->horizontalAdvance(lines.back()));
-  }
-  const double lineHeight = f.metrics->height();
   const annotations::LabelLayout layout =
-      annotations::LayoutLabel(widths, lineHeight, t.TextDirection, static_cast<double>(t.TextRotation),
+      annotations::LayoutLabel(sprite.lineWidths, sprite.lineHeight, t.TextDirection, static_cast<double>(t.TextRotation),
                                annotations::PointsToPixels(t.TextOffset, params.dpi), gap, at);
-  p.setFont(f.font);
-  const double ascent = f.metrics->ascent();
-  const bool halo = t.TextBackStyle == 1;
-  const bool box = t.TextBackStyle == 0;
-  const QColor fore = ColourOf(t.FontColor), back = ColourOf(t.TextBackColor);
-  for (size_t k = 0; k < lines.size(); ++k) {
-    p.save();
-    p.translate(layout.lineOrigins[k].x, layout.lineOrigins[k].y);
-    if (layout.angle != 0) p.rotate(-layout.angle);
-    if (box) p.fillRect(QRectF(0, 0, widths[k], lineHeight), back);
-    if (halo) {
-      p.setPen(back);
-      const int reach = t.FontSize > 11 ? 2 : 1;
-      for (int dy = -reach; dy <= reach; ++dy)
-        for (int dx = -reach; dx <= reach; ++dx)
-          if (std::max(std::abs(dx), std::abs(dy)) == 1 || std::max(std::abs(dx), std::abs(dy)) == 2)
-            p.drawText(QPointF(dx, ascent + dy), lines[k]);
-    }
-    p.setPen(fore);
-    p.drawText(QPointF(0, ascent), lines[k]);
-    p.restore();
-  }
+  p.drawImage((QPointF(layout.centre.x, layout.centre.y) + sprite.offset).toPoint(), sprite.image);
 }
 
 void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::tAnnoSet& set, const annotations::RenderParams& params,
                                         const AnnotationContext& ctx) {
   if (!ctx.map || ctx.map->UTMScaleX == 0 || params.mppX == 0 || params.mppY == 0) return;
+  ctx.set = &set;
   const annotations::ClipRect clip = annotations::ClipOf(params);
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);

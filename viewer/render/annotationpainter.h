@@ -28,6 +28,7 @@ struct AnnotationContext {
   // Where image symbols are looked for after the name as written: the annotation
   // file's folder, the images folder, the program folder.
   std::vector<std::filesystem::path> imageFolders;
+  mutable const annotations::tAnnoSet* set = nullptr;  // filled in by the pass
 };
 
 class AnnotationPainter {
@@ -50,8 +51,26 @@ class AnnotationPainter {
   void DrawLabel(QPainter& p, const annotations::AnnoType& a, annotations::Pixel at, int gap,
                  const annotations::RenderParams& params, const AnnotationContext& ctx);
 
+  // A picture drawn once and placed again on later passes while nothing about it changes.
+  struct Sprite {
+    std::string key;
+    QImage image;
+    QPointF offset;  // where the picture's top-left goes, from the point it belongs to
+    // Labels: the block's size before turning, for the placement.
+    std::vector<double> lineWidths;
+    double lineHeight = 0;
+  };
+  const Sprite& LabelSprite(int slot, const annotations::AnnoType& a, const std::string& text, double dpi);
+  const Sprite* SymbolSprite(const annotations::TSymbolStyle& s, const annotations::RenderParams& params);
+  void PaintSymbol(QPainter& p, const annotations::SymbolShape& shape, const annotations::TSymbolStyle& s,
+                   QPointF c, double dpi);
+  void PaintLabelLines(QPainter& p, const annotations::tTextStyle& t, const FontEntry& f,
+                       const std::vector<QString>& lines, const std::vector<double>& widths);
+
   std::map<std::string, FontEntry> fonts_;
   std::map<std::string, std::unique_ptr<QImage>> images_;  // null entry: looked for, missing
+  std::vector<Sprite> labels_;                            // by slot
+  std::map<std::string, Sprite> symbols_;                 // by symbol style and scale
 };
 
 QColor ColourOf(uint32_t bbggrr);
