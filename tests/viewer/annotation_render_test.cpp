@@ -161,6 +161,34 @@ TEST(AnnotationRendering, PathsAndTheirDistanceInTheLabel) {
   EXPECT_NEAR(static_cast<double>(a.Style.AccumDist), 800, 1e-9);
 }
 
+// A drawing's vertex north of its first one is drawn above the waypoint; the drawing turns
+// clockwise with its rotation.
+TEST(AnnotationRendering, DxfDrawingsNorthUpAndTurned) {
+  const std::string dxf =
+      "  0\nSECTION\n  2\nENTITIES\n  0\nPOLYLINE\n  8\n0\n 66\n1\n  0\nVERTEX\n  8\n0\n 10\n500.0\n 20\n"
+      "300.0\n  0\nVERTEX\n  8\n0\n 10\n500.0\n 20\n600.0\n  0\nSEQEND\n  0\nENDSEC\n  0\nEOF\n";
+  for (double rotation : {0.0, 90.0}) {
+    Scene s;
+    std::ofstream(s.dir / "mast.dxf", std::ios::binary) << dxf;
+    s.Load("<Symbol None M=-1> <X \"mast.dxf\" S=0.5 R=" + std::to_string(rotation) + " Red W=2> " + At(200, 150) +
+           ";\r\n");
+    const QImage im = s.Draw();
+    // 300 drawing units of half a metre: 150 m, 15 pixels; north first, east when turned.
+    const QPoint on = rotation == 0 ? QPoint(200, 142) : QPoint(208, 150);
+    const QPoint off = rotation == 0 ? QPoint(200, 158) : QPoint(192, 150);
+    EXPECT_TRUE(Near(im.pixelColor(on), QColor(255, 0, 0))) << rotation << " " << im.pixelColor(on).name().toStdString();
+    EXPECT_TRUE(Near(im.pixelColor(off), Qt::white)) << rotation;
+  }
+  // A missing drawing is said once in the log, not at every pass.
+  Scene missing;
+  missing.Load("<X \"gone.dxf\"> " + At(200, 150) + ";\r\n");
+  missing.Draw();
+  missing.Draw();
+  int said = 0;
+  for (const auto& line : missing.ui.logged) said += line.find("DXF File : gone.dxf could not be found.") != std::string::npos;
+  EXPECT_EQ(said, 1);
+}
+
 TEST(AnnotationRendering, MissingImageSaysSo) {
   Scene s;
   s.Load("<Symbol Image \"nothere.bmp\" M=-1> <Font 12 Red> " + At(100, 100) + ";\r\n");

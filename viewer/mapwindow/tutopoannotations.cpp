@@ -98,6 +98,7 @@ void TuTopo::SetMeasurementSpike(const geodesy::tLLCoor& ll) {
 
 bool TuTopo::OpenAnnotations(const std::filesystem::path& file, bool startupPositioning) {
   AnnotationEnvironmentRef();
+  annotationPainter_.ForgetFiles();
   const bool ok = annoFiles_.OpenAnnotations(file, state_.Config.AutoHWPDir, state_.CurrentMap.Filename,
                                              options_.DispAutoHWP);
   if (ok && startupPositioning) {
@@ -185,6 +186,7 @@ void TuTopo::AnnotationsAfterMapChange(bool saved, const std::string& autoKey) {
   AnnotationEnvironmentRef();
   if (saved) {
     // The set is on disk: read it again with the automatic file of the new map.
+    annotationPainter_.ForgetFiles();
     annoReader_.LoadAnnotations(state_.Config.AnnotationFile, state_.Config.AutoHWPDir, autoKey, options_.DispAutoHWP,
                                 annotations::kKindUser);
   } else {

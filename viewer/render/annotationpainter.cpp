@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "viewer/annotations/dxf.h"
 #include "viewer/annotations/tokens.h"
 #include "viewer/qtext.h"
 
@@ -287,6 +288,35 @@ void AnnotationPainter::DrawLabel(QPainter& p, const annotations::AnnoType& a, P
   p.drawImage((QPointF(layout.centre.x, layout.centre.y) + sprite.offset).toPoint(), sprite.image);
 }
 
+void AnnotationPainter::DrawDxf(QPainter& p, const annotations::AnnoType& a, Pixel at,
+                                const annotations::RenderParams& params, const annotations::ClipRect& clip,
+                                const AnnotationContext& ctx) {
+  const std::string key = a.Style.DxfFile + '\0' + a.SourceFile;
+  if (missingDxf_.count(key)) return;  // said once; not looked for on every repaint
+  annotations::DxfDrawing drawing;
+  static const annotations::AnnotationEnvironment quiet;
+  if (!annotations::LoadDxf(a.Style.DxfFile, a.SourceFile, a.Style.DxfNoOffset, ctx.env ? *ctx.env : quiet, drawing)) {
+    missingDxf_.insert(key);
+    return;
+  }
+  p.setPen(QPen(ColourOf(a.Style.DxfColor), annotations::PointsToPixels(a.Style.DxfWidth, params.dpi), Qt::SolidLine,
+                Qt::RoundCap, Qt::RoundJoin));
+  for (const annotations::DxfPolyline& line :
+       annotations::PlaceDxf(drawing, at.x, at.y, static_cast<double>(a.Style.DxfScale),
+                             static_cast<double>(a.Style.DxfRotation), std::fabs(params.mppX))) {
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+      double x0 = line[i].first, y0 = line[i].second, x1 = line[i + 1].first, y1 = line[i + 1].second;
+      if (annotations::ClipSegment(x0, y0, x1, y1, clip)) p.drawLine(QPointF(x0, y0), QPointF(x1, y1));
+    }
+  }
+}
+
+void AnnotationPainter::ForgetFiles() {
+  missingDxf_.clear();
+  images_.clear();
+  annotations::ClearDxfCache();
+}
+
 void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::tAnnoSet& set, const annotations::RenderParams& params,
                                         const AnnotationContext& ctx) {
   if (!ctx.map || ctx.map->UTMScaleX == 0 || params.mppX == 0 || params.mppY == 0) return;
@@ -314,6 +344,7 @@ void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::tAnnoSet& set,
     annotations::AnnoType& a = set.Annotations[i];
     const Pixel at = annotations::UtmToCanvas(a.UTMCache.Easting, a.UTMCache.Northing, *ctx.map, params);
     try {
+      if (!a.Style.DxfFile.empty()) DrawDxf(p, a, at, params, clip, ctx);
       if (!a.Style.Path.empty()) {
         const annotations::PathResult path = annotations::WalkPath(a.Style.Path, at, params, clip);
         a.Style.AccumDist = 0;

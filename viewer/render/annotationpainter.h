@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,12 @@ class AnnotationPainter {
   // area) into the annotations.
   void DrawAnnotations(QPainter& p, annotations::tAnnoSet& set, const annotations::RenderParams& params,
                        const AnnotationContext& ctx);
+  // Looks for drawings and images again (after the annotation file was read again).
+  void ForgetFiles();
 
  private:
+  void DrawDxf(QPainter& p, const annotations::AnnoType& a, annotations::Pixel at,
+               const annotations::RenderParams& params, const annotations::ClipRect& clip, const AnnotationContext& ctx);
   struct FontEntry {
     QFont font;
     std::unique_ptr<QFontMetricsF> metrics;
@@ -71,6 +76,7 @@ class AnnotationPainter {
   std::map<std::string, std::unique_ptr<QImage>> images_;  // null entry: looked for, missing
   std::vector<Sprite> labels_;                            // by slot
   std::map<std::string, Sprite> symbols_;                 // by symbol style and scale
+  std::set<std::string> missingDxf_;                      // drawings already reported missing
 };
 
 QColor ColourOf(uint32_t bbggrr);
