@@ -110,13 +110,13 @@ RawDrawing ScanDxf(std::string_view text) {
       if (!lines.Next(line)) break;
       double v;
       if (ReadValue(line, v)) {
-        y = -v;
+        y = -v;  // the one reversal: north-positive in the file, south-positive from here on
         if (!raw.haveFirstY) raw.haveFirstY = true, raw.firstY = y;
       }
     } else if (StartsNoCase(line, " 42")) {
       if (!lines.Next(line)) break;
       double v;
-      if (ReadValue(line, v)) bulge = -v;
+      if (ReadValue(line, v)) bulge = -v;  // the mirror of y turns the arc's sense
     } else {
       const bool vertex = StartsNoCase(line, "VERTEX");
       if (!vertex && !StartsNoCase(line, "SEQEND")) continue;
