@@ -60,6 +60,60 @@ TEST_F(ViewerProgram, OpensAMapAndRemembersItForTheNextStart) {
   EXPECT_TRUE(std::filesystem::exists(demo_->path() / "data" / "applications" / "cartavo.desktop"));
 }
 
+// The showcase annotation file drawn on the demo: strong reds of the route, the cross and
+// the labels appear only with it.
+TEST_F(ViewerProgram, SnapshotsShowTheAnnotationsAskedFor) {
+  const std::string ini = (demo_->path() / "Cartavo.ini").string();
+  auto reds = [](const std::string& file) {
+    QImage image(QString::fromStdString(file));
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        n += c.red() > 230 && c.green() < 40 && c.blue() < 40;
+      }
+    return n;
+  };
+  const std::string with = (demo_->path() / "with.png").string(), without = (demo_->path() / "without.png").string();
+  const std::string showcase = std::string(CARTAVO_SOURCE_DIR) + "/docs/showcase/showcase.hwp";
+  auto r = testsupport::RunProgram({CARTAVO_VIEWER_PATH, "--ini", ini, "--mapset", "TN", "--annotations", showcase, "--at",
+                                    "N 36.5660 W 84.1960", "--zoom", "200", "--size", "900x700", "--snapshot", with});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The same view with an annotation file that holds nothing (else the demo's own file
+  // would be drawn).
+  const std::string empty = (demo_->path() / "empty.hwp").string();
+  std::ofstream(empty, std::ios::binary) << "; nothing\r\n";
+  r = testsupport::RunProgram({CARTAVO_VIEWER_PATH, "--ini", ini, "--mapset", "TN", "--annotations", empty, "--at",
+                               "N 36.5660 W 84.1960", "--zoom", "200", "--size", "900x700", "--snapshot", without});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(QImage(QString::fromStdString(with)).size(), QSize(900, 700));
+  EXPECT_GT(reds(with), reds(without) + 200);
+}
+
+TEST_F(ViewerProgram, SnapshotRequestsThatCannotBeMetFailWithAReason) {
+  const std::string ini = (demo_->path() / "Cartavo.ini").string();
+  const std::string out = (demo_->path() / "never.png").string();
+  struct Case {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"--annotations", (demo_->path() / "none.hwp").string()}, "no annotation file"},
+      {{"--map", "No Such Quad"}, "no map named"},
+      {{"--at", "hello"}, "is not a position"},
+      {{"--at", "N 10 W 10"}, "no map at"},
+      {{"--zoom", "5000"}, "--zoom takes"},
+      {{"--size", "wide"}, "--size takes"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{CARTAVO_VIEWER_PATH, "--ini", ini, "--mapset", "TN", "--snapshot", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = testsupport::RunProgram(args);
+    EXPECT_NE(r.exitCode, 0) << c.reason;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.reason;
+  }
+}
+
 TEST_F(ViewerProgram, ASecondCopyEndsWithCode101) {
   viewer::SingleInstance running;  // stands for a copy that is already open
   ASSERT_FALSE(running.OtherCopyRunning());
