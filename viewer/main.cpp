@@ -209,6 +209,9 @@ int main(int argc, char** argv) {
     window.NewAnnotationFile();
   };
   openAnnotationFile(true);
+  // "Restoring {Spike}...": the map set's measurement spike and its marker (an annotation
+  // file's own spike, placed while opening it, wins).
+  if (window.Annotations().MSpike.empty()) window.SetMeasurementSpike(state.MeasurementSpike);
   loader.SaveAnnotationsIfModified = [&] { return window.AutoSaveAnnotations("when the map set closes"); };
   splash.hide();
 
@@ -226,6 +229,7 @@ int main(int argc, char** argv) {
     reopen = loadState.ReopenProject();
     showFirstMap(false);
     if (!reopen) window.NewAnnotationFile();
+    window.SetMeasurementSpike(state.MeasurementSpike);
   };
 
   int snapshotFailure = 0;

@@ -48,6 +48,7 @@
 #include "viewer/mapwindow/mapcoords.h"
 #include "viewer/mapwindow/readout.h"
 #include "viewer/mapwindow/panels.h"
+#include "viewer/measure/tfdispdistarea.h"
 #include "viewer/qtext.h"
 
 namespace viewer {
@@ -81,6 +82,7 @@ TuTopo::TuTopo(maplib::AppState& state, maplib::MapTable& table, maplib::IniFile
   view_->overlay = [this](QPainter& p, const QRect&) {
     if (options_.Grid1K) DrawGrid(p);
     DrawMapAnnotations(p);
+    DrawLiveSegments(p);
   };
   connect(view_, &MapView::zoomChanged, this, [this](int percent) { state_.CurrentZoom = percent; });
   // The zoom box, the scale bar and the readouts follow 1.2 s after the view repaints,
@@ -126,6 +128,7 @@ void TuTopo::WriteOptions() {
   options_.Height = g.height();
   options_.HighQualityDisp = view_->Smoothing();
   options_.Write(ini_);
+  if (dispDistArea_) dispDistArea_->WriteSettings();
 }
 
 int TuTopo::UsersMapType() const {
@@ -504,6 +507,7 @@ bool TuTopo::eventFilter(QObject* watched, QEvent* e) {
         return true;
       }
       MouseMovedTo(m->pos());
+      MeasureOnMove(m->pos(), m->buttons(), m->modifiers());
       break;
     }
     case QEvent::MouseButtonPress: {
@@ -676,6 +680,10 @@ void TuTopo::NextCoordinateStyle() { curCoordinates_->setCurrentIndex((curCoordi
 
 void TuTopo::NextDistanceUnit() {
   options_.SpikeDistanceDisplayType = (options_.SpikeDistanceDisplayType + 1) % kSpikeUnitCount;
+  if (spikeDistance_) {
+    QSignalBlocker block(spikeDistance_);
+    spikeDistance_->setCurrentIndex(options_.SpikeDistanceDisplayType);
+  }
   DrawScale();
 }
 

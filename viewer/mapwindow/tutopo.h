@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "geodesy/coordinates.h"
@@ -22,6 +23,9 @@
 #include "viewer/annotations/rendergeometry.h"
 #include "viewer/mapwindow/readout.h"
 #include "viewer/mapview/mapview.h"
+#include "viewer/measure/bombsight.h"
+#include "viewer/measure/drawsegment.h"
+#include "viewer/measure/pencil.h"
 #include "viewer/render/annotationpainter.h"
 
 class QComboBox;
@@ -29,6 +33,7 @@ class QLabel;
 class QToolButton;
 class QButtonGroup;
 class QMenu;
+class QToolBar;
 
 namespace maplib {
 class IniFile;
@@ -125,6 +130,18 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   std::string SlideShowStart();
   std::string SlideShowNext();
   std::string SlideShowPrevious();
+  // The measuring aids: the spike box, the bombsight's traced distance (F5 zeroes it),
+  // the spike at the cursor (F6), the jump to the spike, and the pencil's pen.
+  void ZeroTracedDistance();
+  void SetSpikeAtCursor();
+  void JumpToMeasurementSpike();
+  void SetPenWidth(int width);
+  void ChoosePenColour();
+  QComboBox* SpikeBox() const { return spikeDistance_; }
+  const BombsightTrace& Bombsight() const { return bombsight_; }
+  PencilTrace& Pencil() { return *pencil_; }
+  // What a mouse move does for the measuring tools (spike box, traced distance, pencil).
+  void MeasureOnMove(const QPoint& pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
   // "What's This?" at view position `p`: names the annotation there in the status.
   void WhatsThis(const QPoint& p);
   // Deletes the annotation nearest to `p` after asking; from the menu, says when there
@@ -182,6 +199,10 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   void MarkDoubleClick(const geodesy::tLLCoor& ll);
   void ShowMapContextMenu(const QPoint& at, const QPoint& global);
   void DrawMapAnnotations(QPainter& p);
+  void BuildSpikeBox(QToolBar* row);
+  void BuildMeasureMenus(QMenu* edit, QMenu* tools);
+  void DrawLiveSegments(QPainter& p);
+  void AddLiveSegment(const DrawSegment& s);
   void DrawFrameLines(QPainter& p, const annotations::RenderParams& params);
   std::string ShowSlide(const annotations::SlideShow::Result& r);
 
@@ -232,6 +253,16 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   bool showAnnotations_ = true;
   QAction* displayAnnotationsAction_ = nullptr;
   QToolButton* hideWP_ = nullptr;
+
+  QComboBox* spikeDistance_ = nullptr;  // the spike box
+  BombsightTrace bombsight_;
+  std::unique_ptr<PencilHost> pencilHost_;
+  std::unique_ptr<PencilTrace> pencil_;
+  class TfDispDistArea* dispDistArea_ = nullptr;
+  // Segments drawn while dragging or tracing: shown until the view moves or is redrawn
+  // on purpose (F5), as lines drawn straight on the window would be.
+  std::vector<DrawSegment> liveSegments_;
+  std::vector<QAction*> penWidthActions_;  // "Hairline", "1".."9" of the Tools menu
 };
 
 }  // namespace viewer

@@ -99,6 +99,7 @@ void TuTopo::SetMeasurementSpike(const geodesy::tLLCoor& ll) {
 bool TuTopo::OpenAnnotations(const std::filesystem::path& file, bool startupPositioning) {
   AnnotationEnvironmentRef();
   annotationPainter_.ForgetFiles();
+  if (pencil_) pencil_->Forget();
   const bool ok = annoFiles_.OpenAnnotations(file, state_.Config.AutoHWPDir, state_.CurrentMap.Filename,
                                              options_.DispAutoHWP);
   if (ok && startupPositioning) {
@@ -119,6 +120,7 @@ bool TuTopo::OpenAnnotations(const std::filesystem::path& file, bool startupPosi
 void TuTopo::NewAnnotationFile() {
   AnnotationLock lock(*this);
   AnnotationEnvironmentRef();
+  if (pencil_) pencil_->Forget();
   annoFiles_.NewAnnotationFile(state_.Config.UserDir);
   StatusMapName();
   view_->viewport()->update();
@@ -169,6 +171,7 @@ void TuTopo::ClearSystemAnnotations() {
   AnnotationLock lock(*this);
   for (int slot = 0; slot < annotations::kFirstGeneralSlot; ++slot) anno_.FreeSlot(slot);
   anno_.ClearAnnotations(annotations::kKindCornerTick, false);
+  if (pencil_) pencil_->Forget();
   view_->viewport()->update();
 }
 
@@ -183,6 +186,8 @@ bool TuTopo::AutoSaveAnnotations(const std::string& when) {
 
 void TuTopo::AnnotationsAfterMapChange(bool saved, const std::string& autoKey) {
   AnnotationLock lock(*this);
+  if (pencil_) pencil_->Forget();
+  liveSegments_.clear();
   AnnotationEnvironmentRef();
   if (saved) {
     // The set is on disk: read it again with the automatic file of the new map.
@@ -335,6 +340,7 @@ void TuTopo::ShowMapContextMenu(const QPoint& at, const QPoint& global) {
                                              : QString("No Near Waypoint"));
   del->setVisible(nearest >= 0);
   connect(del, &QAction::triggered, this, [this, at] { DeleteNearestWaypoint(at, true); });
+  menu.addAction("{ Set Measurement Spike }", this, [this] { SetSpikeAtCursor(); });
   menu.addAction("What's This?", this, [this, at] { WhatsThis(at); });
   menu.exec(global);
 }

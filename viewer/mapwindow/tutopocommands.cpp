@@ -142,6 +142,7 @@ void TuTopo::BuildToolbar() {
     curCoordinates_->setItemText(i, ReadoutText());
   });
   row->addWidget(curCoordinates_);
+  BuildSpikeBox(row);
   cbElev_ = new QLabel(row);
   cbElev_->setObjectName("cbElev");
   cbElev_->setMinimumWidth(110);
@@ -164,6 +165,7 @@ void TuTopo::BuildMenus() {
     return a;
   };
 
+  QMenu* measureEdit = nullptr;
   QMenu* file = menuBar()->addMenu("&File");
   command(file, "&Open Map Set...", QKeySequence(), [this] {
     if (openMapSet) openMapSet();
@@ -213,8 +215,7 @@ void TuTopo::BuildMenus() {
   later(edit, "&Quick Add Current Location to Waypoints", "F7");
   later(edit, "Ed&it Annotation Source...", "F8");
   edit->addSeparator();
-  later(edit, "{&Measurement Spike} = Current Location", "F6");
-  later(edit, "[ Zero Traced Distance ]", "F5");
+  measureEdit = edit;
 
   QMenu* viewMenu = menuBar()->addMenu("&View");
   struct Zoom {
@@ -317,7 +318,8 @@ void TuTopo::BuildMenus() {
   later(search, "Search by Location or &Map Name...", "Alt+M");
   later(search, "Search by Coordinate &Location...", "Alt+L");
   later(search, "Search &Waypoint List...", "Alt+W");
-  later(search, "Jump to {Measurement Spi&ke}", "Alt+K");
+  command(search, "Jump to {Measurement Spi&ke}", QKeySequence("Alt+K"), [this] { JumpToMeasurementSpike(); })
+      ->setToolTip("Center {Measurement Spike} on screen.");
 
   QMenu* tools = menuBar()->addMenu("&Tools");
   for (auto [text, key, button] : {std::tuple{"&Bombsight Tool", Qt::Key_B, sbBomb_},
@@ -328,7 +330,7 @@ void TuTopo::BuildMenus() {
     a->setShortcut(QKeySequence(key));
     connect(a, &QAction::triggered, button, [b = button] { b->setChecked(true); });
   }
-  later(tools, "&Color", "Ctrl+Shift+C");
+  BuildMeasureMenus(measureEdit, tools);
   tools->addSeparator();
   later(tools, "Coordinate, S&ystem Options...", "Alt+Y");
   later(tools, "&GPS Tool", "Ctrl+Shift+G");
