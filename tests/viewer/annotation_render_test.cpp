@@ -11,6 +11,7 @@
 #include "maplib/userinterface.h"
 #include "tests/support/tempdir.h"
 #include "viewer/annotations/annotationreader.h"
+#include "maplib/maptable.h"
 #include "viewer/render/annotationpainter.h"
 
 namespace {
@@ -187,6 +188,63 @@ TEST(AnnotationRendering, DxfDrawingsNorthUpAndTurned) {
   int said = 0;
   for (const auto& line : missing.ui.logged) said += line.find("DXF File : gone.dxf could not be found.") != std::string::npos;
   EXPECT_EQ(said, 1);
+}
+
+// The map's overlays: the grid every kilometre on a 1:24,000 map, labelled only on paper;
+// graticule ticks; the red frame lines.
+TEST(AnnotationRendering, GridTicksAndFrameLines) {
+  auto draw = [](annotations::RenderParams params) {
+    QImage image(params.width, params.height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    const maplib::MapInfoRecord map = TestMap();
+    viewer::AnnotationContext ctx;
+    ctx.map = &map;
+    ctx.mapIndex = 0;
+    ctx.mapType = maplib::mt24K;
+    viewer::AnnotationPainter().DrawOverlays(p, params, ctx);
+    return image;
+  };
+  auto darkInColumn = [](const QImage& im, int x, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y) n += im.pixelColor(x, y).lightness() < 100;
+    return n;
+  };
+  annotations::RenderParams params;
+  params.width = 400;
+  params.height = 300;
+  params.mppX = 10;
+  params.mppY = -10;
+  params.grid = true;
+  const QImage screen = draw(params);
+  EXPECT_GT(darkInColumn(screen, 100, 20, 280), 60);   // the 421 000 E line, dotted
+  EXPECT_EQ(darkInColumn(screen, 150, 20, 90), 0);     // between lines
+  EXPECT_EQ(darkInColumn(screen, 110, 0, 12), 0);      // no label on the screen
+  params.mode = annotations::RenderMode::Printer;
+  const QImage paper = draw(params);
+  int labelInk = 0;
+  for (int x = 80; x <= 120; ++x) labelInk += darkInColumn(paper, x, 0, 11);
+  EXPECT_GT(labelInk, 20);  // "421,000" written at the top of its line
+
+  annotations::RenderParams frame;
+  frame.width = 400;
+  frame.height = 300;
+  frame.mppX = 10;
+  frame.mppY = -10;
+  frame.originX = -20;
+  frame.frameLines = true;
+  const QImage framed = draw(frame);
+  EXPECT_TRUE(Near(framed.pixelColor(20, 150), QColor(255, 0, 0)));
+  EXPECT_TRUE(Near(framed.pixelColor(21, 150), Qt::white));
+
+  annotations::RenderParams ticks = frame;
+  ticks.frameLines = false;
+  ticks.collarTicks = true;
+  const QImage ticked = draw(ticks);
+  int blue = 0;
+  for (int y = 0; y < ticked.height(); ++y)
+    for (int x = 0; x < ticked.width(); ++x) blue += Near(ticked.pixelColor(x, y), QColor(0, 0, 255), 60);
+  EXPECT_GT(blue, 100);  // minute lines cross the 4 x 3 km map
 }
 
 TEST(AnnotationRendering, MissingImageSaysSo) {

@@ -42,26 +42,36 @@ ScaleBar ComputeScaleBar(long double metresPerImagePixel, int zoom, int unitInde
   return bar;
 }
 
-UtmGrid ComputeUtmGrid(const maplib::MapInfoRecord& map, int mapType, int mapIndex, int zoom, long long scrollX,
-                       long long scrollY, int viewWidth, int viewHeight) {
+UtmGrid ComputeUtmGridAt(const maplib::MapInfoRecord& map, bool fine, long double metresPerPixel, double originX,
+                         double originY, int viewWidth, int viewHeight) {
   UtmGrid grid;
-  const bool fine = mapType == maplib::mt24K || mapType == maplib::mt63K || mapIndex == maplib::kMosaika24K ||
-                    mapIndex == maplib::kMosaika63K;
   grid.spacing = fine ? 1000 : 10000;
-  if (zoom <= 0 || map.UTMScaleX == 0) return grid;
-  const long double m = map.UTMScaleX * 100 / zoom;  // metres per view pixel
+  if (!(metresPerPixel > 0)) return grid;
+  const long double m = metresPerPixel;
   const long double S = grid.spacing;
-  auto lines = [&](long double a, long double b, long double origin, long double perPixel, long long scroll,
-                   int extent, std::vector<GridLine>& out) {
+  auto lines = [&](long double a, long double b, long double origin, long double perPixel, double scroll, int extent,
+                   std::vector<GridLine>& out) {
     const long double lo = std::trunc(std::min(a, b) / S) * S - S, hi = std::max(a, b) + S;
     for (long double v = lo; v <= hi; v += S) {
       const long long p = std::llround((v - origin) / perPixel - scroll);
       if (p >= 12 && p <= extent - 13) out.push_back({static_cast<int>(p), std::llround(v)});
     }
   };
-  lines(map.WUTM, map.EUTM, map.UTMOriginX, m, scrollX, viewWidth, grid.eastings);
-  lines(map.NUTM, map.SUTM, map.UTMOriginY, -m, scrollY, viewHeight, grid.northings);
+  lines(map.WUTM, map.EUTM, map.UTMOriginX, m, originX, viewWidth, grid.eastings);
+  lines(map.NUTM, map.SUTM, map.UTMOriginY, -m, originY, viewHeight, grid.northings);
   return grid;
+}
+
+bool FineGrid(int mapType, int mapIndex) {
+  return mapType == maplib::mt24K || mapType == maplib::mt63K || mapIndex == maplib::kMosaika24K ||
+         mapIndex == maplib::kMosaika63K;
+}
+
+UtmGrid ComputeUtmGrid(const maplib::MapInfoRecord& map, int mapType, int mapIndex, int zoom, long long scrollX,
+                       long long scrollY, int viewWidth, int viewHeight) {
+  if (zoom <= 0 || map.UTMScaleX == 0) return UtmGrid{FineGrid(mapType, mapIndex) ? 1000 : 10000, {}, {}};
+  return ComputeUtmGridAt(map, FineGrid(mapType, mapIndex), map.UTMScaleX * 100 / zoom, static_cast<double>(scrollX),
+                          static_cast<double>(scrollY), viewWidth, viewHeight);
 }
 
 std::string ElevationText(bool found, long double metres, int elevUnits) {

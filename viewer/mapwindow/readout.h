@@ -35,6 +35,11 @@ struct UtmGrid {
 // fall at least 12 pixels inside the view. Square pixels are assumed (UTMScaleX both ways).
 UtmGrid ComputeUtmGrid(const maplib::MapInfoRecord& map, int mapType, int mapIndex, int zoom, long long scrollX,
                        long long scrollY, int viewWidth, int viewHeight);
+// The same at any drawing scale (screen, printer, export): `fine` for 1 km squares.
+UtmGrid ComputeUtmGridAt(const maplib::MapInfoRecord& map, bool fine, long double metresPerPixel, double originX,
+                         double originY, int viewWidth, int viewHeight);
+// 1 km squares: 1:24,000 and 1:63,360 maps and Mosaika maps.
+bool FineGrid(int mapType, int mapIndex);
 
 // The elevation box: 1 decimal and " M" (unit 1) or converted to feet and " Ft" (unit
 // 0); " -?- M" / " -?- Ft" when no elevation is known there.

@@ -80,8 +80,7 @@ TuTopo::TuTopo(maplib::AppState& state, maplib::MapTable& table, maplib::IniFile
   statusBar()->addWidget(statusPanel_, 1);
 
   view_->overlay = [this](QPainter& p, const QRect&) {
-    if (options_.Grid1K) DrawGrid(p);
-    DrawMapAnnotations(p);
+    DrawMapAnnotations(p);  // the grid and frame lines too
     DrawLiveSegments(p);
   };
   connect(view_, &MapView::zoomChanged, this, [this](int percent) { state_.CurrentZoom = percent; });
@@ -690,18 +689,6 @@ void TuTopo::NextDistanceUnit() {
 void TuTopo::CopyCursorPosition() {
   if (!cursorOnMap_) return;
   QGuiApplication::clipboard()->setText(ToQt(CopiedPosition(options_.DefCoorType, cursorLatLon_)));
-}
-
-void TuTopo::DrawGrid(QPainter& p) {
-  const UtmGrid grid =
-      ComputeUtmGrid(state_.CurrentMap, table_.TypeOf(state_.CurrentMapIndex), state_.CurrentMapIndex, view_->Scale(),
-                     view_->ScrollX(), view_->ScrollY(), view_->Geometry().ViewWidth(), view_->Geometry().ViewHeight());
-  // Dotted black, width max(1, round(0.5 x 96 / 72)) on the screen.
-  QPen pen(Qt::black, 1, Qt::DotLine);
-  p.setPen(pen);
-  const int w = view_->Geometry().ViewWidth(), h = view_->Geometry().ViewHeight();
-  for (const auto& l : grid.eastings) p.drawLine(l.position, 0, l.position, h);
-  for (const auto& l : grid.northings) p.drawLine(0, l.position, w, l.position);
 }
 
 void TuTopo::Log(const std::string& line) { logger_.Log(line); }

@@ -180,7 +180,6 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   void NextCoordinateStyle();
   void NextDistanceUnit();
   void CopyCursorPosition();
-  void DrawGrid(QPainter& p);
   // Shift and Ctrl switch the mouse tool while they are held (key and mouse events).
   void ApplyModifiers(Qt::KeyboardModifiers modifiers);
   void PressTool(Tool tool);
@@ -203,7 +202,6 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   void BuildMeasureMenus(QMenu* edit, QMenu* tools);
   void DrawLiveSegments(QPainter& p);
   void AddLiveSegment(const DrawSegment& s);
-  void DrawFrameLines(QPainter& p, const annotations::RenderParams& params);
   std::string ShowSlide(const annotations::SlideShow::Result& r);
 
   maplib::AppState& state_;

@@ -264,27 +264,15 @@ void TuTopo::SetAnnotationsShown(bool on) {
   view_->viewport()->update();
 }
 
-void TuTopo::DrawFrameLines(QPainter& p, const annotations::RenderParams& params) {
-  const maplib::MapInfoRecord& m = state_.CurrentMap;
-  p.setPen(QPen(Qt::red, 1));
-  for (long double e : {m.WUTM, m.EUTM}) {
-    const double x = annotations::UtmToCanvas(e, m.NUTM, m, params).x;
-    p.drawLine(QPointF(x, 0), QPointF(x, params.height));
-  }
-  for (long double n : {m.NUTM, m.SUTM}) {
-    const double y = annotations::UtmToCanvas(m.WUTM, n, m, params).y;
-    p.drawLine(QPointF(0, y), QPointF(params.width, y));
-  }
-}
-
 void TuTopo::DrawMapAnnotations(QPainter& p) {
   if (!view_->HasImage() || state_.CurrentMap.UTMScaleX == 0) return;
   const annotations::RenderParams params = ScreenRenderParams();
-  if (params.frameLines) DrawFrameLines(p, params);
-  if (!showAnnotations_) return;
   AnnotationContext ctx;
   ctx.map = &state_.CurrentMap;
   ctx.mapIndex = state_.CurrentMapIndex;
+  ctx.mapType = table_.TypeOf(state_.CurrentMapIndex);
+  annotationPainter_.DrawOverlays(p, params, ctx);
+  if (!showAnnotations_) return;
   ctx.annotateCollars = options_.AnnotateCollars;
   ctx.env = &AnnotationEnvironmentRef();
   ctx.imageFolders = {state_.Config.AnnotationFile.parent_path(), state_.Config.ImagesDir, state_.Config.ProgramDir};

@@ -24,6 +24,7 @@ namespace viewer {
 struct AnnotationContext {
   const maplib::MapInfoRecord* map = nullptr;  // the map on screen
   int mapIndex = -1;
+  int mapType = 0;  // its series (1:24,000 ...), for the grid and tick spacing
   bool annotateCollars = true;
   const annotations::AnnotationEnvironment* env = nullptr;  // tokens in labels, messages
   // Where image symbols are looked for after the name as written: the annotation
@@ -39,6 +40,10 @@ class AnnotationPainter {
   // area) into the annotations.
   void DrawAnnotations(QPainter& p, annotations::tAnnoSet& set, const annotations::RenderParams& params,
                        const AnnotationContext& ctx);
+  // The map's overlays of one pass: collar ticks, the UTM grid and the frame lines, as
+  // the parameters ask; in printer and export modes the ticks and grid lines are
+  // labelled.
+  void DrawOverlays(QPainter& p, const annotations::RenderParams& params, const AnnotationContext& ctx);
   // Looks for drawings and images again (after the annotation file was read again).
   void ForgetFiles();
 
