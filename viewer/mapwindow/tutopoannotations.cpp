@@ -329,6 +329,16 @@ void TuTopo::ShowMapContextMenu(const QPoint& at, const QPoint& global) {
   del->setVisible(nearest >= 0);
   connect(del, &QAction::triggered, this, [this, at] { DeleteNearestWaypoint(at, true); });
   menu.addAction("{ Set Measurement Spike }", this, [this] { SetSpikeAtCursor(); });
+  QMenu* pencil = menu.addMenu("Pencil Attributes");
+  pencil->setEnabled(sbDraw_->isChecked());
+  pencil->addAction("Pencil Color", this, [this] { ChoosePenColour(); });
+  QMenu* width = pencil->addMenu("Pencil Width");
+  const int checked = CheckedPenWidthItem(options_.PenWidth);
+  for (int w = 0; w <= 9; ++w) {
+    QAction* a = width->addAction(w == 0 ? QString("Hairline") : QString::number(w), this, [this, w] { SetPenWidth(w); });
+    a->setCheckable(w != 0);
+    a->setChecked(w != 0 && w == checked);
+  }
   menu.addAction("What's This?", this, [this, at] { WhatsThis(at); });
   menu.exec(global);
 }

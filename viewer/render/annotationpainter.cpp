@@ -259,6 +259,18 @@ const AnnotationPainter::Sprite& AnnotationPainter::LabelSprite(int slot, const 
   double angle = std::fmod(static_cast<double>(t.TextRotation), 360.0);
   if (angle < 0) angle += 360;
   if (angle < 0.5) angle = 0;
+  if (angle == 0 && lines.size() == 1 && t.TextBackStyle == 0) {
+    // One unturned line on its box: an opaque picture of exactly the box, which is
+    // copied, not blended, when placed.
+    const int iw = std::max(1, static_cast<int>(std::ceil(w))), ih = std::max(1, static_cast<int>(std::ceil(h)));
+    sprite.image = QImage(iw, ih, QImage::Format_RGB32);
+    sprite.image.fill(ColourOf(t.TextBackColor));
+    QPainter sp(&sprite.image);
+    sp.setRenderHint(QPainter::TextAntialiasing, true);
+    PaintLabelLines(sp, t, f, lines, sprite.lineWidths);
+    sprite.offset = QPointF(-w / 2, -h / 2);
+    return sprite;
+  }
   // The block turned about its centre, with room for the halo.
   const double rad = angle * 3.14159265358979323846 / 180;
   const double bw = std::fabs(w * std::cos(rad)) + std::fabs(h * std::sin(rad)) + 6;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "tests/viewer/annotations/harness.h"
 
@@ -389,4 +390,32 @@ TEST(Pool, AddAnnotationReplacesSemicolonsAndSaysWhenFull) {
   slot = kSlotFound;
   set.AddAnnotation(slot, "", "found", kKindSystem, geodesy::MakeLatLon(40, -111), "", FactoryStyle(), "");
   EXPECT_FALSE(set.IsModified());
+}
+
+// The showcase file of the documentation: every symbol kind, a joined route, a path, a
+// drawing, relative positions and labels in every direction, read without a warning.
+TEST(Fixtures, TheShowcaseFileReadsCleanly) {
+  Harness h;
+  const std::filesystem::path file = std::filesystem::path(CARTAVO_SOURCE_DIR) / "docs/showcase/showcase.hwp";
+  h.reader.LoadAnnotations(file, {}, {}, false, kKindUser);
+  for (const auto& line : h.ui.logged) {
+    EXPECT_EQ(line.find("Unknown"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Bad color"), std::string::npos) << line;
+  }
+  EXPECT_EQ(h.set.Title, "Showcase");
+  std::set<int> kinds;
+  int joined = 0, relative = 0;
+  bool path = false, drawing = false;
+  for (const auto* a : h.Used()) {
+    kinds.insert(a->Style.Symbol.SymKind);
+    joined += a->Style.Line.LineMode == lmOn;
+    relative += !a->RelText.empty();
+    path |= !a->Style.Path.empty();
+    drawing |= a->Style.DxfFile == "barn.dxf";
+  }
+  for (int k = 1; k < kSymKindCount; ++k) EXPECT_TRUE(kinds.count(k)) << "symbol kind " << k;
+  EXPECT_EQ(joined, 3);
+  EXPECT_GT(relative, 10);
+  EXPECT_TRUE(path);
+  EXPECT_TRUE(drawing);
 }
