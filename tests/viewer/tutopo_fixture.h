@@ -26,19 +26,20 @@ struct Fixture {
   maplib::IniFile ini{""};
   viewer::TLogger logger;
 
-  Fixture() {
+  explicit Fixture(bool firstMap = true) {
     fs::create_directories(dir / "MAPDATA");
     fs::create_directories(dir / "CACHE");
     state.Config = maplib::DefaultConfig(dir / "bin");
     state.Config.DataDir = dir / "MAPDATA";
     state.Config.CacheDir = dir / "CACHE";
     state.StateCode = "UT";
-    AddMap("K40111G1", "Test Quad", 420000);
+    if (firstMap) AddMap("K40111G1", "Test Quad", 420000);
   }
 
   // A 400 x 300 map of 10 m pixels whose north-west corner is at (`west` E, 4 515 000 N)
-  // in zone 12, with its compressed file in MAPDATA.
-  void AddMap(const std::string& filename, const std::string& name, long double west) {
+  // in zone 12, with its compressed file in MAPDATA; its neatline lies `collar` metres
+  // inside the picture on every side.
+  void AddMap(const std::string& filename, const std::string& name, long double west, long double collar = 0) {
     maplib::MapInfoRecord r;
     r.Filename = filename;
     r.MapName = name;
@@ -50,16 +51,16 @@ struct Fixture {
     r.Width = 400;
     r.Height = 300;
     geodesy::tLLCoor nw, se;
-    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, west, 4515000), geodesy::dNAD27, nw);
-    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, west + 4000, 4512000), geodesy::dNAD27, se);
+    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, west + collar, 4515000 - collar), geodesy::dNAD27, nw);
+    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, west + 4000 - collar, 4512000 + collar), geodesy::dNAD27, se);
     r.NorthLat = nw.Y;
     r.WestLon = nw.X;
     r.SouthLat = se.Y;
     r.EastLon = se.X;
-    r.WUTM = west;
-    r.NUTM = 4515000;
-    r.EUTM = west + 4000;
-    r.SUTM = 4512000;
+    r.WUTM = west + collar;
+    r.NUTM = 4515000 - collar;
+    r.EUTM = west + 4000 - collar;
+    r.SUTM = 4512000 + collar;
     table.Add(r);
     maplib::PaletteImage im;
     im.width = 400;
