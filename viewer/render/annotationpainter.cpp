@@ -141,10 +141,17 @@ const AnnotationPainter::Sprite* AnnotationPainter::SymbolSprite(const annotatio
   k.kind = s.SymKind;
   k.pen = s.SymPen;
   k.brush = s.SymBrush;
+  // Neighbouring waypoints mostly share their style: the last one found is checked first.
+  if (lastSymbol_ && lastSymbol_->key.size() == sizeof k && std::memcmp(lastSymbol_->key.data(), &k, sizeof k) == 0)
+    return lastSymbol_;
   const std::string buf(reinterpret_cast<const char*>(&k), sizeof k);
   auto it = symbols_.find(buf);
+  if (it != symbols_.end() && !it->second.image.isNull()) lastSymbol_ = &it->second;
   if (it != symbols_.end()) return it->second.image.isNull() ? nullptr : &it->second;
-  if (symbols_.size() > 512) symbols_.clear();
+  if (symbols_.size() > 512) {
+    symbols_.clear();
+    lastSymbol_ = nullptr;
+  }
   Sprite sprite;
   sprite.key = buf;
   const annotations::SymbolShape shape = annotations::SymbolGeometry(s, params);
@@ -236,15 +243,21 @@ const AnnotationPainter::Sprite& AnnotationPainter::LabelSprite(int slot, const 
   k.size = t.FontSize;
   k.style = t.FontStyle;
   k.backStyle = t.TextBackStyle;
+  if (labels_.size() <= static_cast<size_t>(slot)) labels_.resize(annotations::kSlotCount);
+  Sprite& sprite = labels_[slot];
+  // The key is the style's bytes, the font name and the text; compared in place, so an
+  // unchanged label costs no allocation.
+  const size_t fontAt = sizeof k, textAt = sizeof k + t.FontName.size() + 1;
+  if (sprite.key.size() == textAt + text.size() && std::memcmp(sprite.key.data(), &k, sizeof k) == 0 &&
+      sprite.key.compare(fontAt, t.FontName.size(), t.FontName) == 0 && sprite.key[textAt - 1] == '\0' &&
+      sprite.key.compare(textAt, text.size(), text) == 0)
+    return sprite;
   std::string key;
-  key.reserve(text.size() + sizeof k + t.FontName.size() + 1);
+  key.reserve(textAt + text.size());
   key.append(reinterpret_cast<const char*>(&k), sizeof k);
   key += t.FontName;
   key += '\0';
   key += text;
-  if (labels_.size() <= static_cast<size_t>(slot)) labels_.resize(annotations::kSlotCount);
-  Sprite& sprite = labels_[slot];
-  if (sprite.key == key) return sprite;
   sprite = Sprite{};
   sprite.key = std::move(key);
   FontEntry& f = FontFor(t, dpi);
@@ -432,6 +445,7 @@ void AnnotationPainter::DrawOverlays(QPainter& p, const annotations::RenderParam
 
 void AnnotationPainter::ForgetFiles() {
   missingDxf_.clear();
+  lastSymbol_ = nullptr;
   images_.clear();
   annotations::ClearDxfCache();
 }

@@ -82,6 +82,7 @@ class AnnotationPainter {
   std::vector<Sprite> labels_;                            // by slot
   std::map<std::string, Sprite> symbols_;                 // by symbol style and scale
   std::set<std::string> missingDxf_;                      // drawings already reported missing
+  const Sprite* lastSymbol_ = nullptr;                    // the symbol picture used last
 };
 
 QColor ColourOf(uint32_t bbggrr);
