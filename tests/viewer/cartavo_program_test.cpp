@@ -75,7 +75,10 @@ TEST_F(ViewerProgram, SnapshotsShowTheAnnotationsAskedFor) {
     return n;
   };
   const std::string with = (demo_->path() / "with.png").string(), without = (demo_->path() / "without.png").string();
-  const std::string showcase = std::string(CARTAVO_SOURCE_DIR) + "/docs/showcase/showcase.hwp";
+  // A copy, so that nothing the viewer does can touch the source tree.
+  std::filesystem::copy(std::string(CARTAVO_SOURCE_DIR) + "/docs/showcase", demo_->path() / "showcase",
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  const std::string showcase = (demo_->path() / "showcase" / "showcase.hwp").string();
   auto r = testsupport::RunProgram({CARTAVO_VIEWER_PATH, "--ini", ini, "--mapset", "TN", "--annotations", showcase, "--at",
                                     "N 36.5660 W 84.1960", "--zoom", "200", "--size", "900x700", "--snapshot", with});
   ASSERT_EQ(r.exitCode, 0) << r.err;
