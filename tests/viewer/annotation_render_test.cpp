@@ -247,6 +247,16 @@ TEST(AnnotationRendering, GridTicksAndFrameLines) {
   EXPECT_GT(blue, 100);  // minute lines cross the 4 x 3 km map
 }
 
+// Sizes and angles far beyond any screen draw nothing of their own and stop nothing else.
+TEST(AnnotationRendering, AbsurdSizesAreLeftOut) {
+  Scene s;
+  s.Load("<Symbol Circle X=99999999999999 M=-1 _Red> <Font 12 Black R=99999999999999> " + At(100, 100) +
+         "; huge\r\n<Symbol Circle X=200 M=-1 _Lime> " + At(300, 100) + ";\r\n");
+  const QImage im = s.Draw();
+  EXPECT_TRUE(Near(im.pixelColor(300, 100), QColor(0, 255, 0)));
+  EXPECT_FALSE(Near(im.pixelColor(150, 150), QColor(255, 0, 0)));
+}
+
 TEST(AnnotationRendering, MissingImageSaysSo) {
   Scene s;
   s.Load("<Symbol Image \"nothere.bmp\" M=-1> <Font 12 Red> " + At(100, 100) + ";\r\n");

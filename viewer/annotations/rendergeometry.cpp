@@ -275,6 +275,7 @@ LabelLayout LayoutLabel(const std::vector<double>& lineWidths, double lineHeight
   l.blockWidth = w;
   l.blockHeight = h;
   double a = std::fmod(rotation, 360.0);
+  if (!std::isfinite(a)) a = 0;
   if (a < 0) a += 360;
   if (a < 0.5) a = 0;
   l.angle = a;

@@ -189,6 +189,11 @@ void AnnotationPainter::DrawSymbol(QPainter& p, const annotations::AnnoType& a, 
   }
   const annotations::SymbolShape shape = annotations::SymbolGeometry(s, params);
   gap = shape.gap;
+  // A symbol sized beyond any screen (a typing slip of many digits) is not drawn: the
+  // painter would spend its time on coordinates nobody can see.
+  double reach = std::max({0.0, shape.rx, shape.ry});
+  for (const Pixel& v : shape.points) reach = std::max({reach, std::fabs(v.x), std::fabs(v.y)});
+  if (!(reach < 1e6)) return;
   PaintSymbol(p, shape, s, c, params.dpi);
   if (shape.kind != annotations::SymbolShape::Kind::Image) return;
   const QImage* im = ImageFor(s.SymImage, ctx);
@@ -270,6 +275,7 @@ const AnnotationPainter::Sprite& AnnotationPainter::LabelSprite(int slot, const 
   const double w = *std::max_element(sprite.lineWidths.begin(), sprite.lineWidths.end());
   const double h = sprite.lineHeight * static_cast<double>(lines.size());
   double angle = std::fmod(static_cast<double>(t.TextRotation), 360.0);
+  if (!std::isfinite(angle)) angle = 0;
   if (angle < 0) angle += 360;
   if (angle < 0.5) angle = 0;
   if (angle == 0 && lines.size() == 1 && t.TextBackStyle == 0) {
