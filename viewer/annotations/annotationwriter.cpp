@@ -1,6 +1,7 @@
 #include "viewer/annotations/annotationwriter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -249,10 +250,13 @@ std::string AnnotationFileText(const tAnnoSet& set, const fs::path& file, const 
 
 namespace {
 
-// Writes and syncs `bytes` to `file`; false with errno kept on failure.
-bool WriteSynced(const fs::path& file, const std::string& bytes) {
+// Writes and syncs `bytes` to `file`, with the permissions of `like` when that exists;
+// false with errno kept on failure.
+bool WriteSynced(const fs::path& file, const std::string& bytes, const fs::path& like = {}) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
+  struct stat st {};
+  if (!like.empty() && ::stat(like.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -302,7 +306,7 @@ bool WriteAnnotationsToHWPFile(tAnnoSet& set, const fs::path& file, const Annota
 
   // The header names the file being saved, not the temporary.
   const std::string text = AnnotationFileText(set, target, env);
-  if (!WriteSynced(temp, text)) {
+  if (!WriteSynced(temp, text, target)) {  // a private file stays private
     std::error_code ec;
     fs::remove(temp, ec);
     env.Error("There was an error writing the annotations to " + temp.string() +

@@ -51,6 +51,19 @@ TEST(SafeWrite, KeepsTheOldFileAsBackup) {
   EXPECT_TRUE(h.Logged("Annotations written to " + file.string()));
 }
 
+TEST(SafeWrite, APrivateFileStaysPrivate) {
+  Harness h;
+  const auto file = h.dir / "trip.hwp";
+  AddWaypoints(h.set, 1, "a");
+  ASSERT_TRUE(WriteAnnotationsToHWPFile(h.set, file, h.env));
+  ::chmod(file.c_str(), 0600);
+  AddWaypoints(h.set, 1, "b");
+  ASSERT_TRUE(WriteAnnotationsToHWPFile(h.set, file, h.env));
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST(SafeWrite, UnwritableTemporaryLeavesEverythingAsItWas) {
   Harness h;
   const auto file = h.dir / "trip.hwp";
