@@ -104,9 +104,11 @@ RenderParams Params() {
   return p;
 }
 
-void Ours(benchmark::State& state) {
+// One pass a frame; `spread`: the waypoints lie over the whole map and the view shows
+// its middle.
+void Pass(benchmark::State& state, bool spread) {
   EnsureApp();
-  Fixture& f = const_cast<Fixture&>(Waypoints(static_cast<int>(state.range(0))));
+  Fixture& f = const_cast<Fixture&>(Waypoints(static_cast<int>(state.range(0)), spread));
   QImage target(1920, 1080, QImage::Format_RGB32);
   viewer::AnnotationPainter painter;
   annotations::AnnotationEnvironment env;
@@ -114,12 +116,20 @@ void Ours(benchmark::State& state) {
   ctx.map = &Map();
   ctx.mapIndex = 0;
   ctx.env = &env;
+  RenderParams params = Params();
+  if (spread) {
+    params.originX = (5700 - 1920) / 2;
+    params.originY = (4600 - 1080) / 2;
+  }
   for (auto _ : state) {
     target.fill(Qt::white);
     QPainter p(&target);
-    painter.DrawAnnotations(p, *f.set, Params(), ctx);
+    painter.DrawAnnotations(p, *f.set, params, ctx);
   }
 }
+
+void Ours(benchmark::State& state) { Pass(state, false); }
+void OursSpread(benchmark::State& state) { Pass(state, true); }
 
 void PlainQt(benchmark::State& state) {
   EnsureApp();
@@ -138,27 +148,6 @@ void PlainQt(benchmark::State& state) {
       p.drawEllipse(f.pixels[i], 5, 5);
       p.drawText(f.pixels[i] + QPointF(10, 4), f.words[i]);
     }
-  }
-}
-
-// The view in the middle of a map that holds the waypoints all over.
-void OursSpread(benchmark::State& state) {
-  EnsureApp();
-  Fixture& f = const_cast<Fixture&>(Waypoints(static_cast<int>(state.range(0)), true));
-  QImage target(1920, 1080, QImage::Format_RGB32);
-  viewer::AnnotationPainter painter;
-  annotations::AnnotationEnvironment env;
-  viewer::AnnotationContext ctx;
-  ctx.map = &Map();
-  ctx.mapIndex = 0;
-  ctx.env = &env;
-  RenderParams params = Params();
-  params.originX = (5700 - 1920) / 2;
-  params.originY = (4600 - 1080) / 2;
-  for (auto _ : state) {
-    target.fill(Qt::white);
-    QPainter p(&target);
-    painter.DrawAnnotations(p, *f.set, params, ctx);
   }
 }
 

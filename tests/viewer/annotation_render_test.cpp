@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include "tests/viewer/annotations/testmap.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -18,27 +20,7 @@ namespace {
 
 using namespace annotations;
 
-// A map of 10 m pixels in zone 12, pixel (0, 0) at 420 000 E, 4 515 000 N, 400 x 300.
-maplib::MapInfoRecord TestMap() {
-  maplib::MapInfoRecord r;
-  r.UTMZone = 12;
-  r.UTMOriginX = 420000;
-  r.UTMOriginY = 4515000;
-  r.UTMScaleX = 10;
-  r.UTMScaleY = -10;
-  geodesy::tLLCoor nw, se;
-  geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 420000, 4515000), geodesy::dNAD27, nw);
-  geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 424000, 4512000), geodesy::dNAD27, se);
-  r.NorthLat = nw.Y;
-  r.WestLon = nw.X;
-  r.SouthLat = se.Y;
-  r.EastLon = se.X;
-  r.WUTM = 420000;
-  r.NUTM = 4515000;
-  r.EUTM = 424000;
-  r.SUTM = 4512000;
-  return r;
-}
+using annotest::TestMap;
 
 // The position at image pixel (x, y).
 std::string At(double x, double y) {

@@ -2,6 +2,8 @@
 // paths and the slide show.
 #include <gtest/gtest.h>
 
+#include "tests/viewer/annotations/testmap.h"
+
 #include <cmath>
 
 #include "geodesy/area.h"
@@ -12,27 +14,7 @@ using namespace annotations;
 
 namespace {
 
-// A map of 10 m pixels in zone 12 whose image pixel (0, 0) is 420 000 E, 4 515 000 N.
-maplib::MapInfoRecord TestMap() {
-  maplib::MapInfoRecord r;
-  r.UTMZone = 12;
-  r.UTMOriginX = 420000;
-  r.UTMOriginY = 4515000;
-  r.UTMScaleX = 10;
-  r.UTMScaleY = -10;
-  geodesy::tLLCoor nw, se;
-  geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 420000, 4515000), geodesy::dNAD27, nw);
-  geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 424000, 4512000), geodesy::dNAD27, se);
-  r.NorthLat = nw.Y;
-  r.WestLon = nw.X;
-  r.SouthLat = se.Y;
-  r.EastLon = se.X;
-  r.WUTM = 420000;
-  r.NUTM = 4515000;
-  r.EUTM = 424000;
-  r.SUTM = 4512000;
-  return r;
-}
+using annotest::TestMap;
 
 RenderParams Params(double zoomPercent = 100) {
   RenderParams p;
