@@ -286,9 +286,13 @@ fs::path Absolute(const fs::path& p) {
 
 }  // namespace
 
-bool WriteAnnotationText(tAnnoSet& set, const fs::path& file, const AnnotationEnvironment& env) {
+bool WriteAnnotationText(const tAnnoSet& set, const fs::path& file, const AnnotationEnvironment& env,
+                         const fs::path& savedAs) {
   const fs::path full = Absolute(file);
-  if (!WriteSynced(full, AnnotationFileText(set, full, env))) {
+  const fs::path named = savedAs.empty() ? full : Absolute(savedAs);
+  if (!WriteSynced(full, AnnotationFileText(set, named, env), named)) {  // a private file stays private
+    std::error_code ec;
+    if (!savedAs.empty()) fs::remove(full, ec);  // no half-written temporary is left
     env.Error("There was an error writing the annotations to " + full.string() +
               ". Check the output file/path and try again.");
     return false;
@@ -304,13 +308,7 @@ bool WriteAnnotationsToHWPFile(tAnnoSet& set, const fs::path& file, const Annota
   temp.replace_extension(".~");
   backup.replace_extension(".bak");
 
-  // The header names the file being saved, not the temporary.
-  const std::string text = AnnotationFileText(set, target, env);
-  if (!WriteSynced(temp, text, target)) {  // a private file stays private
-    std::error_code ec;
-    fs::remove(temp, ec);
-    env.Error("There was an error writing the annotations to " + temp.string() +
-              ". Check the output file/path and try again.");
+  if (!WriteAnnotationText(set, temp, env, target)) {
     env.Log("ERR.uWPI.WriteAnnotationsToHWPFile Unable to save annotations (" + temp.string() + ")");
     return false;
   }

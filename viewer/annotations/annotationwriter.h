@@ -23,8 +23,11 @@ std::string WaypointLine(const AnnoType& a);
 // The whole file text as it would be written to `file`.
 std::string AnnotationFileText(const tAnnoSet& set, const std::filesystem::path& file,
                                const AnnotationEnvironment& env);
-// Writes the file itself (no temporary); false, with the error dialog, on failure.
-bool WriteAnnotationText(tAnnoSet& set, const std::filesystem::path& file, const AnnotationEnvironment& env);
+// Writes the file itself (no temporary); false, with the error dialog, on failure. With
+// `savedAs` the text is the temporary of that file: its header names it, it gets its
+// permissions, and a failed write leaves no temporary behind.
+bool WriteAnnotationText(const tAnnoSet& set, const std::filesystem::path& file, const AnnotationEnvironment& env,
+                         const std::filesystem::path& savedAs = {});
 // The safe write: a temporary ".~" file written and synced, the old file kept as ".bak",
 // then the temporary renamed over the file. The file is never missing: at every moment
 // it is the old one or the new one. The set is marked not modified only when the new

@@ -143,7 +143,7 @@ bool TuTopo::SaveAnnotations() {
   if (state_.Config.AnnotationFile.empty()) return SaveAnnotationsAs();
   AnnotationLock lock(*this);
   AnnotationEnvironmentRef();
-  return annoFiles_.SaveAnnotationsTo(state_.Config.AnnotationFile);
+  return annoFiles_.SaveAnnotations();
 }
 
 bool TuTopo::SaveAnnotationsAs() {
