@@ -11,6 +11,33 @@
 namespace maplib {
 namespace {
 std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// Writes all of `bytes`, syncs and closes `fd` (closed in every case).
+bool WriteAllAndSync(int fd, std::string_view bytes, const std::string& name, std::string& err) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = ErrnoText("write to " + name + " failed");
+      close(fd);
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (fsync(fd) != 0) {
+    err = ErrnoText("flushing " + name + " failed");
+    close(fd);
+    return false;
+  }
+  if (close(fd) != 0) {
+    err = ErrnoText("closing " + name + " failed");
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool WriteFileSafely(const std::filesystem::path& target, std::string_view bytes,
@@ -35,28 +62,7 @@ bool WriteFileSafely(const std::filesystem::path& target, std::string_view bytes
   if (stat(target.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
   else fchmod(fd, 0644);
 
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = ErrnoText("write to " + tmpl + " failed");
-      close(fd);
-      unlink(tmpl.c_str());
-      return fail(err);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (fsync(fd) != 0) {
-    err = ErrnoText("flushing " + tmpl + " failed");
-    close(fd);
-    unlink(tmpl.c_str());
-    return fail(err);
-  }
-  if (close(fd) != 0) {
-    err = ErrnoText("closing " + tmpl + " failed");
+  if (!WriteAllAndSync(fd, bytes, tmpl, err)) {
     unlink(tmpl.c_str());
     return fail(err);
   }
@@ -66,6 +72,30 @@ bool WriteFileSafely(const std::filesystem::path& target, std::string_view bytes
     return fail(err);
   }
   return true;
+}
+
+bool WriteSyncedFile(const std::filesystem::path& file, std::string_view bytes,
+                     const std::filesystem::path& permissionsOf, std::string* error) {
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (error) *error = ErrnoText("cannot create " + file.string());
+    return false;
+  }
+  struct stat st {};
+  if (!permissionsOf.empty() && stat(permissionsOf.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
+  std::string err;
+  if (!WriteAllAndSync(fd, bytes, file.string(), err)) {
+    if (error) *error = err;
+    return false;
+  }
+  return true;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 }  // namespace maplib

@@ -1,13 +1,9 @@
 #include "viewer/annotations/annotationwriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "common/numtext.h"
 #include "common/text1252.h"
@@ -16,6 +12,7 @@
 #include "geodesy/mgrs.h"
 #include "geodesy/numberformat.h"
 #include "geodesy/utm.h"
+#include "maplib/safewrite.h"
 #include "viewer/annotations/annokeywords.h"
 #include "viewer/annotations/tokens.h"
 
@@ -250,34 +247,6 @@ std::string AnnotationFileText(const tAnnoSet& set, const fs::path& file, const 
 
 namespace {
 
-// Writes and syncs `bytes` to `file`, with the permissions of `like` when that exists;
-// false with errno kept on failure.
-bool WriteSynced(const fs::path& file, const std::string& bytes, const fs::path& like = {}) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (!like.empty() && ::stat(like.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(fd);
-      errno = saved;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return false;
-  }
-  return ::close(fd) == 0;
-}
-
 fs::path Absolute(const fs::path& p) {
   std::error_code ec;
   fs::path a = fs::absolute(p, ec);
@@ -290,7 +259,7 @@ bool WriteAnnotationText(const tAnnoSet& set, const fs::path& file, const Annota
                          const fs::path& savedAs) {
   const fs::path full = Absolute(file);
   const fs::path named = savedAs.empty() ? full : Absolute(savedAs);
-  if (!WriteSynced(full, AnnotationFileText(set, named, env), named)) {  // a private file stays private
+  if (!maplib::WriteSyncedFile(full, AnnotationFileText(set, named, env), named, nullptr)) {  // a private file stays private
     std::error_code ec;
     if (!savedAs.empty()) fs::remove(full, ec);  // no half-written temporary is left
     env.Error("There was an error writing the annotations to " + full.string() +
@@ -326,11 +295,7 @@ bool WriteAnnotationsToHWPFile(tAnnoSet& set, const fs::path& file, const Annota
               "Current annotations may be saved to " + temp.string());
     return false;
   }
-  // The rename is made durable with the folder.
-  if (const int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  maplib::SyncFolder(target.parent_path());  // the rename made durable
   set.ClearModified();
   env.Log("Annotations written to " + name);
   if (env.PublishAnnotationFile) env.PublishAnnotationFile(target);
@@ -376,7 +341,7 @@ std::string ExportText(const tAnnoSet& set, const AnnotationEnvironment& env) {
 }
 
 bool ExportAnnotations(const tAnnoSet& set, const fs::path& file, const AnnotationEnvironment& env) {
-  if (!WriteSynced(file, ExportText(set, env))) {
+  if (!maplib::WriteFileSafely(file, ExportText(set, env), nullptr)) {
     env.Error("The specified file " + file.string() +
               " can not be opened. Does another application have this file open already?");
     return false;
