@@ -201,7 +201,7 @@ void AnnotationReader::ResetIncludeChain() {
 }
 
 void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& file,
-                                    const std::string& location, int32_t sourceKind) {
+                                    const std::string& location) {
   std::string rest = tag;
   const std::string first = metatag::NextWord(rest, metatag::kSeparators);
   const std::string& arguments = rest;  // the whole text after the first word
@@ -333,7 +333,6 @@ void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& f
     }
     case '|': style.Path = arguments; return;
     default:
-      (void)sourceKind;
       env_.LogIfOn("Unknown Metatag '<" + first + ">'  " + location);
       return;
   }
@@ -392,7 +391,7 @@ bool AnnotationReader::ProcessLine(std::string line, const std::string& file, in
     }
     ReplaceAll(line, tagText);
     if (location.empty()) location = file + " line " + std::to_string(lineNo);
-    ApplyMetatag(tag, file, location, sourceKind);
+    ApplyMetatag(tag, file, location);
   }
 
   const size_t semi = line.find(';');

@@ -72,8 +72,7 @@ class AnnotationReader {
                    int& waypointLines);
 
  private:
-  void ApplyMetatag(const std::string& tag, const std::string& file, const std::string& location,
-                    int32_t sourceKind);
+  void ApplyMetatag(const std::string& tag, const std::string& file, const std::string& location);
   void Include(const std::string& arguments, const std::string& file, const std::string& location);
   std::filesystem::path ResolveInclude(const std::string& name, const std::string& includingFile) const;
 

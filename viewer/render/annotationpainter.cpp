@@ -308,13 +308,12 @@ const AnnotationPainter::Sprite& AnnotationPainter::LabelSprite(int slot, const 
   return sprite;
 }
 
-void AnnotationPainter::DrawLabel(QPainter& p, const annotations::AnnoType& a, Pixel at, int gap,
+void AnnotationPainter::DrawLabel(QPainter& p, int slot, const annotations::AnnoType& a, Pixel at, int gap,
                                   const annotations::RenderParams& params, const AnnotationContext& ctx) {
   std::string text = annotations::LabelText(a, params);
   if (text.empty()) return;
   if (ctx.env) text = annotations::ExpandTokens(text, a, *ctx.env);
   if (text.empty()) return;
-  const int slot = static_cast<int>(&a - &ctx.set->Annotations[0]);
   const Sprite& sprite = LabelSprite(slot, a, text, params.dpi);
   if (sprite.image.isNull()) return;
   const annotations::tTextStyle& t = a.Style.Text;
@@ -459,7 +458,6 @@ void AnnotationPainter::ForgetFiles() {
 void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::tAnnoSet& set, const annotations::RenderParams& params,
                                         const AnnotationContext& ctx) {
   if (!ctx.map || ctx.map->UTMScaleX == 0 || params.mppX == 0 || params.mppY == 0) return;
-  ctx.set = &set;
   const annotations::ClipRect clip = annotations::ClipOf(params);
   p.save();
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -500,7 +498,7 @@ void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::tAnnoSet& set,
       if (!clip.Contains(at)) continue;
       int gap = 0;
       DrawSymbol(p, a, at, params, ctx, gap);
-      DrawLabel(p, a, at, gap, params, ctx);
+      DrawLabel(p, i, a, at, gap, params, ctx);
     } catch (...) {
       // One broken annotation never stops the others.
     }

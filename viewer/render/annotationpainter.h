@@ -30,7 +30,6 @@ struct AnnotationContext {
   // Where image symbols are looked for after the name as written: the annotation
   // file's folder, the images folder, the program folder.
   std::vector<std::filesystem::path> imageFolders;
-  mutable const annotations::tAnnoSet* set = nullptr;  // filled in by the pass
 };
 
 class AnnotationPainter {
@@ -58,7 +57,7 @@ class AnnotationPainter {
   const QImage* ImageFor(const std::string& name, const AnnotationContext& ctx);
   void DrawSymbol(QPainter& p, const annotations::AnnoType& a, annotations::Pixel at,
                   const annotations::RenderParams& params, const AnnotationContext& ctx, int& gap);
-  void DrawLabel(QPainter& p, const annotations::AnnoType& a, annotations::Pixel at, int gap,
+  void DrawLabel(QPainter& p, int slot, const annotations::AnnoType& a, annotations::Pixel at, int gap,
                  const annotations::RenderParams& params, const AnnotationContext& ctx);
 
   // A picture drawn once and placed again on later passes while nothing about it changes.
