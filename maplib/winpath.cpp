@@ -58,6 +58,12 @@ std::optional<fs::path> ResolveSettingPath(std::string_view setting, const fs::p
   return out;
 }
 
+std::filesystem::path FullPath(const std::filesystem::path& p) {
+  std::error_code ec;
+  const std::filesystem::path a = std::filesystem::absolute(p, ec);
+  return ec ? p : a.lexically_normal();
+}
+
 std::string FolderText(const fs::path& folder) {
   std::string s = folder.generic_string();
   if (!s.empty() && s.back() != '/') s += '/';

@@ -37,6 +37,10 @@ std::optional<std::filesystem::path> ResolveSettingPath(std::string_view setting
                                                         const std::filesystem::path& base,
                                                         const DriveMap& drives = {});
 
+// `p` made absolute (against the working folder) and lexically normal; `p` itself when
+// the working folder cannot be found.
+std::filesystem::path FullPath(const std::filesystem::path& p);
+
 // A path's text with "/" separators and a trailing "/" (the form of the directory
 // settings and of the log).
 std::string FolderText(const std::filesystem::path& folder);

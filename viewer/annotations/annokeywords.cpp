@@ -15,10 +15,6 @@ struct Keyword {
 
 std::string UpperTrim(std::string_view s) { return common::UpperAscii(common::TrimView(s)); }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
-}
-
 // The longest keyword of the list that the argument starts with, so that DASHDOT wins
 // over DASH and NORTHEAST over NORTH.
 template <size_t N>
@@ -27,7 +23,7 @@ std::optional<uint8_t> LongestPrefix(std::string_view upper, const std::array<Ke
   size_t best = 0;
   for (const Keyword& k : list) {
     const std::string_view w(k.word);
-    if (w.size() > best && StartsWith(upper, w)) {
+    if (w.size() > best && upper.starts_with(w)) {
       best = w.size();
       found = k.value;
     }
@@ -63,7 +59,7 @@ constexpr std::array<Keyword, 19> kKinds{{{"NON", 0}, {"OFF", 0}, {"LIN", 1}, {"
 }  // namespace
 
 bool PrefixTest(std::string_view argument, std::string_view keyword) {
-  return StartsWith(UpperTrim(argument), common::UpperAscii(keyword));
+  return UpperTrim(argument).starts_with(common::UpperAscii(keyword));
 }
 
 bool ExactTest(std::string_view argument, std::string_view keyword) {
@@ -74,14 +70,14 @@ std::optional<ColourArgument> ParseColourArgument(std::string_view argument) {
   std::string u = UpperTrim(argument);
   ColourArgument c;
   std::string_view body = u;
-  if (StartsWith(body, "_")) {
+  if (body.starts_with("_")) {
     c.background = true;
     body.remove_prefix(1);
-  } else if (StartsWith(body, "BK")) {
+  } else if (body.starts_with("BK")) {
     c.background = true;
     body.remove_prefix(2);
   }
-  if (StartsWith(body, "COLOR=")) {
+  if (body.starts_with("COLOR=")) {
     // The original text after "=" (not upper-cased) goes into the message.
     const std::string_view original = common::TrimView(argument);
     const size_t eq = original.find('=');
@@ -99,7 +95,7 @@ std::optional<ColourArgument> ParseColourArgument(std::string_view argument) {
     return c;
   }
   for (size_t i = 0; i < kColours.size(); ++i) {
-    if (StartsWith(body, kColours[i].word)) {
+    if (body.starts_with(kColours[i].word)) {
       c.value = kColourValues[i];
       return c;
     }
@@ -129,17 +125,17 @@ std::optional<uint8_t> LineModeOf(std::string_view a) {
 std::optional<uint8_t> SymbolKindOf(std::string_view a) {
   const std::string u = UpperTrim(a);
   for (const Keyword& k : kKinds)
-    if (StartsWith(u, k.word)) return k.value;
-  if (StartsWith(u, "IMA")) return skImage;
+    if (u.starts_with(k.word)) return k.value;
+  if (u.starts_with("IMA")) return skImage;
   return std::nullopt;
 }
 
 bool ApplyFontStyleWord(std::string_view a, uint8_t& style) {
   const std::string u = UpperTrim(a);
-  if (StartsWith(u, "BOLD")) style |= kBold;
-  else if (StartsWith(u, "ITAL")) style |= kItalic;
-  else if (StartsWith(u, "UNDE")) style |= kUnderline;
-  else if (StartsWith(u, "NORM")) style &= static_cast<uint8_t>(~(kBold | kItalic | kUnderline));
+  if (u.starts_with("BOLD")) style |= kBold;
+  else if (u.starts_with("ITAL")) style |= kItalic;
+  else if (u.starts_with("UNDE")) style |= kUnderline;
+  else if (u.starts_with("NORM")) style &= static_cast<uint8_t>(~(kBold | kItalic | kUnderline));
   else return false;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "viewer/annotations/annotationfiles.h"
 
+#include "maplib/winpath.h"
 #include "viewer/annotations/annotationwriter.h"
 
 namespace annotations {
@@ -52,7 +53,7 @@ void AnnotationFiles::AskSaveChanges() {
 
 bool AnnotationFiles::SaveAnnotationsTo(const fs::path& name) {
   std::error_code ec;
-  const fs::path full = name.empty() ? name : fs::absolute(name, ec).lexically_normal();
+  const fs::path full = name.empty() ? name : maplib::FullPath(name);
   bool ok = !full.empty();
   if (ok && full.has_parent_path()) {
     fs::create_directories(full.parent_path(), ec);
@@ -81,8 +82,7 @@ bool AnnotationFiles::SaveAnnotations() {
 bool AnnotationFiles::OpenAnnotations(const fs::path& name, const fs::path& autoHwpDir, const std::string& mapFileName,
                                       bool autoOn) {
   AskSaveChanges();
-  std::error_code ec;
-  const fs::path full = fs::absolute(name, ec).lexically_normal();
+  const fs::path full = maplib::FullPath(name);
   AnnotationFile = full;
   env_.Status("Reading annotations from " + full.string());
   env_.LogIfOn("Reading annotations from " + full.string());

@@ -13,6 +13,7 @@
 #include "geodesy/numberformat.h"
 #include "geodesy/utm.h"
 #include "maplib/safewrite.h"
+#include "maplib/winpath.h"
 #include "viewer/annotations/annokeywords.h"
 #include "viewer/annotations/tokens.h"
 
@@ -247,18 +248,13 @@ std::string AnnotationFileText(const tAnnoSet& set, const fs::path& file, const 
 
 namespace {
 
-fs::path Absolute(const fs::path& p) {
-  std::error_code ec;
-  fs::path a = fs::absolute(p, ec);
-  return ec ? p : a.lexically_normal();
-}
 
 }  // namespace
 
 bool WriteAnnotationText(const tAnnoSet& set, const fs::path& file, const AnnotationEnvironment& env,
                          const fs::path& savedAs) {
-  const fs::path full = Absolute(file);
-  const fs::path named = savedAs.empty() ? full : Absolute(savedAs);
+  const fs::path full = maplib::FullPath(file);
+  const fs::path named = savedAs.empty() ? full : maplib::FullPath(savedAs);
   if (!maplib::WriteSyncedFile(full, AnnotationFileText(set, named, env), named, nullptr)) {  // a private file stays private
     std::error_code ec;
     if (!savedAs.empty()) fs::remove(full, ec);  // no half-written temporary is left
@@ -270,7 +266,7 @@ bool WriteAnnotationText(const tAnnoSet& set, const fs::path& file, const Annota
 }
 
 bool WriteAnnotationsToHWPFile(tAnnoSet& set, const fs::path& file, const AnnotationEnvironment& env) {
-  const fs::path target = Absolute(file);
+  const fs::path target = maplib::FullPath(file);
   const std::string name = target.string();
   env.Status("Writing annotations to " + name);
   fs::path temp = target, backup = target;

@@ -8,6 +8,7 @@
 #include "geodesy/coordformat.h"
 #include "geodesy/distance.h"
 #include "geodesy/utm.h"
+#include "maplib/winpath.h"
 
 namespace annotations {
 
@@ -51,11 +52,6 @@ bool MatchesAt(std::string_view text, size_t at, std::string_view token) {
   return true;
 }
 
-fs::path Absolute(const std::string& file) {
-  std::error_code ec;
-  fs::path p = fs::absolute(fs::path(file), ec);
-  return ec ? fs::path(file) : p.lexically_normal();
-}
 
 geodesy::tUTMCoor UtmOf(const AnnoType& a) {
   if (a.UTMCache.Zone >= 0) return a.UTMCache;
@@ -69,12 +65,12 @@ std::optional<std::string> ValueOf(Token t, const AnnoType& a, const AnnotationE
   using namespace geodesy;
   switch (t) {
     case Token::Inc: return "(" + std::to_string(a.Level) + ")";
-    case Token::UncFile: return a.SourceFile.empty() ? std::string() : Absolute(a.SourceFile).string();
+    case Token::UncFile: return a.SourceFile.empty() ? std::string() : maplib::FullPath(a.SourceFile).string();
     case Token::File: return a.SourceFile;
     case Token::FileName: return fs::path(a.SourceFile).filename().string();
     case Token::FilePath: {
       if (a.SourceFile.empty()) return std::string();
-      std::string dir = Absolute(a.SourceFile).parent_path().string();
+      std::string dir = maplib::FullPath(a.SourceFile).parent_path().string();
       if (dir.empty() || dir.back() != '/') dir += '/';
       return dir;
     }
