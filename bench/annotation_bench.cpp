@@ -126,6 +126,16 @@ struct Environment {
   }
 };
 
+// An annotation set with the benchmark file read into it, for the saving benchmarks.
+struct LoadedSet {
+  tAnnoSet set;
+  Environment e;
+  explicit LoadedSet(const fs::path& file) {
+    AnnotationReader reader(set, e.env);
+    reader.LoadAnnotations(file, {}, {}, false, kKindUser);
+  }
+};
+
 struct Waypoint {
   double lat = 0, lon = 0;
   std::string name, desc;
@@ -196,11 +206,9 @@ void BM_Read_Ours(benchmark::State& state) {
 // The save the viewer does: the file text, a synced temporary, the backup link and the
 // rename, and the folder synced.
 void BM_Write_Ours(benchmark::State& state) {
-  const Inputs& in = Files();
-  tAnnoSet set;
-  Environment e;
-  AnnotationReader reader(set, e.env);
-  reader.LoadAnnotations(in.hwp, {}, {}, false, kKindUser);
+  LoadedSet loaded(Files().hwp);
+  tAnnoSet& set = loaded.set;
+  const Environment& e = loaded.e;
   const fs::path out = Folder().path() / "Saved.hwp";
   size_t bytes = 0;
   for (auto _ : state) {
@@ -213,11 +221,9 @@ void BM_Write_Ours(benchmark::State& state) {
 
 // The text alone, without the disk.
 void BM_WriteText_Ours(benchmark::State& state) {
-  const Inputs& in = Files();
-  tAnnoSet set;
-  Environment e;
-  AnnotationReader reader(set, e.env);
-  reader.LoadAnnotations(in.hwp, {}, {}, false, kKindUser);
+  LoadedSet loaded(Files().hwp);
+  tAnnoSet& set = loaded.set;
+  const Environment& e = loaded.e;
   const fs::path out = Folder().path() / "Saved.hwp";
   size_t bytes = 0;
   for (auto _ : state) {
