@@ -87,8 +87,6 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
 
   // The annotation set of the viewer, its reader and its file commands.
   annotations::tAnnoSet& Annotations() { return anno_; }
-  annotations::AnnotationReader& AnnotationReaderRef() { return annoReader_; }
-  annotations::AnnotationFiles& AnnotationFilesRef() { return annoFiles_; }
   // The annotation environment with the window's current display choices.
   annotations::AnnotationEnvironment& AnnotationEnvironmentRef();
   // Closes the windows that hold slot numbers before the set changes; the unlock
@@ -123,8 +121,7 @@ class TuTopo : public QMainWindow, public maplib::UserInterface {
   bool AutoSaveAnnotations(const std::string& when);
   // The drawing parameters of the map view as it is now (screen mode).
   annotations::RenderParams ScreenRenderParams() const;
-  // Whether annotations are drawn ("Display Map &Annotations").
-  bool AnnotationsShown() const { return showAnnotations_; }
+  // Shows or hides the annotations ("Display Map &Annotations", the HideWP button).
   void SetAnnotationsShown(bool on);
   // The slide show: steps the view to the next flagged waypoint; the status text.
   std::string SlideShowStart();
