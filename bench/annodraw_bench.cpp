@@ -39,9 +39,9 @@ const maplib::MapInfoRecord& Map() {
     m.UTMOriginY = 4515000;
     m.UTMScaleX = 2.44;
     m.UTMScaleY = -2.44;
-    geodesy::tLLCoor nw, se;
-    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 420000, 4515000), geodesy::dNAD27, nw);
-    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 420000 + 5700 * 2.44, 4515000 - 4600 * 2.44), geodesy::dNAD27, se);
+    geodesy::LatLon nw, se;
+    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 420000, 4515000), geodesy::kNAD27, nw);
+    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 420000 + 5700 * 2.44, 4515000 - 4600 * 2.44), geodesy::kNAD27, se);
     m.NorthLat = nw.Y;
     m.WestLon = nw.X;
     m.SouthLat = se.Y;
@@ -56,7 +56,7 @@ const maplib::MapInfoRecord& Map() {
 }
 
 struct Fixture {
-  std::unique_ptr<tAnnoSet> set = std::make_unique<tAnnoSet>();
+  std::unique_ptr<AnnotationSet> set = std::make_unique<AnnotationSet>();
   std::vector<QPointF> pixels;
   std::vector<QString> words;
 };
@@ -70,8 +70,8 @@ const Fixture& Waypoints(int count, bool spread = false) {
   Fixture& f = made[{count, spread}];
   const double W = spread ? 5700 : 1920, H = spread ? 4600 : 1080;
   std::mt19937 rng(11);
-  TCoorStyle style = FactoryStyle();
-  style.Symbol.SymKind = skCircle;
+  AnnotationStyle style = FactoryStyle();
+  style.Symbol.SymKind = kSymbolCircle;
   style.Symbol.SymX = 25;
   style.Text.FontSize = 8;
   double x = 0, y = 0;
@@ -84,9 +84,9 @@ const Fixture& Waypoints(int count, bool spread = false) {
       x = std::clamp(x + static_cast<double>(rng() % 61) - 30, 10.0, W - 10);
       y = std::clamp(y + static_cast<double>(rng() % 61) - 30, 10.0, H - 10);
     }
-    geodesy::tLLCoor ll;
-    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 420000 + x * 2.44, 4515000 - y * 2.44), geodesy::dNAD27, ll);
-    style.Line.LineMode = i % 10 == 0 ? lmStart : i % 10 < 4 ? lmOn : lmOff;
+    geodesy::LatLon ll;
+    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 420000 + x * 2.44, 4515000 - y * 2.44), geodesy::kNAD27, ll);
+    style.Line.LineMode = i % 10 == 0 ? kLineStart : i % 10 < 4 ? kLineOn : kLineOff;
     int slot = -1;
     f.set->AddAnnotation(slot, "", "WP" + std::to_string(i), kKindUser, ll, "", style, "");
     f.pixels.emplace_back(x, y);

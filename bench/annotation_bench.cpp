@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "ratio.h"
-#include "viewer/annotations/annotationreader.h"
-#include "viewer/annotations/annotationwriter.h"
+#include "annotations/annotationreader.h"
+#include "annotations/annotationwriter.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ struct Environment {
 
 // An annotation set with the benchmark file read into it, for the saving benchmarks.
 struct LoadedSet {
-  tAnnoSet set;
+  AnnotationSet set;
   Environment e;
   explicit LoadedSet(const fs::path& file) {
     AnnotationReader reader(set, e.env);
@@ -164,7 +164,7 @@ const Inputs& Files() {
     const std::string text = HandWrittenFile();
     WriteFile(r.hwp, text);
     r.hwpBytes = text.size();
-    tAnnoSet set;
+    AnnotationSet set;
     Environment e;
     AnnotationReader reader(set, e.env);
     reader.LoadAnnotations(r.hwp, {}, {}, false, kKindUser);
@@ -173,7 +173,7 @@ const Inputs& Files() {
       std::abort();
     }
     for (int i = kFirstGeneralSlot; i <= kLastSlot; ++i) {
-      const AnnoType& a = set.Annotations[i];
+      const Annotation& a = set.Annotations[i];
       r.waypoints.push_back({static_cast<double>(a.Position.Y), static_cast<double>(a.Position.X), a.Name, a.Desc});
     }
     const std::string gpx = GpxText(r.waypoints);
@@ -192,7 +192,7 @@ const Inputs& Files() {
 
 void BM_Read_Ours(benchmark::State& state) {
   const Inputs& in = Files();
-  tAnnoSet set;  // one set for the whole run, as in the viewer: each load clears it
+  AnnotationSet set;  // one set for the whole run, as in the viewer: each load clears it
   Environment e;
   AnnotationReader reader(set, e.env);
   for (auto _ : state) {
@@ -207,7 +207,7 @@ void BM_Read_Ours(benchmark::State& state) {
 // rename, and the folder synced.
 void BM_Write_Ours(benchmark::State& state) {
   LoadedSet loaded(Files().hwp);
-  tAnnoSet& set = loaded.set;
+  AnnotationSet& set = loaded.set;
   const Environment& e = loaded.e;
   const fs::path out = Folder().path() / "Saved.hwp";
   size_t bytes = 0;
@@ -222,7 +222,7 @@ void BM_Write_Ours(benchmark::State& state) {
 // The text alone, without the disk.
 void BM_WriteText_Ours(benchmark::State& state) {
   LoadedSet loaded(Files().hwp);
-  tAnnoSet& set = loaded.set;
+  AnnotationSet& set = loaded.set;
   const Environment& e = loaded.e;
   const fs::path out = Folder().path() / "Saved.hwp";
   size_t bytes = 0;

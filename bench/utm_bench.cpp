@@ -15,8 +15,8 @@ namespace {
 using namespace geodesy;
 
 struct Sample {
-  std::vector<tLLCoor> ll;
-  std::vector<tUTMCoor> utm;
+  std::vector<LatLon> ll;
+  std::vector<UtmCoord> utm;
 };
 
 // 4096 points of zone 12 (Utah, Arizona, Montana), and their projections.
@@ -27,19 +27,19 @@ const Sample& Points() {
     std::uniform_real_distribution<double> lat(31.3, 49.0), lon(-113.99, -108.01);
     for (int i = 0; i < 4096; ++i) {
       s.ll.push_back(MakeLatLon(lat(rng), lon(rng)));
-      s.utm.push_back(LatLonToUTM(s.ll.back(), dNAD27, -1));
+      s.utm.push_back(LatLonToUTM(s.ll.back(), kNAD27, -1));
     }
     return s;
   }();
   return s;
 }
 
-const Ellipsoid& Clarke() { return EllipsoidOf(dNAD27, EllipsoidTable::Viewer); }
+const Ellipsoid& Clarke() { return EllipsoidOf(kNAD27, EllipsoidTable::Viewer); }
 
 void BM_Forward_Ours(benchmark::State& state) {
   const auto& p = Points();
   for (auto _ : state)
-    for (const auto& ll : p.ll) benchmark::DoNotOptimize(LatLonToUTM(ll, dNAD27, -1));
+    for (const auto& ll : p.ll) benchmark::DoNotOptimize(LatLonToUTM(ll, kNAD27, -1));
   state.SetItemsProcessed(state.iterations() * p.ll.size());
 }
 
@@ -47,7 +47,7 @@ void BM_Forward_OursExtended(benchmark::State& state) {
   const auto& p = Points();
   for (auto _ : state)
     for (const auto& ll : p.ll)
-      benchmark::DoNotOptimize(detail::LatLonToUTMT<long double>(ll, dNAD27, -1, EllipsoidTable::Viewer));
+      benchmark::DoNotOptimize(detail::LatLonToUTMT<long double>(ll, kNAD27, -1, EllipsoidTable::Viewer));
   state.SetItemsProcessed(state.iterations() * p.ll.size());
 }
 
@@ -88,7 +88,7 @@ void BM_Forward_Proj(benchmark::State& state) {
 void BM_Inverse_Ours(benchmark::State& state) {
   const auto& p = Points();
   for (auto _ : state)
-    for (const auto& u : p.utm) benchmark::DoNotOptimize(UTMToLatLon(u, dNAD27));
+    for (const auto& u : p.utm) benchmark::DoNotOptimize(UTMToLatLon(u, kNAD27));
   state.SetItemsProcessed(state.iterations() * p.utm.size());
 }
 
@@ -96,7 +96,7 @@ void BM_Inverse_OursExtended(benchmark::State& state) {
   const auto& p = Points();
   for (auto _ : state)
     for (const auto& u : p.utm)
-      benchmark::DoNotOptimize(detail::UTMToLatLonT<long double>(u, dNAD27, EllipsoidTable::Viewer));
+      benchmark::DoNotOptimize(detail::UTMToLatLonT<long double>(u, kNAD27, EllipsoidTable::Viewer));
   state.SetItemsProcessed(state.iterations() * p.utm.size());
 }
 

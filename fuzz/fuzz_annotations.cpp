@@ -16,8 +16,8 @@
 #include <fstream>
 #include <string>
 
-#include "viewer/annotations/annotationreader.h"
-#include "viewer/annotations/annotationwriter.h"
+#include "annotations/annotationreader.h"
+#include "annotations/annotationwriter.h"
 
 namespace {
 
@@ -62,10 +62,10 @@ geodesy::ParserState ToolParser() {
   return p;
 }
 
-int LevelZeroCount(const tAnnoSet& set, bool& includes) {
+int LevelZeroCount(const AnnotationSet& set, bool& includes) {
   int n = 0;
   for (int i = kFirstGeneralSlot; i <= kLastSlot; ++i) {
-    const AnnoType& a = set.Annotations[i];
+    const Annotation& a = set.Annotations[i];
     if (!a.InUse) continue;
     if (a.Level != 0) includes = true;
     else ++n;
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path input = Scratch() / "input.hwp", again = Scratch() / "again.hwp";
   WriteBytes(input, reinterpret_cast<const char*>(data), size);
   // The pool is 40,001 large records: one set for the whole run, cleared by each load.
-  static tAnnoSet* set = new tAnnoSet;
+  static AnnotationSet* set = new AnnotationSet;
 
   geodesy::ParserState parser = ToolParser();
   AnnotationEnvironment env;

@@ -1,4 +1,4 @@
-// The container reader on arbitrary files: Expload and Info must fail with a code,
+// The container reader on arbitrary files: Explode and Info must fail with a code,
 // never crash.
 #include <unistd.h>
 
@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
   }
   maplib::SilentUserInterface ui;
-  maplib::TCompressor comp(ui);
-  comp.Expload(in, out);
+  maplib::Compressor comp(ui);
+  comp.Explode(in, out);
   comp.Info(in);
   return 0;
 }

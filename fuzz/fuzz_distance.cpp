@@ -9,11 +9,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace geodesy;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const tDistance fallback = MakeDistance(static_cast<tDistUnits>(size % kDistUnitCount), 12.5L);
-  tDistance d;
+  const Distance fallback = MakeDistance(static_cast<DistanceUnit>(size % kDistUnitCount), 12.5L);
+  Distance d;
   std::string shown;
   ParseAndFormatDistance(text, fallback, d, shown);
-  tDistUnits u = duFeet;
+  DistanceUnit u = kFeet;
   UnitFromText(text, u);
   UnitFromPrefix(text, u);
   JoinUnitSuffixes(text);

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "viewer/annotations/dxf.h"
+#include "annotations/dxf.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  geodesy::tLLCoor ll;
+  geodesy::LatLon ll;
   if (geodesy::ParsePackedDMS(text, ll)) {
-    geodesy::tUTMCoor utm;
-    if (geodesy::TryLatLonToUTM(ll, geodesy::dNAD27, -1, utm)) geodesy::MGRSText(ll, utm, 3);
+    geodesy::UtmCoord utm;
+    if (geodesy::TryLatLonToUTM(ll, geodesy::kNAD27, -1, utm)) geodesy::MGRSText(ll, utm, 3);
   }
   long double v;
   geodesy::ParseKeyedValue(text, "X=", v);

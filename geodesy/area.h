@@ -4,13 +4,13 @@
 
 namespace geodesy {
 
-enum AreaUnits : int {
-  auDisabled = 0,
-  auSquareFeet = 1,
-  auAcres = 2,
-  auSquareMiles = 3,
-  auSquareMeters = 4,
-  auHectares = 5,
+enum AreaUnit : int {
+  kAreaDisabled = 0,
+  kSquareFeet = 1,
+  kAcres = 2,
+  kSquareMiles = 3,
+  kSquareMeters = 4,
+  kHectares = 5,
 };
 
 // The value in the unit, grouped and filled to 6 characters, then " Feet²", " Acres",
@@ -18,11 +18,11 @@ enum AreaUnits : int {
 // empty text. The acre is taken as 4046.9 m² and the hectare as 0.404686 acre.
 std::string AreaToStr(int areaUnits, long double squareMetres);
 
-struct tPlanePoint {
+struct PlanePoint {
   long double X = 0, Y = 0;  // x east, y north
 };
 
 // Signed area, positive for points in clockwise order; 0 when p2 and p3 coincide.
-long double TriangleArea(const tPlanePoint& p1, const tPlanePoint& p2, const tPlanePoint& p3);
+long double TriangleArea(const PlanePoint& p1, const PlanePoint& p2, const PlanePoint& p3);
 
 }  // namespace geodesy

@@ -33,9 +33,9 @@ DisplaySettings& GlobalDisplay() {
 }
 
 std::string CoorFormatName(int format) {
-  static const char* const kNames[kCoorFormatCount] = {"D M S",    "D M.m",     "D.d",      "UTM",
+  static const char* const kNames[kCoordinateFormatCount] = {"D M S",    "D M.m",     "D.d",      "UTM",
                                                       "MGRS 1km", "MGRS 100m", "MGRS 10m", "MGRS 1m"};
-  return format >= 0 && format < kCoorFormatCount ? kNames[format] : "???";
+  return format >= 0 && format < kCoordinateFormatCount ? kNames[format] : "???";
 }
 
 std::string DecDegText(bool pretty, long double x) {
@@ -77,8 +77,8 @@ namespace {
 
 std::string SingleValue(int format, bool pretty, long double v) {
   switch (format) {
-    case cfDMS: return DMSText(pretty, v);
-    case cfDMm: return DMmText(pretty, v);
+    case kFormatDMS: return DMSText(pretty, v);
+    case kFormatDMm: return DMmText(pretty, v);
     default: return DecDegText(pretty, v);
   }
 }
@@ -100,13 +100,13 @@ std::string LonText(int format, bool pretty, long double x, const DisplaySetting
   return Half(format, pretty, x, LonLetter(x), s);
 }
 
-std::string PairText(int format, const tLLCoor& ll, bool pretty, const DisplaySettings& s) {
+std::string PairText(int format, const LatLon& ll, bool pretty, const DisplaySettings& s) {
   const std::string lat = LatText(format, pretty, ll.Y, s), lon = LonText(format, pretty, ll.X, s);
   const std::string sep = pretty ? ", " : " ";
   return s.LatFirst ? lat + sep + lon : lon + sep + lat;
 }
 
-std::string FormatUTM(const tUTMCoor& utm, bool pretty, const DisplaySettings& s) {
+std::string FormatUTM(const UtmCoord& utm, bool pretty, const DisplaySettings& s) {
   auto half = [&](long double v, const char* pos, const char* neg) {
     const long double shown = s.NWESLatLon ? std::fabs(v) : v;
     std::string t = (pretty ? FormatGrouped(10, 2, 2, shown) : common::FixedText(shown, 2)) + "M ";
@@ -118,13 +118,13 @@ std::string FormatUTM(const tUTMCoor& utm, bool pretty, const DisplaySettings& s
          " Z " + std::to_string(utm.Zone);
 }
 
-std::string FormatCoordinate(int format, const tLLCoor& ll, bool pretty, const DisplaySettings& s) {
-  if (format >= cfDMS && format <= cfDd) return PairText(format, ll, pretty, s);
-  if (format < cfUTM || format > cfMGRS1m) return "";
-  tUTMCoor utm;
-  if (!TryLatLonToUTM(ll, dNAD27, -1, utm)) return "";
-  if (format == cfUTM) return FormatUTM(utm, pretty, s);
-  return MGRSText(ll, utm, format - cfMGRS1km);
+std::string FormatCoordinate(int format, const LatLon& ll, bool pretty, const DisplaySettings& s) {
+  if (format >= kFormatDMS && format <= kFormatDd) return PairText(format, ll, pretty, s);
+  if (format < kFormatUTM || format > kFormatMGRS1m) return "";
+  UtmCoord utm;
+  if (!TryLatLonToUTM(ll, kNAD27, -1, utm)) return "";
+  if (format == kFormatUTM) return FormatUTM(utm, pretty, s);
+  return MGRSText(ll, utm, format - kFormatMGRS1km);
 }
 
 }  // namespace geodesy

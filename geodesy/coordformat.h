@@ -7,17 +7,17 @@
 
 namespace geodesy {
 
-enum tCoorFormat : uint8_t {
-  cfDMS = 0,     // "D M S"
-  cfDMm = 1,     // "D M.m"
-  cfDd = 2,      // "D.d"
-  cfUTM = 3,     // "UTM" (NAD27, automatic zone)
-  cfMGRS1km = 4,
-  cfMGRS100m = 5,
-  cfMGRS10m = 6,
-  cfMGRS1m = 7,
+enum CoordinateFormat : uint8_t {
+  kFormatDMS = 0,     // "D M S"
+  kFormatDMm = 1,     // "D M.m"
+  kFormatDd = 2,      // "D.d"
+  kFormatUTM = 3,     // "UTM" (NAD27, automatic zone)
+  kFormatMGRS1km = 4,
+  kFormatMGRS100m = 5,
+  kFormatMGRS10m = 6,
+  kFormatMGRS1m = 7,
 };
-inline constexpr int kCoorFormatCount = 8;
+inline constexpr int kCoordinateFormatCount = 8;
 
 inline constexpr char kDegreeSign[] = "\xB0";
 
@@ -47,13 +47,13 @@ std::string LonLetter(long double x);  // "E" for x >= 0, else "W"
 // Formats 0..2 only; other formats give decimal degrees.
 std::string LatText(int format, bool pretty, long double y, const DisplaySettings& s = GlobalDisplay());
 std::string LonText(int format, bool pretty, long double x, const DisplaySettings& s = GlobalDisplay());
-std::string PairText(int format, const tLLCoor& ll, bool pretty, const DisplaySettings& s = GlobalDisplay());
+std::string PairText(int format, const LatLon& ll, bool pretty, const DisplaySettings& s = GlobalDisplay());
 
-std::string FormatUTM(const tUTMCoor& utm, bool pretty, const DisplaySettings& s = GlobalDisplay());
+std::string FormatUTM(const UtmCoord& utm, bool pretty, const DisplaySettings& s = GlobalDisplay());
 
 // Any display format of a NAD27 position; empty text for an unknown format or a
 // position the projection cannot take.
-std::string FormatCoordinate(int format, const tLLCoor& ll, bool pretty,
+std::string FormatCoordinate(int format, const LatLon& ll, bool pretty,
                              const DisplaySettings& s = GlobalDisplay());
 
 }  // namespace geodesy

@@ -180,19 +180,19 @@ bool ParseCoordinateText(std::string_view text, ParsedCoordinate& out, std::stri
   return ParseAbsolute(s, out);
 }
 
-bool ParseCoordinate(std::string_view text, tLLCoor& ll, std::string& comment, std::string& cleaned,
+bool ParseCoordinate(std::string_view text, LatLon& ll, std::string& comment, std::string& cleaned,
                      ParserState& state) {
   ParsedCoordinate p;
-  ll = tLLCoor{};
+  ll = LatLon{};
   if (!ParseCoordinateText(text, p, comment, cleaned, state)) return false;
   if (p.isUTM) {
-    tUTMCoor utm = MakeUTM(p.Zone, p.X, p.Y);
-    TryUTMToLatLon(utm, dNAD27, ll);
+    UtmCoord utm = MakeUTM(p.Zone, p.X, p.Y);
+    TryUTMToLatLon(utm, kNAD27, ll);
     state.LastUTM = utm;
     if (!state.Extent.Contains(ll) && !p.hasHemisphere) {
-      const tUTMCoor swapped = MakeUTM(p.Zone, p.Y, p.X);
-      tLLCoor other;
-      if (TryUTMToLatLon(swapped, dNAD27, other) && state.Extent.Contains(other)) {
+      const UtmCoord swapped = MakeUTM(p.Zone, p.Y, p.X);
+      LatLon other;
+      if (TryUTMToLatLon(swapped, kNAD27, other) && state.Extent.Contains(other)) {
         ll = other;
         state.LastUTM = swapped;
       }
@@ -200,9 +200,9 @@ bool ParseCoordinate(std::string_view text, tLLCoor& ll, std::string& comment, s
   } else {
     ll = MakeLatLon(p.Y, p.X);
     if (!p.hasHemisphere && !state.Extent.Contains(ll) && state.Extent.Contains(SwapXY(ll))) ll = SwapXY(ll);
-    TryLatLonToUTM(ll, dNAD27, -1, state.LastUTM);
+    TryLatLonToUTM(ll, kNAD27, -1, state.LastUTM);
   }
-  ll.Datum = dNAD27;
+  ll.Datum = kNAD27;
   return true;
 }
 
@@ -222,7 +222,7 @@ bool PackedValue(std::string_view packed, long double& value) {
 
 }  // namespace
 
-bool ParsePackedDMS(std::string_view text, tLLCoor& ll) {
+bool ParsePackedDMS(std::string_view text, LatLon& ll) {
   const std::string t = common::UpperAscii(common::TrimView(text));
   size_t p = t.find('N');
   long double latSign = 1;

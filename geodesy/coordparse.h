@@ -18,12 +18,12 @@ struct MapExtent {
   long double West = 0, East = 0, South = 0, North = 0;
   static long double NormaliseLongitude(long double lon) { return lon > 0 ? lon - 360 : lon; }
   bool Contains(long double lon, long double lat) const;
-  bool Contains(const tLLCoor& ll) const { return Contains(ll.X, ll.Y); }
+  bool Contains(const LatLon& ll) const { return Contains(ll.X, ll.Y); }
 };
 
 // What the parser keeps between calls (one per process in the viewer).
 struct ParserState {
-  tUTMCoor LastUTM{0, 0, -1, dNAD27};  // the last position parsed or set; zone -1: none
+  UtmCoord LastUTM{0, 0, -1, kNAD27};  // the last position parsed or set; zone -1: none
   long double ReferenceRotation = 0;   // degrees; relative input turns by it
   MapExtent Extent;                    // decides which of two numbers is the latitude
 };
@@ -48,12 +48,12 @@ bool ParseCoordinateText(std::string_view text, ParsedCoordinate& out, std::stri
 // The entry path: a NAD27 geographic position, exchanging latitude and longitude (or
 // easting and northing) when only the exchanged reading lies on the loaded maps, and
 // updating LastUTM. On failure `ll` is zeroed.
-bool ParseCoordinate(std::string_view text, tLLCoor& ll, std::string& comment, std::string& cleaned,
+bool ParseCoordinate(std::string_view text, LatLon& ll, std::string& comment, std::string& cleaned,
                      ParserState& state = GlobalParser());
 
 // Packed degrees-minutes-seconds with hemisphere letters, as in place-name data:
 // "404600N1115700W".
-bool ParsePackedDMS(std::string_view text, tLLCoor& ll);
+bool ParsePackedDMS(std::string_view text, LatLon& ll);
 
 // The first blank-delimited token after `key` in the upper-cased text; false when the
 // key is absent.

@@ -20,11 +20,11 @@ constexpr ShiftRow kWgs72Row{6378135.0L, 298.26L, 0, 0, -5};
 
 }  // namespace
 
-const Ellipsoid& EllipsoidOf(tDatum datum, EllipsoidTable table) {
+const Ellipsoid& EllipsoidOf(GeodeticDatum datum, EllipsoidTable table) {
   switch (datum) {
-    case dNAD83: return kGrs80;
-    case dWGS84: return table == EllipsoidTable::Gps ? kWgs84 : kGrs80;
-    case dWGS72: return kWgs72;
+    case kNAD83: return kGrs80;
+    case kWGS84: return table == EllipsoidTable::Gps ? kWgs84 : kGrs80;
+    case kWGS72: return kWgs72;
     default: return table == EllipsoidTable::Gps ? kClarke1866 : kClarke1866Old;
   }
 }
@@ -34,11 +34,11 @@ Nad27Region& CurrentNad27Region() {
   return region;
 }
 
-const ShiftRow& ShiftRowOf(tDatum datum, Nad27Region region) {
+const ShiftRow& ShiftRowOf(GeodeticDatum datum, Nad27Region region) {
   switch (datum) {
-    case dNAD83: return kNad83Row;
-    case dWGS84: return kWgs84Row;
-    case dWGS72: return kWgs72Row;
+    case kNAD83: return kNad83Row;
+    case kWGS84: return kWgs84Row;
+    case kWGS72: return kWgs72Row;
     default:
       switch (region) {
         case Nad27Region::Alaska: return kNad27Alaska;
@@ -48,7 +48,7 @@ const ShiftRow& ShiftRowOf(tDatum datum, Nad27Region region) {
   }
 }
 
-bool MolodenskyShift(const tLLCoor& in, const ShiftRow& from, const ShiftRow& to, tLLCoor& out) {
+bool MolodenskyShift(const LatLon& in, const ShiftRow& from, const ShiftRow& to, LatLon& out) {
   const long double dX = to.dX - from.dX, dY = to.dY - from.dY, dZ = to.dZ - from.dZ;
   const long double a = from.a, f = 1.0L / from.invF, e2 = 2 * f - f * f;
   const long double da = to.a - from.a, df = 1.0L / to.invF - f;
@@ -68,58 +68,58 @@ bool MolodenskyShift(const tLLCoor& in, const ShiftRow& from, const ShiftRow& to
   return true;
 }
 
-tLLCoor DatumToWGS84(const tLLCoor& ll, Nad27Region region) {
-  if (ll.Datum == dWGS84) return ll;
-  tLLCoor out = ll;
+LatLon DatumToWGS84(const LatLon& ll, Nad27Region region) {
+  if (ll.Datum == kWGS84) return ll;
+  LatLon out = ll;
   MolodenskyShift(ll, ShiftRowOf(ll.Datum, region), kWgs84Row, out);
-  out.Datum = dWGS84;
+  out.Datum = kWGS84;
   return out;
 }
 
-tLLCoor WGS84toDatum(const tLLCoor& ll, tDatum target, Nad27Region region) {
-  if (ll.Datum != dWGS84) throw std::logic_error("WGS84toDatum: Input datum not WGS84");
-  if (target == dWGS84) return ll;
-  tLLCoor out = ll;
+LatLon WGS84toDatum(const LatLon& ll, GeodeticDatum target, Nad27Region region) {
+  if (ll.Datum != kWGS84) throw std::logic_error("WGS84toDatum: Input datum not WGS84");
+  if (target == kWGS84) return ll;
+  LatLon out = ll;
   if (!MolodenskyShift(ll, kWgs84Row, ShiftRowOf(target, region), out)) return ll;
   out.Datum = target;
   return out;
 }
 
-tLLCoor ConvertDatum(const tLLCoor& ll, tDatum target, Nad27Region region) {
+LatLon ConvertDatum(const LatLon& ll, GeodeticDatum target, Nad27Region region) {
   if (ll.Datum == target) return ll;
   return WGS84toDatum(DatumToWGS84(ll, region), target, region);
 }
 
-tLLCoor ViewerToWGS84(const tLLCoor& ll, bool alaska) {
-  if (ll.Datum != dNAD27) return ll;
-  tLLCoor out = ll;
+LatLon ViewerToWGS84(const LatLon& ll, bool alaska) {
+  if (ll.Datum != kNAD27) return ll;
+  LatLon out = ll;
   MolodenskyShift(ll, alaska ? kNad27Alaska : kNad27Conus, kWgs84Row, out);
-  out.Datum = dNAD83;
+  out.Datum = kNAD83;
   return out;
 }
 
-tLLCoor ViewerToNAD27(const tLLCoor& ll) {
-  if (ll.Datum == dNAD27) return ll;
-  tLLCoor out = ll;
+LatLon ViewerToNAD27(const LatLon& ll) {
+  if (ll.Datum == kNAD27) return ll;
+  LatLon out = ll;
   MolodenskyShift(ll, kWgs84Row, kNad27Conus, out);
-  out.Datum = dNAD27;
+  out.Datum = kNAD27;
   return out;
 }
 
-std::string DatumSuffix(tDatum datum) {
+std::string DatumSuffix(GeodeticDatum datum) {
   switch (datum) {
-    case dNAD83: return " NAD83";
-    case dWGS84: return " WGS84";
-    case dWGS72: return " WGS72";
+    case kNAD83: return " NAD83";
+    case kWGS84: return " WGS84";
+    case kWGS72: return " WGS72";
     default: return "";
   }
 }
 
-bool DatumFromText(std::string_view text, tDatum& datum) {
+bool DatumFromText(std::string_view text, GeodeticDatum& datum) {
   static constexpr std::string_view kNames[] = {"NAD27", "NAD83", "WGS84", "WGS72"};
   for (int i = 0; i < 4; ++i)
     if (text.find(kNames[i]) != std::string_view::npos) {
-      datum = static_cast<tDatum>(i);
+      datum = static_cast<GeodeticDatum>(i);
       return true;
     }
   return false;

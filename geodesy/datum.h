@@ -19,7 +19,7 @@ struct Ellipsoid {
 // ever project NAD27, so the edition shows in the last digits of their NAD27 results.
 enum class EllipsoidTable { Viewer, Gps };
 
-const Ellipsoid& EllipsoidOf(tDatum datum, EllipsoidTable table);
+const Ellipsoid& EllipsoidOf(GeodeticDatum datum, EllipsoidTable table);
 
 // Which NAD27 row of the shift table a NAD27 record uses (the GPS tool's setting).
 enum class Nad27Region : uint8_t { CONUS = 0, Alaska = 1, Canada = 2 };
@@ -32,31 +32,31 @@ struct ShiftRow {
   long double dX, dY, dZ; // metres, towards WGS 84 centre
 };
 
-const ShiftRow& ShiftRowOf(tDatum datum, Nad27Region region);
+const ShiftRow& ShiftRowOf(GeodeticDatum datum, Nad27Region region);
 
 // One Molodensky step between two rows, ellipsoidal height 0. Returns false (and leaves
 // `out` untouched) when the arithmetic fails.
-bool MolodenskyShift(const tLLCoor& in, const ShiftRow& from, const ShiftRow& to, tLLCoor& out);
+bool MolodenskyShift(const LatLon& in, const ShiftRow& from, const ShiftRow& to, LatLon& out);
 
 // The datum operations. A failure inside the Molodensky step gives the input
 // coordinates unchanged, marked WGS84.
-tLLCoor DatumToWGS84(const tLLCoor& ll, Nad27Region region = CurrentNad27Region());
+LatLon DatumToWGS84(const LatLon& ll, Nad27Region region = CurrentNad27Region());
 // Throws std::logic_error("WGS84toDatum: Input datum not WGS84") for a record that is
 // not marked WGS84.
-tLLCoor WGS84toDatum(const tLLCoor& ll, tDatum target, Nad27Region region = CurrentNad27Region());
-tLLCoor ConvertDatum(const tLLCoor& ll, tDatum target, Nad27Region region = CurrentNad27Region());
+LatLon WGS84toDatum(const LatLon& ll, GeodeticDatum target, Nad27Region region = CurrentNad27Region());
+LatLon ConvertDatum(const LatLon& ll, GeodeticDatum target, Nad27Region region = CurrentNad27Region());
 
 // The viewer's pair of conversions. To WGS 84 marks the result 1 (its projection
 // treats 1 and 2 alike) and returns any record already marked other than 0 unchanged;
 // `alaska` picks the Alaska NAD27 row. Back to NAD27 always uses the CONUS row, marks
 // the result 0 and returns a record already marked 0 unchanged.
-tLLCoor ViewerToWGS84(const tLLCoor& ll, bool alaska = false);
-tLLCoor ViewerToNAD27(const tLLCoor& ll);
+LatLon ViewerToWGS84(const LatLon& ll, bool alaska = false);
+LatLon ViewerToNAD27(const LatLon& ll);
 
 // " NAD83", " WGS84", " WGS72"; NAD27 and anything else: empty.
-std::string DatumSuffix(tDatum datum);
+std::string DatumSuffix(GeodeticDatum datum);
 // Case-sensitive substring tests for "NAD27", "NAD83", "WGS84", "WGS72" in that order;
 // the first hit wins. No hit returns false and leaves `datum` unchanged.
-bool DatumFromText(std::string_view text, tDatum& datum);
+bool DatumFromText(std::string_view text, GeodeticDatum& datum);
 
 }  // namespace geodesy

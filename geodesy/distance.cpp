@@ -27,15 +27,15 @@ constexpr UnitRow kUnits[kDistUnitCount] = {
 };
 
 bool InTable(int units) { return units >= 0 && units < kDistUnitCount; }
-const UnitRow& Row(int units) { return kUnits[InTable(units) ? units : duMeters]; }
+const UnitRow& Row(int units) { return kUnits[InTable(units) ? units : kMeters]; }
 
 // The converter named `name`: a unit outside the table is refused, unless `lenient`
 // (the metre and vara converters take it as metres).
-tDistance Convert(const tDistance& d, tDistUnits target, const char* name, bool lenient) {
+Distance Convert(const Distance& d, DistanceUnit target, const char* name, bool lenient) {
   if (d.Units == target) return d;
   if (!InTable(d.Units) && !lenient) throw DistanceError(std::string("Bad distance type in ") + name);
-  if (!InTable(d.Units) || d.Units == duMeters) return tDistance{d.Value / kUnits[target].metres, target};
-  return tDistance{d.Value * kUnits[d.Units].metres / kUnits[target].metres, target};
+  if (!InTable(d.Units) || d.Units == kMeters) return Distance{d.Value / kUnits[target].metres, target};
+  return Distance{d.Value * kUnits[d.Units].metres / kUnits[target].metres, target};
 }
 
 bool Contains(const std::string& upper, const char* key) { return upper.find(key) != std::string::npos; }
@@ -47,64 +47,64 @@ std::string DistUnitAbbrev(int units) { return Row(units).abbrev; }
 long double MetresPerUnit(int units) { return Row(units).metres; }
 int DefaultDecimals(int units, int requested) { return requested >= 0 ? requested : Row(units).decimals; }
 
-tDistance DistToFeet(const tDistance& d) { return Convert(d, duFeet, "DistToFeet", false); }
-tDistance DistToSFeet(const tDistance& d) { return Convert(d, duSFeet, "DistToSFeet", false); }
-tDistance DistToMiles(const tDistance& d) { return Convert(d, duMiles, "DistToMiles", false); }
-tDistance DistToYards(const tDistance& d) { return Convert(d, duYards, "DistToYards", false); }
-tDistance DistToRods(const tDistance& d) { return Convert(d, duRods, "DistToRods", false); }
-tDistance DistToChains(const tDistance& d) { return Convert(d, duChains, "DistToChains", false); }
-tDistance DistToLinks(const tDistance& d) { return Convert(d, duLinks, "DistToLinks", false); }
-tDistance DistToMeters(const tDistance& d) { return Convert(d, duMeters, "DistToMeters", true); }
-tDistance DistToVaras(const tDistance& d) { return Convert(d, duVaras, "DistToVaras", true); }
+Distance DistToFeet(const Distance& d) { return Convert(d, kFeet, "DistToFeet", false); }
+Distance DistToSFeet(const Distance& d) { return Convert(d, kSurveyFeet, "DistToSFeet", false); }
+Distance DistToMiles(const Distance& d) { return Convert(d, kMiles, "DistToMiles", false); }
+Distance DistToYards(const Distance& d) { return Convert(d, kYards, "DistToYards", false); }
+Distance DistToRods(const Distance& d) { return Convert(d, kRods, "DistToRods", false); }
+Distance DistToChains(const Distance& d) { return Convert(d, kChains, "DistToChains", false); }
+Distance DistToLinks(const Distance& d) { return Convert(d, kLinks, "DistToLinks", false); }
+Distance DistToMeters(const Distance& d) { return Convert(d, kMeters, "DistToMeters", true); }
+Distance DistToVaras(const Distance& d) { return Convert(d, kVaras, "DistToVaras", true); }
 
-tDistance ConvertDistance(const tDistance& d, int units) {
+Distance ConvertDistance(const Distance& d, int units) {
   switch (units) {
-    case duFeet: return DistToFeet(d);
-    case duYards: return DistToYards(d);
-    case duMiles: return DistToMiles(d);
-    case duSFeet: return DistToSFeet(d);
-    case duRods: return DistToRods(d);
-    case duChains: return DistToChains(d);
-    case duLinks: return DistToLinks(d);
-    case duVaras: return DistToVaras(d);
+    case kFeet: return DistToFeet(d);
+    case kYards: return DistToYards(d);
+    case kMiles: return DistToMiles(d);
+    case kSurveyFeet: return DistToSFeet(d);
+    case kRods: return DistToRods(d);
+    case kChains: return DistToChains(d);
+    case kLinks: return DistToLinks(d);
+    case kVaras: return DistToVaras(d);
     default: return DistToMeters(d);
   }
 }
 
-std::string DistText(const tDistance& d, int units, int decimals) {
+std::string DistText(const Distance& d, int units, int decimals) {
   return FormatGrouped(DefaultDecimals(units, decimals), ConvertDistance(d, units).Value);
 }
 
-std::string DistUnitText(const tDistance& d, int units, int decimals, bool abbreviated) {
+std::string DistUnitText(const Distance& d, int units, int decimals, bool abbreviated) {
   return DistText(d, units, decimals) + " " + (abbreviated ? DistUnitAbbrev(units) : DistUnitName(units));
 }
 
-std::string DistanceText(const tDistance& d, int units) { return DistUnitText(d, units, -1, false); }
+std::string DistanceText(const Distance& d, int units) { return DistUnitText(d, units, -1, false); }
 
 std::string MetresText(int units, long double metres) {
   long double v = metres;
   int decimals = 3;
   const char* suffix = " Meters";
   switch (units) {
-    case duFeet: v = metres * kFeetPerMetre; decimals = 2; suffix = " Feet"; break;
-    case duYards: v = metres * kYardsPerMetre; decimals = 3; suffix = " Yards"; break;
-    case duMiles: v = metres * kMilesPerMetre; decimals = 5; suffix = " Miles"; break;
-    case duRods: v = metres * kRodsPerMetre; decimals = 1; suffix = " Rods"; break;
-    case duChains: v = metres * kChainsPerMetre; decimals = 2; suffix = " Chains"; break;
-    case duLinks: v = metres * kLinksPerMetre; decimals = 1; suffix = " Links"; break;
+    case kFeet: v = metres * kFeetPerMetre; decimals = 2; suffix = " Feet"; break;
+    case kYards: v = metres * kYardsPerMetre; decimals = 3; suffix = " Yards"; break;
+    case kMiles: v = metres * kMilesPerMetre; decimals = 5; suffix = " Miles"; break;
+    case kRods: v = metres * kRodsPerMetre; decimals = 1; suffix = " Rods"; break;
+    case kChains: v = metres * kChainsPerMetre; decimals = 2; suffix = " Chains"; break;
+    case kLinks: v = metres * kLinksPerMetre; decimals = 1; suffix = " Links"; break;
     default: break;
   }
   return FormatGrouped(1, decimals, 4, v) + suffix;
 }
 
-bool UnitFromText(std::string_view text, tDistUnits& units) {
+bool UnitFromText(std::string_view text, DistanceUnit& units) {
   static constexpr struct {
     const char* key;
-    tDistUnits units;
-  } kKeys[] = {{"MI", duMiles},  {"IFE", duFeet},  {"IFT", duFeet},   {"SFE", duSFeet}, {"SFT", duSFeet},
-               {"FE", duFeet},   {"FT", duFeet},   {"YA", duYards},   {"YD", duYards},  {"ME", duMeters},
-               {"RO", duRods},   {"RD", duRods},   {"CH", duChains},  {"LI", duLinks},  {"LK", duLinks},
-               {"VA", duVaras},  {"KN", duMeters}};
+    DistanceUnit units;
+  } kKeys[] = {{"MI", kMiles},  {"IFE", kFeet},  {"IFT", kFeet},   {"SFE", kSurveyFeet}, {"SFT", kSurveyFeet},
+               {"FE", kFeet},   {"FT", kFeet},   {"YA", kYards},   {"YD", kYards},  {"ME", kMeters},
+               {"RO", kRods},   {"RD", kRods},   {"CH", kChains},  {"LI", kLinks},  {"LK", kLinks},
+               {"VA", kVaras},  {"KN", kMeters}};
   const std::string upper = common::UpperAscii(text);
   for (const auto& k : kKeys)
     if (Contains(upper, k.key)) {
@@ -114,14 +114,14 @@ bool UnitFromText(std::string_view text, tDistUnits& units) {
   return false;
 }
 
-bool UnitFromPrefix(std::string_view text, tDistUnits& units) {
+bool UnitFromPrefix(std::string_view text, DistanceUnit& units) {
   static constexpr struct {
     const char* key;
-    tDistUnits units;
-  } kKeys[] = {{"MI", duMiles},  {"FE", duFeet},   {"FT", duFeet},   {"YA", duYards},  {"YD", duYards},
-               {"ME", duMeters}, {"RO", duRods},   {"RD", duRods},   {"CH", duChains}, {"LI", duLinks},
-               {"LK", duLinks},  {"IFE", duFeet},  {"IFT", duFeet},  {"SFE", duSFeet}, {"SFT", duSFeet},
-               {"VA", duVaras},  {"KN", duMeters}};
+    DistanceUnit units;
+  } kKeys[] = {{"MI", kMiles},  {"FE", kFeet},   {"FT", kFeet},   {"YA", kYards},  {"YD", kYards},
+               {"ME", kMeters}, {"RO", kRods},   {"RD", kRods},   {"CH", kChains}, {"LI", kLinks},
+               {"LK", kLinks},  {"IFE", kFeet},  {"IFT", kFeet},  {"SFE", kSurveyFeet}, {"SFT", kSurveyFeet},
+               {"VA", kVaras},  {"KN", kMeters}};
   const std::string upper = common::UpperAscii(common::TrimView(text));
   for (const auto& k : kKeys)
     if (upper.rfind(k.key, 0) == 0) {
@@ -157,44 +157,44 @@ long double ReadLeadingNumber(std::string_view text, long double fallback) {
   return v;
 }
 
-tDistance ParseDistance(std::string_view text, const tDistance& fallback) {
-  tDistUnits units = fallback.Units;
+Distance ParseDistance(std::string_view text, const Distance& fallback) {
+  DistanceUnit units = fallback.Units;
   UnitFromText(text, units);
-  tDistance d = ConvertDistance(fallback, units);
+  Distance d = ConvertDistance(fallback, units);
   d.Value = ReadLeadingNumber(text, d.Value);
   return d;
 }
 
-void ParseAndFormatDistance(std::string_view text, const tDistance& fallback, tDistance& d, std::string& shown) {
+void ParseAndFormatDistance(std::string_view text, const Distance& fallback, Distance& d, std::string& shown) {
   d = ParseDistance(text, fallback);
   shown = DistanceText(d, d.Units);
 }
 
-long double ParseDistanceToMetres(std::string_view text, tDistUnits defaultUnits, long double defaultValue) {
-  tDistUnits units = defaultUnits;
+long double ParseDistanceToMetres(std::string_view text, DistanceUnit defaultUnits, long double defaultValue) {
+  DistanceUnit units = defaultUnits;
   UnitFromText(text, units);
   return ReadLeadingNumber(text, defaultValue) * MetresPerUnit(units);
 }
 
-long double ParseLengthToMetres(std::string_view text, tDistUnits defaultUnits, long double defaultValue) {
+long double ParseLengthToMetres(std::string_view text, DistanceUnit defaultUnits, long double defaultValue) {
   const std::string upper = common::UpperAscii(text);
-  tDistUnits units = defaultUnits;
-  if (Contains(upper, "MI")) units = duMiles;
-  else if (Contains(upper, "FE") || Contains(upper, "FT")) units = duFeet;
-  else if (Contains(upper, "YA") || Contains(upper, "YD")) units = duYards;
-  else if (Contains(upper, "ME")) units = duMeters;
-  else if (Contains(upper, "RO")) units = duRods;
-  else if (Contains(upper, "CH")) units = duChains;
-  else if (Contains(upper, "LI")) units = duLinks;
-  else if (Contains(upper, "K")) units = duMeters;
+  DistanceUnit units = defaultUnits;
+  if (Contains(upper, "MI")) units = kMiles;
+  else if (Contains(upper, "FE") || Contains(upper, "FT")) units = kFeet;
+  else if (Contains(upper, "YA") || Contains(upper, "YD")) units = kYards;
+  else if (Contains(upper, "ME")) units = kMeters;
+  else if (Contains(upper, "RO")) units = kRods;
+  else if (Contains(upper, "CH")) units = kChains;
+  else if (Contains(upper, "LI")) units = kLinks;
+  else if (Contains(upper, "K")) units = kMeters;
   long double factor = 1;
   switch (units) {
-    case duFeet: factor = 0.3048L; break;
-    case duYards: factor = 0.9144L; break;
-    case duMiles: factor = 1609.344L; break;
-    case duRods: factor = 5.0292L; break;
-    case duChains: factor = 20.1168L; break;
-    case duLinks: factor = 0.201168L; break;
+    case kFeet: factor = 0.3048L; break;
+    case kYards: factor = 0.9144L; break;
+    case kMiles: factor = 1609.344L; break;
+    case kRods: factor = 5.0292L; break;
+    case kChains: factor = 20.1168L; break;
+    case kLinks: factor = 0.201168L; break;
     default: break;  // metres, and (as this reader always did) survey feet and varas
   }
   return factor * ReadLeadingNumber(upper, defaultValue);

@@ -8,22 +8,22 @@
 
 namespace geodesy {
 
-enum tDistUnits : uint8_t {
-  duFeet = 0,
-  duYards = 1,
-  duMeters = 2,
-  duMiles = 3,
-  duSFeet = 4,  // U.S. survey foot, 1200/3937 m
-  duRods = 5,
-  duChains = 6,
-  duLinks = 7,
-  duVaras = 8,
+enum DistanceUnit : uint8_t {
+  kFeet = 0,
+  kYards = 1,
+  kMeters = 2,
+  kMiles = 3,
+  kSurveyFeet = 4,  // U.S. survey foot, 1200/3937 m
+  kRods = 5,
+  kChains = 6,
+  kLinks = 7,
+  kVaras = 8,
 };
 inline constexpr int kDistUnitCount = 9;
 
-struct tDistance {
+struct Distance {
   long double Value = 0;
-  tDistUnits Units = duMeters;
+  DistanceUnit Units = kMeters;
 };
 
 // Raised by the converters for a source unit outside the table, with the text
@@ -40,23 +40,23 @@ std::string DistUnitAbbrev(int units);
 long double MetresPerUnit(int units);
 int DefaultDecimals(int units, int requested);
 
-inline tDistance MakeDistance(tDistUnits units, long double value) { return tDistance{value, units}; }
+inline Distance MakeDistance(DistanceUnit units, long double value) { return Distance{value, units}; }
 
-tDistance DistToFeet(const tDistance& d);
-tDistance DistToSFeet(const tDistance& d);
-tDistance DistToMiles(const tDistance& d);
-tDistance DistToYards(const tDistance& d);
-tDistance DistToRods(const tDistance& d);
-tDistance DistToChains(const tDistance& d);
-tDistance DistToLinks(const tDistance& d);
-tDistance DistToMeters(const tDistance& d);
-tDistance DistToVaras(const tDistance& d);
-tDistance ConvertDistance(const tDistance& d, int units);
+Distance DistToFeet(const Distance& d);
+Distance DistToSFeet(const Distance& d);
+Distance DistToMiles(const Distance& d);
+Distance DistToYards(const Distance& d);
+Distance DistToRods(const Distance& d);
+Distance DistToChains(const Distance& d);
+Distance DistToLinks(const Distance& d);
+Distance DistToMeters(const Distance& d);
+Distance DistToVaras(const Distance& d);
+Distance ConvertDistance(const Distance& d, int units);
 
 // The value converted to `units`, grouped, with DefaultDecimals(units, decimals).
-std::string DistText(const tDistance& d, int units, int decimals);
-std::string DistUnitText(const tDistance& d, int units, int decimals, bool abbreviated);
-std::string DistanceText(const tDistance& d, int units);
+std::string DistText(const Distance& d, int units, int decimals);
+std::string DistUnitText(const Distance& d, int units, int decimals, bool abbreviated);
+std::string DistanceText(const Distance& d, int units);
 
 // Metres-to-unit shortcuts of the readouts.
 inline constexpr long double kFeetPerMetre = 3.2808398950131233596L;
@@ -72,14 +72,14 @@ inline constexpr long double kMilesPerMetre = 1.0L / 1609.344L;
 std::string MetresText(int units, long double metres);
 
 // Readers. Case-insensitive; no unit keeps the one given.
-bool UnitFromText(std::string_view text, tDistUnits& units);
-bool UnitFromPrefix(std::string_view text, tDistUnits& units);
+bool UnitFromText(std::string_view text, DistanceUnit& units);
+bool UnitFromPrefix(std::string_view text, DistanceUnit& units);
 std::string JoinUnitSuffixes(std::string_view text);
 // Leading number of the text (commas ignored), or `fallback`.
 long double ReadLeadingNumber(std::string_view text, long double fallback);
-tDistance ParseDistance(std::string_view text, const tDistance& fallback);
-void ParseAndFormatDistance(std::string_view text, const tDistance& fallback, tDistance& d, std::string& shown);
-long double ParseDistanceToMetres(std::string_view text, tDistUnits defaultUnits, long double defaultValue);
-long double ParseLengthToMetres(std::string_view text, tDistUnits defaultUnits, long double defaultValue);
+Distance ParseDistance(std::string_view text, const Distance& fallback);
+void ParseAndFormatDistance(std::string_view text, const Distance& fallback, Distance& d, std::string& shown);
+long double ParseDistanceToMetres(std::string_view text, DistanceUnit defaultUnits, long double defaultValue);
+long double ParseLengthToMetres(std::string_view text, DistanceUnit defaultUnits, long double defaultValue);
 
 }  // namespace geodesy

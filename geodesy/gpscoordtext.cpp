@@ -44,7 +44,7 @@ std::string GpsLonText(GpsCoorFormat f, bool pretty, long double x, const Displa
   return GpsHalf(f, pretty, x, LonLetter(x), s);
 }
 
-std::string GpsPairText(GpsCoorFormat f, const tLLCoor& ll, bool pretty, const DisplaySettings& s) {
+std::string GpsPairText(GpsCoorFormat f, const LatLon& ll, bool pretty, const DisplaySettings& s) {
   const std::string lat = GpsLatText(f, pretty, ll.Y, s), lon = GpsLonText(f, pretty, ll.X, s);
   const std::string sep = pretty ? ", " : " ";
   return (s.LatFirst ? lat + sep + lon : lon + sep + lat) + DatumSuffix(ll.Datum);

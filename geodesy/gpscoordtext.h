@@ -21,7 +21,7 @@ std::string GpsDMmText(bool pretty, long double x);
 std::string GpsLatText(GpsCoorFormat f, bool pretty, long double y, const DisplaySettings& s = GpsDisplay());
 std::string GpsLonText(GpsCoorFormat f, bool pretty, long double x, const DisplaySettings& s = GpsDisplay());
 // Pair in the settings' order, ending with DatumSuffix of the record's datum.
-std::string GpsPairText(GpsCoorFormat f, const tLLCoor& ll, bool pretty, const DisplaySettings& s = GpsDisplay());
+std::string GpsPairText(GpsCoorFormat f, const LatLon& ll, bool pretty, const DisplaySettings& s = GpsDisplay());
 
 // The number in the blank-delimited token after `key`, read as a plain number without
 // units. No key or no number fails.

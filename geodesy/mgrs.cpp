@@ -19,7 +19,7 @@ std::string BandLetter(long double lat) {
   return std::string(1, kBands[static_cast<size_t>(k)]);
 }
 
-std::string SquareLetters(const tUTMCoor& utm) {
+std::string SquareLetters(const UtmCoord& utm) {
   std::string out;
   const long long zone = utm.Zone;
   const long long set = ((zone - 1) % 3 + 3) % 3;
@@ -54,7 +54,7 @@ std::string MGRSDigits(int precision, long double metres) {
   return digits;
 }
 
-std::string MGRSText(const tLLCoor& ll, const tUTMCoor& utm, int precision) {
+std::string MGRSText(const LatLon& ll, const UtmCoord& utm, int precision) {
   return std::to_string(utm.Zone) + BandLetter(ll.Y) + " " + SquareLetters(utm) + " " +
          MGRSDigits(precision, utm.Easting) + " " + MGRSDigits(precision, utm.Northing);
 }

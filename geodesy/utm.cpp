@@ -48,17 +48,17 @@ UtmConstants<Real> MakeConstants(const Ellipsoid& el) {
 }
 
 template <class Real>
-const UtmConstants<Real>& ConstantsFor(tDatum datum, EllipsoidTable table) {
+const UtmConstants<Real>& ConstantsFor(GeodeticDatum datum, EllipsoidTable table) {
   static const UtmConstants<Real> kTable[2][4] = {
-      {MakeConstants<Real>(EllipsoidOf(dNAD27, EllipsoidTable::Viewer)),
-       MakeConstants<Real>(EllipsoidOf(dNAD83, EllipsoidTable::Viewer)),
-       MakeConstants<Real>(EllipsoidOf(dWGS84, EllipsoidTable::Viewer)),
-       MakeConstants<Real>(EllipsoidOf(dWGS72, EllipsoidTable::Viewer))},
-      {MakeConstants<Real>(EllipsoidOf(dNAD27, EllipsoidTable::Gps)),
-       MakeConstants<Real>(EllipsoidOf(dNAD83, EllipsoidTable::Gps)),
-       MakeConstants<Real>(EllipsoidOf(dWGS84, EllipsoidTable::Gps)),
-       MakeConstants<Real>(EllipsoidOf(dWGS72, EllipsoidTable::Gps))}};
-  const int d = datum <= dWGS72 ? datum : dNAD27;
+      {MakeConstants<Real>(EllipsoidOf(kNAD27, EllipsoidTable::Viewer)),
+       MakeConstants<Real>(EllipsoidOf(kNAD83, EllipsoidTable::Viewer)),
+       MakeConstants<Real>(EllipsoidOf(kWGS84, EllipsoidTable::Viewer)),
+       MakeConstants<Real>(EllipsoidOf(kWGS72, EllipsoidTable::Viewer))},
+      {MakeConstants<Real>(EllipsoidOf(kNAD27, EllipsoidTable::Gps)),
+       MakeConstants<Real>(EllipsoidOf(kNAD83, EllipsoidTable::Gps)),
+       MakeConstants<Real>(EllipsoidOf(kWGS84, EllipsoidTable::Gps)),
+       MakeConstants<Real>(EllipsoidOf(kWGS72, EllipsoidTable::Gps))}};
+  const int d = datum <= kWGS72 ? datum : kNAD27;
   return kTable[table == EllipsoidTable::Gps ? 1 : 0][d];
 }
 
@@ -83,10 +83,10 @@ long double CentralMeridian(int32_t zone) {
 namespace detail {
 
 template <class Real>
-tUTMCoor LatLonToUTMT(const tLLCoor& ll, tDatum datum, int32_t forcedZone, EllipsoidTable table) {
+UtmCoord LatLonToUTMT(const LatLon& ll, GeodeticDatum datum, int32_t forcedZone, EllipsoidTable table) {
   constexpr Real kDeg = static_cast<Real>(kPi / 180.0L);
   const UtmConstants<Real>& k = ConstantsFor<Real>(datum, table);
-  tUTMCoor out;
+  UtmCoord out;
   out.Zone = forcedZone < 0 ? ZoneOfLongitude(ll.X) : forcedZone;
   out.Datum = datum;
 
@@ -120,7 +120,7 @@ tUTMCoor LatLonToUTMT(const tLLCoor& ll, tDatum datum, int32_t forcedZone, Ellip
 }
 
 template <class Real>
-tLLCoor UTMToLatLonT(const tUTMCoor& utm, tDatum datum, EllipsoidTable table) {
+LatLon UTMToLatLonT(const UtmCoord& utm, GeodeticDatum datum, EllipsoidTable table) {
   constexpr Real kDeg = static_cast<Real>(kPi / 180.0L);
   const UtmConstants<Real>& k = ConstantsFor<Real>(datum, table);
   const long double z = utm.Zone;
@@ -144,7 +144,7 @@ tLLCoor UTMToLatLonT(const tUTMCoor& utm, tDatum datum, EllipsoidTable table) {
   const Real phi = phif + B2 * Q2 * (1 + Q2 * (B4 + B6 * Q2));
   const Real Lq = Q * (1 + Q2 * (B3 + Q2 * (B5 + B7 * Q2)));
 
-  tLLCoor out;
+  LatLon out;
   out.Datum = datum;
   out.Y = phi / kDeg;
   // The longitude offset is kept in extended so that the zone's central meridian adds
@@ -155,41 +155,41 @@ tLLCoor UTMToLatLonT(const tUTMCoor& utm, tDatum datum, EllipsoidTable table) {
   return out;
 }
 
-template tUTMCoor LatLonToUTMT<double>(const tLLCoor&, tDatum, int32_t, EllipsoidTable);
-template tUTMCoor LatLonToUTMT<long double>(const tLLCoor&, tDatum, int32_t, EllipsoidTable);
-template tLLCoor UTMToLatLonT<double>(const tUTMCoor&, tDatum, EllipsoidTable);
-template tLLCoor UTMToLatLonT<long double>(const tUTMCoor&, tDatum, EllipsoidTable);
+template UtmCoord LatLonToUTMT<double>(const LatLon&, GeodeticDatum, int32_t, EllipsoidTable);
+template UtmCoord LatLonToUTMT<long double>(const LatLon&, GeodeticDatum, int32_t, EllipsoidTable);
+template LatLon UTMToLatLonT<double>(const UtmCoord&, GeodeticDatum, EllipsoidTable);
+template LatLon UTMToLatLonT<long double>(const UtmCoord&, GeodeticDatum, EllipsoidTable);
 
 }  // namespace detail
 
-tUTMCoor LatLonToUTM(const tLLCoor& ll, tDatum datum, int32_t forcedZone, EllipsoidTable table) {
+UtmCoord LatLonToUTM(const LatLon& ll, GeodeticDatum datum, int32_t forcedZone, EllipsoidTable table) {
   return detail::LatLonToUTMT<UtmReal>(ll, datum, forcedZone, table);
 }
 
-tLLCoor UTMToLatLon(const tUTMCoor& utm, tDatum datum, EllipsoidTable table) {
+LatLon UTMToLatLon(const UtmCoord& utm, GeodeticDatum datum, EllipsoidTable table) {
   return detail::UTMToLatLonT<UtmReal>(utm, datum, table);
 }
 
-tUTMCoor LatLonToUTMIn(const tLLCoor& ll, tDatum datum, int32_t forcedZone, EllipsoidTable table) {
+UtmCoord LatLonToUTMIn(const LatLon& ll, GeodeticDatum datum, int32_t forcedZone, EllipsoidTable table) {
   return LatLonToUTM(ConvertDatum(ll, datum), datum, forcedZone, table);
 }
 
-tLLCoor UTMToLatLonIn(const tUTMCoor& utm, tDatum datum, EllipsoidTable table) {
+LatLon UTMToLatLonIn(const UtmCoord& utm, GeodeticDatum datum, EllipsoidTable table) {
   return ConvertDatum(UTMToLatLon(utm, utm.Datum, table), datum);
 }
 
-bool TryLatLonToUTM(const tLLCoor& ll, tDatum datum, int32_t forcedZone, tUTMCoor& out,
+bool TryLatLonToUTM(const LatLon& ll, GeodeticDatum datum, int32_t forcedZone, UtmCoord& out,
                     EllipsoidTable table) {
   if (!std::isfinite(ll.X) || !std::isfinite(ll.Y)) return false;
-  tUTMCoor r = LatLonToUTM(ll, datum, forcedZone, table);
+  UtmCoord r = LatLonToUTM(ll, datum, forcedZone, table);
   if (!std::isfinite(r.Easting) || !std::isfinite(r.Northing)) return false;
   out = r;
   return true;
 }
 
-bool TryUTMToLatLon(const tUTMCoor& utm, tDatum datum, tLLCoor& out, EllipsoidTable table) {
+bool TryUTMToLatLon(const UtmCoord& utm, GeodeticDatum datum, LatLon& out, EllipsoidTable table) {
   if (!std::isfinite(utm.Easting) || !std::isfinite(utm.Northing)) return false;
-  tLLCoor r = UTMToLatLon(utm, datum, table);
+  LatLon r = UTMToLatLon(utm, datum, table);
   if (!std::isfinite(r.X) || !std::isfinite(r.Y)) return false;
   out = r;
   return true;

@@ -19,33 +19,33 @@ long double CentralMeridian(int32_t zone);
 // forcedZone < 0: the zone of the longitude; otherwise that zone, even when the point
 // lies outside it. Northings south of the equator (and on it) carry 10 000 000 m.
 // The result carries the datum given.
-tUTMCoor LatLonToUTM(const tLLCoor& ll, tDatum datum, int32_t forcedZone,
+UtmCoord LatLonToUTM(const LatLon& ll, GeodeticDatum datum, int32_t forcedZone,
                      EllipsoidTable table = EllipsoidTable::Viewer);
 // Northings are always read as northern-hemisphere values.
-tLLCoor UTMToLatLon(const tUTMCoor& utm, tDatum datum,
+LatLon UTMToLatLon(const UtmCoord& utm, GeodeticDatum datum,
                     EllipsoidTable table = EllipsoidTable::Viewer);
 
 // ConvertDatum to `datum`, then LatLonToUTM in it.
-tUTMCoor LatLonToUTMIn(const tLLCoor& ll, tDatum datum, int32_t forcedZone,
+UtmCoord LatLonToUTMIn(const LatLon& ll, GeodeticDatum datum, int32_t forcedZone,
                        EllipsoidTable table = EllipsoidTable::Gps);
 // UTMToLatLon in the record's own datum, then ConvertDatum to `datum`.
-tLLCoor UTMToLatLonIn(const tUTMCoor& utm, tDatum datum,
+LatLon UTMToLatLonIn(const UtmCoord& utm, GeodeticDatum datum,
                       EllipsoidTable table = EllipsoidTable::Gps);
 
 // Guarded forms: the same conversions; when the arithmetic fails (a value far outside
 // the projection's domain) `out` is left as it was and false is returned.
-bool TryLatLonToUTM(const tLLCoor& ll, tDatum datum, int32_t forcedZone, tUTMCoor& out,
+bool TryLatLonToUTM(const LatLon& ll, GeodeticDatum datum, int32_t forcedZone, UtmCoord& out,
                     EllipsoidTable table = EllipsoidTable::Viewer);
-bool TryUTMToLatLon(const tUTMCoor& utm, tDatum datum, tLLCoor& out,
+bool TryUTMToLatLon(const UtmCoord& utm, GeodeticDatum datum, LatLon& out,
                     EllipsoidTable table = EllipsoidTable::Viewer);
 
 // The series are evaluated in UtmReal (see utm.cpp for the measurement behind the
 // choice); both instantiations stay available to the tests and the benchmark.
 namespace detail {
 template <class Real>
-tUTMCoor LatLonToUTMT(const tLLCoor& ll, tDatum datum, int32_t forcedZone, EllipsoidTable table);
+UtmCoord LatLonToUTMT(const LatLon& ll, GeodeticDatum datum, int32_t forcedZone, EllipsoidTable table);
 template <class Real>
-tLLCoor UTMToLatLonT(const tUTMCoor& utm, tDatum datum, EllipsoidTable table);
+LatLon UTMToLatLonT(const UtmCoord& utm, GeodeticDatum datum, EllipsoidTable table);
 }  // namespace detail
 
 }  // namespace geodesy

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "common/text1252.h"
-#include "maplib/statetable.h"
+#include "maplib/mapsettable.h"
 
 namespace maplib {
 
@@ -76,7 +76,7 @@ void BuildDiskPaths(AppConfig& cfg, UserInterface& ui) {
 void ReadConfig(AppConfig& cfg, const IniFile& ini, UserInterface& ui, Variant variant) {
   cfg.Drives = DriveMap::FromIni(ini);
 
-  cfg.StartState = ini.ReadString(kSecOnClose, "State", "");
+  cfg.StartMapSet = ini.ReadString(kSecOnClose, "State", "");
   ReadDataDirectory(cfg, ini.ReadString(kSecDirectories, "DataDirectory", ""), ui);
   cfg.CacheDir = FolderSetting(ini, "CacheDirectory", cfg.CacheDir, cfg, ui);
   cfg.DBDir = FolderSetting(ini, "DBDirectory", cfg.DBDir, cfg, ui);
@@ -263,7 +263,7 @@ bool ScanForDataDisc(AppConfig& cfg, const std::vector<Volume>& volumes) {
   return true;
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const StateTable& states) {
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const MapSetTable& states) {
   CommandLine cl;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -277,7 +277,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const StateTa
     }
     cl.Parameters.push_back(a);
     if (a.size() == 2) {
-      std::string code = states.MatchStateCode(a);
+      std::string code = states.MatchMapSetCode(a);
       if (!code.empty()) cl.StartCode = code;
     }
     std::error_code ec;
@@ -287,7 +287,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const StateTa
 }
 
 ViewerStartup StartViewer(const fs::path& programDir, const std::vector<std::string>& args,
-                          const std::vector<Volume>& volumes, const StateTable& states,
+                          const std::vector<Volume>& volumes, const MapSetTable& states,
                           UserInterface& ui) {
   auto doing = [&ui](const std::string& text) {
     ui.Status(text);
@@ -352,7 +352,7 @@ void ViewerOptions::Read(const IniFile& ini) {
   DirAfterNum = ini.ReadBool(o, "DirAfterNum", false);
   LatFirst = ini.ReadBool(o, "LatFirst", true);
   CacheSizeCode = ini.ReadInteger(o, "CacheSizeCode", 1);
-  AreaUnits = ini.ReadInteger(o, "AreaUnits", 0);
+  AreaUnit = ini.ReadInteger(o, "AreaUnits", 0);
 
   const char* m = kSecMainWindow;
   Top = ini.ReadInteger(m, "Top", 5);
@@ -398,7 +398,7 @@ void ViewerOptions::Write(IniFile& ini) const {
   ini.WriteBool(o, "DirAfterNum", DirAfterNum);
   ini.WriteBool(o, "LatFirst", LatFirst);
   ini.WriteInteger(o, "CacheSizeCode", CacheSizeCode);
-  ini.WriteInteger(o, "AreaUnits", AreaUnits);
+  ini.WriteInteger(o, "AreaUnits", AreaUnit);
 
   const char* m = kSecMainWindow;
   ini.WriteInteger(m, "Top", Top);
@@ -522,16 +522,16 @@ void WriteMapRestore(IniFile& ini, const std::string& code, const MapSetRestore&
   ini.WriteInteger(s, "Zoom", r.Zoom);
 }
 
-geodesy::tLLCoor ReadMeasurementBase(const IniFile& ini, const std::string& code,
-                                     const geodesy::tLLCoor& current) {
+geodesy::LatLon ReadMeasurementBase(const IniFile& ini, const std::string& code,
+                                     const geodesy::LatLon& current) {
   const std::string s = MeasurementBaseSection(code);
-  geodesy::tLLCoor ll = current;
+  geodesy::LatLon ll = current;
   ll.X = ini.ReadFloat(s, "LLX", current.X);
   ll.Y = ini.ReadFloat(s, "LLY", current.Y);
   return ll;
 }
 
-void WriteMeasurementBase(IniFile& ini, const std::string& code, const geodesy::tLLCoor& spike) {
+void WriteMeasurementBase(IniFile& ini, const std::string& code, const geodesy::LatLon& spike) {
   const std::string s = MeasurementBaseSection(code);
   ini.WriteFloat(s, "LLX", spike.X);
   ini.WriteFloat(s, "LLY", spike.Y);

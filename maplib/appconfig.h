@@ -20,7 +20,7 @@
 
 namespace maplib {
 
-class StateTable;
+class MapSetTable;
 
 // Section names of Cartavo.ini.
 inline constexpr const char* kSecDirectories = "DIRECTORIES";
@@ -61,7 +61,7 @@ struct AppConfig {
   bool ForceCDSource = true;
   std::string NetINIFile;  // as written
 
-  std::string StartState;                // ONCLOSE/State: preselected map set
+  std::string StartMapSet;                // ONCLOSE/State: preselected map set
   std::filesystem::path AnnotationFile;  // WAYPOINTS/Filename
   bool MasterOfUniverse = false, AnnotateCollars = true, AnnAllPositions = false;
   int CacheSizeCode = 1;  // read here by the seamer only; the viewer's is in ViewerOptions
@@ -114,7 +114,7 @@ struct CommandLine {
   std::filesystem::path IniFile;         // --ini FILE (or --ini=FILE); empty if none
   std::vector<std::string> Parameters;   // all but the options, in order (start positions)
 };
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const StateTable& states);
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const MapSetTable& states);
 
 // Start-up of the viewer from the configuration to the data disc, in order: defaults
 // for the program directory, "Reading restart data: ...", the network file, the settings
@@ -128,7 +128,7 @@ struct ViewerStartup {
 };
 ViewerStartup StartViewer(const std::filesystem::path& programDir,
                           const std::vector<std::string>& args, const std::vector<Volume>& volumes,
-                          const StateTable& states, UserInterface& ui);
+                          const MapSetTable& states, UserInterface& ui);
 
 // The seamer's start-up reading: configuration, folders, and "Finding a CD-ROM
 // location..." when DataDir is empty. Its map table is loaded by LoadSeamerMapTable.
@@ -160,7 +160,7 @@ struct ViewerOptions {
   int SpikeDistanceDisplayType = 3;  // miles in Feet, Yards, Meters, Miles, Rods, Chains, Links
   bool NWESLatLon = true, DirAfterNum = false, LatFirst = true;
   int CacheSizeCode = 1;
-  int AreaUnits = 0;  // 0: no area tracing
+  int AreaUnit = 0;  // 0: no area tracing
 
   int Top = 5, Left = 5, Width = 0, Height = 0;  // Width/Height <= 0: from the screen
   bool Maximized = false;                       // read only
@@ -222,8 +222,8 @@ std::string MeasurementBaseSection(const std::string& code);
 MapSetRestore ReadMapRestore(const IniFile& ini, const std::string& code);
 void WriteMapRestore(IniFile& ini, const std::string& code, const MapSetRestore& r);
 // LLX/LLY; `current` gives the defaults (the spike already in force).
-geodesy::tLLCoor ReadMeasurementBase(const IniFile& ini, const std::string& code,
-                                     const geodesy::tLLCoor& current);
-void WriteMeasurementBase(IniFile& ini, const std::string& code, const geodesy::tLLCoor& spike);
+geodesy::LatLon ReadMeasurementBase(const IniFile& ini, const std::string& code,
+                                     const geodesy::LatLon& current);
+void WriteMeasurementBase(IniFile& ini, const std::string& code, const geodesy::LatLon& spike);
 
 }  // namespace maplib

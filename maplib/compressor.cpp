@@ -97,30 +97,30 @@ ProgressText FormatProgress(uint64_t inputDone, uint64_t inputSize, uint64_t out
   return p;
 }
 
-struct TCompressor::Run {
+struct Compressor::Run {
   uint64_t inputDone = 0;
   uint64_t inputSize = 0;
   uint64_t output = 0;
   Clock::time_point nextTick;
 };
 
-TCompressor::TCompressor(UserInterface& ui, CompressorView* view) : ui_(ui), view_(view) {}
+Compressor::Compressor(UserInterface& ui, CompressorView* view) : ui_(ui), view_(view) {}
 
-void TCompressor::Tick(Run& run, bool force) {
+void Compressor::Tick(Run& run, bool force) {
   const auto now = Clock::now();
   if (!force && now < run.nextTick) return;
   run.nextTick = now + interval_;
   if (view_) view_->SetProgress(FormatProgress(run.inputDone, run.inputSize, run.output));
 }
 
-void TCompressor::Report(const char* verb, const std::filesystem::path& source, const std::filesystem::path& target,
+void Compressor::Report(const char* verb, const std::filesystem::path& source, const std::filesystem::path& target,
                          int code) {
   if (code == kCompressOk) return;
   ui_.Message(MessageKind::Error, std::string("Error while ") + verb + " " + PathText(source) + " to " +
                                       PathText(target) + " Error: " + CompressorErrorText(code));
 }
 
-int TCompressor::Compress(const std::filesystem::path& source, const std::filesystem::path& target, int level,
+int Compressor::Compress(const std::filesystem::path& source, const std::filesystem::path& target, int level,
                           bool textMode) {
   if (busy_) return kCompressReentered;
   busy_ = true;
@@ -178,7 +178,7 @@ int TCompressor::Compress(const std::filesystem::path& source, const std::filesy
   return result;
 }
 
-int TCompressor::Expload(const std::filesystem::path& source, const std::filesystem::path& target) {
+int Compressor::Explode(const std::filesystem::path& source, const std::filesystem::path& target) {
   if (busy_) return kCompressReentered;
   busy_ = true;
   int result = kCompressOk;
@@ -242,7 +242,7 @@ int TCompressor::Expload(const std::filesystem::path& source, const std::filesys
   return result;
 }
 
-std::string TCompressor::Info(const std::filesystem::path& file) {
+std::string Compressor::Info(const std::filesystem::path& file) {
   std::string text = PathText(file) + " info;";
   try {
     const uint64_t size = std::filesystem::file_size(file);

@@ -66,10 +66,10 @@ class CompressorView {
   virtual void SetProgress(const ProgressText& progress) {}
 };
 
-class TCompressor {
+class Compressor {
  public:
   // `view` may be null (no window).
-  explicit TCompressor(UserInterface& ui, CompressorView* view = nullptr);
+  explicit Compressor(UserInterface& ui, CompressorView* view = nullptr);
 
   // Packs `source` into the container `target`: level 0, 1, 2 for dictionaries of 1024,
   // 2048, 4096 bytes; text mode codes literals for text. A failure shows
@@ -77,7 +77,7 @@ class TCompressor {
   // written target.
   int Compress(const std::filesystem::path& source, const std::filesystem::path& target, int level, bool textMode);
   // Unpacks the container `source` into `target` and checks size, CRC and length.
-  int Expload(const std::filesystem::path& source, const std::filesystem::path& target);
+  int Explode(const std::filesystem::path& source, const std::filesystem::path& target);
   // One line about a container: name, sizes and CRC, or why it is not one.
   std::string Info(const std::filesystem::path& file);
 

@@ -14,7 +14,7 @@ constexpr long double kArcSecond = 1.0L / 3600.0L;
 
 struct CellValue {
   ElevationResult result;
-  tTileCell cell;
+  TileId cell;
 };
 
 CellValue CellAt(IDZTileStore& store, long double lon, long double lat) {
@@ -30,8 +30,8 @@ CellValue CellAt(IDZTileStore& store, long double lon, long double lat) {
 
 }  // namespace
 
-tTileCell TileCell(long double lat, long double westLon) {
-  tTileCell c;
+TileId TileCell(long double lat, long double westLon) {
+  TileId c;
   if (!(lat >= 0 && lat <= 90) || !(westLon >= 0 && westLon <= 360)) return c;
   const bool alaska = lat >= kAlaskaLatitude;
   const long double n = alaska ? 1800 : 3600;
@@ -82,14 +82,14 @@ ElevationResult SmoothElevation(IDZTileStore& store, long double lon, long doubl
   return r;
 }
 
-ElevationResult ElevationAt(IDZTileStore& store, const geodesy::tLLCoor& position, bool smooth) {
-  geodesy::tLLCoor p = position;
-  if (p.Datum == geodesy::dNAD27) p = geodesy::ViewerToWGS84(position, position.Y >= kAlaskaLatitude);
+ElevationResult ElevationAt(IDZTileStore& store, const geodesy::LatLon& position, bool smooth) {
+  geodesy::LatLon p = position;
+  if (p.Datum == geodesy::kNAD27) p = geodesy::ViewerToWGS84(position, position.Y >= kAlaskaLatitude);
   // Half a 1" cell south-west, in both latitude bands.
   p.Y -= kArcSecond / 2;
   p.X -= kArcSecond / 2;
   ElevationResult r = smooth ? SmoothElevation(store, p.X, p.Y) : CellElevation(store, p.X, p.Y);
-  r.elevation.Units = geodesy::duMeters;
+  r.elevation.Units = geodesy::kMeters;
   if (!r.found) r.elevation.Value = 0;
   return r;
 }

@@ -15,7 +15,7 @@
 
 namespace maplib {
 
-struct tTileCell {
+struct TileId {
   std::string name;  // empty: no tile covers the position
   int row = 0;
   int col = 0;
@@ -25,12 +25,12 @@ struct tTileCell {
 
 // `westLon` in degrees west. No name outside latitudes 0..90 (south of the equator
 // there are no tiles) and west longitudes 0..360 (east of Greenwich).
-tTileCell TileCell(long double lat, long double westLon);
+TileId TileCell(long double lat, long double westLon);
 
 // Found flag and the elevation, always in metres (0 when not found).
 struct ElevationResult {
   bool found = false;
-  geodesy::tDistance elevation{0, geodesy::duMeters};
+  geodesy::Distance elevation{0, geodesy::kMeters};
 };
 
 // The one cell holding the point; `lon` east positive.
@@ -49,6 +49,6 @@ long double SurfaceValue(const SurfaceCoefficients& c, long double fx, long doub
 // The entry point: a position marked NAD27 (datum 0) is first moved to WGS84 (Alaska row
 // from 50.5 degrees north, CONUS row below); any other mark is taken as WGS84 already.
 // The samples sit at cell centres, so the point moves half a 1" cell south-west first.
-ElevationResult ElevationAt(IDZTileStore& store, const geodesy::tLLCoor& position, bool smooth);
+ElevationResult ElevationAt(IDZTileStore& store, const geodesy::LatLon& position, bool smooth);
 
 }  // namespace maplib

@@ -250,9 +250,9 @@ std::string WrongVolumeQuestion(const std::string& labelText) {
          " Would you like to use this volume anyway?";
 }
 
-ContainerExpander CompressorExpander(TCompressor& compressor) {
+ContainerExpander CompressorExpander(Compressor& compressor) {
   return [&compressor](const fs::path& source, const fs::path& target, std::string& errorText) {
-    const int code = compressor.Expload(source, target);
+    const int code = compressor.Explode(source, target);
     errorText = CompressorErrorText(code);
     return code;
   };

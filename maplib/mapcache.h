@@ -81,9 +81,9 @@ std::string WrongVolumeQuestion(const std::string& labelText);
 // Expands a ".CV3" container into `target`: 0, or a code whose text goes to `errorText`.
 using ContainerExpander = std::function<int(const fs::path& source, const fs::path& target, std::string& errorText)>;
 
-class TCompressor;
+class Compressor;
 // The expander that unpacks with the system's own container.
-ContainerExpander CompressorExpander(TCompressor& compressor);
+ContainerExpander CompressorExpander(Compressor& compressor);
 
 // Unpacking a map of the map table into the cache, as loading a map does before it is
 // shown: cache check, cleanup, search, extraction or expansion, palette repair and the

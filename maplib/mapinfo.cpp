@@ -15,7 +15,7 @@ namespace {
 
 // Field offsets of the record.
 enum : size_t {
-  oXDiskNumbers = 0, oAck = 4, oStateSet = 21, oDiskNumbers = 24, oFilename = 25, oMapName = 34,
+  oXDiskNumbers = 0, oAck = 4, oMapSetCodeField = 21, oDiskNumbers = 24, oFilename = 25, oMapName = 34,
   oKeywords = 65, oHeight = 96, oWidth = 100, oGenDate = 104, oWestLon = 114, oEastLon = 124,
   oNorthLat = 134, oSouthLat = 144, oWUTM = 154, oNUTM = 164, oEUTM = 174, oSUTM = 184,
   oUTMZone = 196, oUTMScale = 200, oLonAtUTMOrigin = 210, oLatAtUTMOrigin = 220,
@@ -47,7 +47,7 @@ struct TextField {
 };
 constexpr TextField kText[] = {
     {oAck, kAckCapacity, &MapInfoRecord::Ack},
-    {oStateSet, kStateSetCapacity, &MapInfoRecord::StateSet},
+    {oMapSetCodeField, kMapSetCodeFieldCapacity, &MapInfoRecord::MapSetCodeField},
     {oFilename, kFilenameCapacity, &MapInfoRecord::Filename},
     {oMapName, kMapNameCapacity, &MapInfoRecord::MapName},
     {oKeywords, kKeywordsCapacity, &MapInfoRecord::Keywords},

@@ -15,7 +15,7 @@ inline constexpr size_t kMapInfoRecordSize = 328;
 struct MapInfoRecord {
   uint32_t XDiskNumbers = 0;  // disks 1..32, used when DiskNumbers == 255
   std::string Ack;            // up to 16
-  std::string StateSet;       // up to 2
+  std::string MapSetCodeField;       // up to 2
   uint8_t DiskNumbers = 0;    // disks 1..8 (bit 0 = disk 1); 255: see XDiskNumbers
   std::string Filename;       // up to 8; base name of the compressed file and cache files
   std::string MapName;        // up to 30
@@ -37,7 +37,7 @@ struct MapInfoRecord {
 };
 
 // Capacities of the text fields.
-inline constexpr size_t kAckCapacity = 16, kStateSetCapacity = 2, kFilenameCapacity = 8,
+inline constexpr size_t kAckCapacity = 16, kMapSetCodeFieldCapacity = 2, kFilenameCapacity = 8,
                         kMapNameCapacity = 30, kKeywordsCapacity = 30, kEllipsoidNameCapacity = 15;
 
 // Texts longer than their capacity are cut; padding bytes are written as 0.

@@ -21,11 +21,11 @@ std::string DateTimeText(long double dayDate) {
   return s;
 }
 
-std::string MapInfoText(const MapInfoRecord& r, const MapTable& table, const StateNameFunction& stateNameOf) {
+std::string MapInfoText(const MapInfoRecord& r, const MapTable& table, const MapSetNameFunction& stateNameOf) {
   using geodesy::FormatGrouped;
   const std::string nl = "\r\n";
   auto dms = [](long double lat, long double lon) {
-    return geodesy::PairText(geodesy::cfDMS, geodesy::MakeLatLon(lat, lon), true);
+    return geodesy::PairText(geodesy::kFormatDMS, geodesy::MakeLatLon(lat, lon), true);
   };
   auto utm = [&](long double e, long double n) {
     return geodesy::FormatUTM(geodesy::MakeUTM(r.UTMZone, e, n), true);
@@ -46,9 +46,9 @@ std::string MapInfoText(const MapInfoRecord& r, const MapTable& table, const Sta
 bool AppendMapTypeToName(MapInfoRecord& r) {
   const char* tag = nullptr;
   switch (MapTypeOfFilename(r.Filename)) {
-    case mt250K: tag = "250K"; break;
-    case mt100K: tag = "100K"; break;
-    case mt63K: tag = "63K"; break;
+    case kMap250K: tag = "250K"; break;
+    case kMap100K: tag = "100K"; break;
+    case kMap63K: tag = "63K"; break;
     default: return false;
   }
   const size_t semi = r.MapName.find(';');
@@ -59,8 +59,8 @@ bool AppendMapTypeToName(MapInfoRecord& r) {
 }
 
 void RecalcImageExtents(MapInfoRecord& r) {
-  const auto nw = geodesy::LatLonToUTM(geodesy::MakeLatLon(r.NorthLat, r.WestLon), geodesy::dNAD27, r.UTMZone);
-  const auto se = geodesy::LatLonToUTM(geodesy::MakeLatLon(r.SouthLat, r.EastLon), geodesy::dNAD27, r.UTMZone);
+  const auto nw = geodesy::LatLonToUTM(geodesy::MakeLatLon(r.NorthLat, r.WestLon), geodesy::kNAD27, r.UTMZone);
+  const auto se = geodesy::LatLonToUTM(geodesy::MakeLatLon(r.SouthLat, r.EastLon), geodesy::kNAD27, r.UTMZone);
   r.WUTM = nw.Easting;
   r.NUTM = nw.Northing;
   r.EUTM = se.Easting;
@@ -68,7 +68,7 @@ void RecalcImageExtents(MapInfoRecord& r) {
 }
 
 bool LogMapChange(const std::filesystem::path& logFolder, const MapInfoRecord& r, const std::string& change,
-                  const MapTable& table, const StateNameFunction& stateNameOf, long double now) {
+                  const MapTable& table, const MapSetNameFunction& stateNameOf, long double now) {
   if (!IsPlainName(r.Filename + ".LOG")) return false;
   std::error_code ec;
   std::filesystem::create_directories(logFolder, ec);

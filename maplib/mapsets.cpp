@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 // ---- Discovery -------------------------------------------------------------------
 
-std::vector<MapSetItem> DiscoverMapSets(const fs::path& dbDir, const StateTable& states) {
+std::vector<MapSetItem> DiscoverMapSets(const fs::path& dbDir, const MapSetTable& states) {
   std::vector<MapSetItem> items;
   std::error_code ec;
   for (fs::directory_iterator it(dbDir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -27,8 +27,8 @@ std::vector<MapSetItem> DiscoverMapSets(const fs::path& dbDir, const StateTable&
     std::string base = p.stem().string();
     if (!FindNoCase(dbDir, base + "names.PNF")) continue;
     MapSetItem item;
-    item.Code = states.MatchStateCode(base.substr(0, 2));
-    item.Name = states.StateNameOf(base);
+    item.Code = states.MatchMapSetCode(base.substr(0, 2));
+    item.Name = states.MapSetNameOf(base);
     item.MapInfoFile = p;
     items.push_back(std::move(item));
   }
@@ -53,7 +53,7 @@ int PreselectIndex(const std::vector<MapSetItem>& items, std::string_view code) 
 }
 
 StartChoice ChooseStartMapSet(const std::string& commandLineCode,
-                              const std::vector<MapSetItem>& items, const std::string& lastState,
+                              const std::vector<MapSetItem>& items, const std::string& lastMapSet,
                               const fs::path& dbDir, UserInterface& ui) {
   StartChoice c;
   if (!commandLineCode.empty()) {
@@ -65,7 +65,7 @@ StartChoice ChooseStartMapSet(const std::string& commandLineCode,
     c.Code = items[0].Code;
   } else if (!items.empty()) {
     c.kind = StartChoice::Dialog;
-    c.Preselect = PreselectIndex(items, lastState);
+    c.Preselect = PreselectIndex(items, lastMapSet);
   } else {
     c.kind = StartChoice::NoMapSets;
     ui.Message(MessageKind::Error,
@@ -79,7 +79,7 @@ StartChoice ChooseStartMapSet(const std::string& commandLineCode,
   return c;
 }
 
-bool LoadSeamerMapTable(const fs::path& dbDir, MapTable& table, const StateTable& states,
+bool LoadSeamerMapTable(const fs::path& dbDir, MapTable& table, const MapSetTable& states,
                         UserInterface& ui) {
   std::vector<fs::path> files;
   std::error_code ec;
@@ -93,7 +93,7 @@ bool LoadSeamerMapTable(const fs::path& dbDir, MapTable& table, const StateTable
   bool ok = true;
   for (const fs::path& f : files) {
     ui.Log("Reading map information from '" + f.string() + "'");
-    ok = table.Load(f, true, [&states](const std::string& base) { return states.MatchStateCode(base); }) && ok;
+    ok = table.Load(f, true, [&states](const std::string& base) { return states.MatchMapSetCode(base); }) && ok;
   }
   return ok;
 }
@@ -177,17 +177,17 @@ MapSetFiles MapSetFilesOf(const fs::path& dbDir, const std::string& code) {
   return f;
 }
 
-void MapSetLoader::Doing(const std::string& text) {
+void MapSetLoader::ShowStep(const std::string& text) {
   ui_.Status(text);
   ui_.ProcessEvents();
 }
 
 bool MapSetLoader::LoadMapSet(const std::string& code) {
-  state_.StateCode = code;
-  state_.StateDisplayName = states_.StateNameOf(code);
+  state_.MapSetCode = code;
+  state_.MapSetName = states_.MapSetNameOf(code);
   const fs::path& db = state_.Config.DBDir;
   MapSetFiles files = MapSetFilesOf(db, code);
-  if (SetCaptions) SetCaptions(state_.StateDisplayName);
+  if (SetCaptions) SetCaptions(state_.MapSetName);
 
   if (code == kAllStatesCode) {
     AllStatesLockCheck lock = CheckAllStatesLock(db);
@@ -196,8 +196,8 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
       return false;
     }
     states_.SetAllStatesMembers(lock.Members);
-    state_.StateDisplayName = states_.StateNameOf(code);
-    if (SetCaptions) SetCaptions(state_.StateDisplayName);
+    state_.MapSetName = states_.MapSetNameOf(code);
+    if (SetCaptions) SetCaptions(state_.MapSetName);
     if (lock.result == AllStatesLockCheck::BadLength) {
       ui_.Message(MessageKind::Error, kAllStatesBadLength);
       return false;
@@ -206,10 +206,10 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
 
   // A code that is not a plain name has no files (MapSetFilesOf left them empty).
   std::string miText = files.MapInfo.empty() ? (db / code).string() + ".MI" : files.MapInfo.string();
-  Doing("Opening Map Information: " + miText);
+  ShowStep("Opening Map Information: " + miText);
   bool loaded = !files.MapInfo.empty() &&
                 table_.Load(files.MapInfo, false,
-                            [this](const std::string& base) { return states_.MatchStateCode(base); });
+                            [this](const std::string& base) { return states_.MatchMapSetCode(base); });
   if (!loaded) {
     ui_.Message(MessageKind::Error,
                 "Unable to open the Map Information File: " + miText +
@@ -220,7 +220,7 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
   }
   if (Parser) Parser->Extent = table_.SetExtent();
 
-  Doing("Display Map Information");
+  ShowStep("Display Map Information");
   if (FillMapList) {
     try {
       FillMapList();
@@ -229,14 +229,14 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
     }
   }
 
-  Doing("Opening Placename Database " + files.PlaceNames.string());
+  ShowStep("Opening Placename Database " + files.PlaceNames.string());
   if (LoadPlaceNames) LoadPlaceNames(files.PlaceNames);
 
-  Doing("Recall User Settings from " + state_.Config.IniPath.string());
+  ShowStep("Recall User Settings from " + state_.Config.IniPath.string());
   state_.MeasurementSpike = ReadMeasurementBase(ini_, code, state_.MeasurementSpike);
   state_.Restore = ReadMapRestore(ini_, code);
 
-  Doing("Initializing PLS System");
+  ShowStep("Initializing PLS System");
   if (InitLandSurvey) {
     std::error_code ec;
     InitLandSurvey(files.LandSurvey, fs::is_regular_file(files.LandSurvey, ec));
@@ -244,15 +244,15 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
 
   if (LayoutMapWindow) LayoutMapWindow();
 
-  Doing("Recall Measurement Spike location");
+  ShowStep("Recall Measurement Spike location");
   if (state_.MeasurementSpike.X == 0 || state_.MeasurementSpike.Y == 0) {
     // A parser state of its own: the start text must not become the "last position"
     // that relative input in the viewer builds on.
     geodesy::ParserState parser;
     parser.Extent = table_.SetExtent();
-    geodesy::tLLCoor ll;
+    geodesy::LatLon ll;
     std::string comment, cleaned;
-    if (geodesy::ParseCoordinate(states_.StateStartText(code), ll, comment, cleaned, parser))
+    if (geodesy::ParseCoordinate(states_.MapSetStartText(code), ll, comment, cleaned, parser))
       state_.MeasurementSpike = ll;
   }
   return true;
@@ -261,7 +261,7 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
 bool MapSetLoader::CloseMapSet(const ViewState& view) {
   if (SaveAnnotationsIfModified) SaveAnnotationsIfModified();
   if (!view.MapWindowExists) return true;
-  const std::string& code = state_.StateCode;
+  const std::string& code = state_.MapSetCode;
   if (!code.empty()) ini_.WriteString(kSecOnClose, "State", code);
   MapSetRestore r;
   r.MapName = state_.CurrentMapName;

@@ -16,7 +16,7 @@
 #include "maplib/inifile.h"
 #include "maplib/mapinfo.h"
 #include "maplib/maptable.h"
-#include "maplib/statetable.h"
+#include "maplib/mapsettable.h"
 #include "maplib/userinterface.h"
 
 namespace maplib {
@@ -24,8 +24,8 @@ namespace maplib {
 // ---- Discovery -------------------------------------------------------------------
 
 struct MapSetItem {
-  std::string Code;  // MatchStateCode of the first two characters of the base name
-  std::string Name;  // StateNameOf the whole base name
+  std::string Code;  // MatchMapSetCode of the first two characters of the base name
+  std::string Name;  // MapSetNameOf the whole base name
   std::filesystem::path MapInfoFile;
   std::string Text() const { return Code + "\t" + Name; }  // the dialog's item
 };
@@ -34,7 +34,7 @@ struct MapSetItem {
 // case) in the same folder, sorted case-insensitively by item text; items with the same
 // text (UT.mi beside UT.MI) appear once.
 std::vector<MapSetItem> DiscoverMapSets(const std::filesystem::path& dbDir,
-                                        const StateTable& states);
+                                        const MapSetTable& states);
 
 // Index of the item with that code, else 0; -1 for an empty list.
 int PreselectIndex(const std::vector<MapSetItem>& items, std::string_view code);
@@ -48,14 +48,14 @@ struct StartChoice {
 };
 // Logs "Starting using <code> from the command line." or shows the no-map-set error.
 StartChoice ChooseStartMapSet(const std::string& commandLineCode,
-                              const std::vector<MapSetItem>& items, const std::string& lastState,
+                              const std::vector<MapSetItem>& items, const std::string& lastMapSet,
                               const std::filesystem::path& dbDir, UserInterface& ui);
 
 // The seamer's map table: the records of every "*.mi" file (any case) of `dbDir`, in
 // name order, appended one file after another; logs "Reading map information from '"
 // + path + "'" for each. False when any file could not be read (the others still load).
 bool LoadSeamerMapTable(const std::filesystem::path& dbDir, MapTable& table,
-                        const StateTable& states, UserInterface& ui);
+                        const MapSetTable& states, UserInterface& ui);
 
 // Whether a restore name is a Mosaika map to reopen: the full path of an existing file
 // whose path with the extension ".MI" (any case) exists too.
@@ -100,21 +100,21 @@ struct MapSetFiles {
 MapSetFiles MapSetFilesOf(const std::filesystem::path& dbDir, const std::string& code);
 
 // The application state that outlives a single map.
-struct AppState {
+struct Session {
   AppConfig Config;
-  std::string StateCode, StateDisplayName;
+  std::string MapSetCode, MapSetName;
   MapInfoRecord CurrentMap{};       // the map on screen; all zero when none
   int CurrentMapIndex = -1;         // -1 none; kMosaika24K / kMosaika63K for Mosaika maps
   std::string CurrentMapName;       // a Mosaika map by its full path
   MapSetRestore Restore;            // what the configuration says about the last run
   int CurrentZoom = 100;            // percent
-  geodesy::tLLCoor MeasurementSpike{};
+  geodesy::LatLon MeasurementSpike{};
   bool MapDrawn = false;
 };
 
 class MapSetLoader {
  public:
-  MapSetLoader(AppState& state, IniFile& ini, MapTable& table, StateTable& states,
+  MapSetLoader(Session& state, IniFile& ini, MapTable& table, MapSetTable& states,
                UserInterface& ui)
       : state_(state), ini_(ini), table_(table), states_(states), ui_(ui) {}
 
@@ -148,12 +148,12 @@ class MapSetLoader {
   bool CloseMapSet(const ViewState& view);
 
  private:
-  void Doing(const std::string& text);
+  void ShowStep(const std::string& text);
 
-  AppState& state_;
+  Session& state_;
   IniFile& ini_;
   MapTable& table_;
-  StateTable& states_;
+  MapSetTable& states_;
   UserInterface& ui_;
 };
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr long double kAnyScaleTolerance = 0.0125L;  // degrees
 constexpr long double kAnyScaleToleranceUTM = 1750;  // metres
-constexpr int kAnyScaleOrder[] = {mt24K, mtZ, mt63K, mt100K, mtUnknown};
+constexpr int kAnyScaleOrder[] = {kMap24K, kMapZ, kMap63K, kMap100K, kMapUnknown};
 constexpr long double kSixDegreesInRadians = 0.10471975511965977462L;
 constexpr long double kFar = 1e32L;
 
@@ -46,18 +46,18 @@ void SplitQualified(std::string_view text, std::string& name, std::string& quali
 }  // namespace
 
 MapType MapTypeOfFilename(std::string_view filename) {
-  if (filename.empty()) return mtUnknown;
+  if (filename.empty()) return kMapUnknown;
   switch (filename[0]) {
-    case 'K': case 'k': case 'L': case 'l': case 'O': case 'o': case 'P': case 'p': return mt24K;
-    case 'I': case 'i': return mt63K;
-    case 'Z': case 'z': return mtZ;
-    case 'F': case 'f': case 'G': case 'g': return mt100K;
-    case 'C': case 'c': return mt250K;
-    default: return mtUnknown;
+    case 'K': case 'k': case 'L': case 'l': case 'O': case 'o': case 'P': case 'p': return kMap24K;
+    case 'I': case 'i': return kMap63K;
+    case 'Z': case 'z': return kMapZ;
+    case 'F': case 'f': case 'G': case 'g': return kMap100K;
+    case 'C': case 'c': return kMap250K;
+    default: return kMapUnknown;
   }
 }
 
-bool PointInMap(const geodesy::tLLCoor& pos, const MapInfoRecord& r) {
+bool PointInMap(const geodesy::LatLon& pos, const MapInfoRecord& r) {
   return Between(WrapToRecord(pos.X, r), r.EastLon, r.WestLon) && Between(pos.Y, r.SouthLat, r.NorthLat);
 }
 
@@ -73,7 +73,7 @@ bool MapTable::Load(const std::filesystem::path& path, bool append,
       fits = false;
       break;
     }
-    if (base != "__" && stateCodeOf) r.StateSet = stateCodeOf(base);
+    if (base != "__" && stateCodeOf) r.MapSetCodeField = stateCodeOf(base);
     records_.push_back(std::move(r));
   }
   RecomputeExtent();
@@ -117,12 +117,12 @@ void MapTable::RecomputeExtent() {
 
 MapType MapTable::TypeOf(int index) const {
   switch (index) {
-    case kMosaika24K: return mt24K;
-    case kMosaika63K: return mt63K;
-    case kMosaikaZ: return mtZ;
+    case kMosaika24K: return kMap24K;
+    case kMosaika63K: return kMap63K;
+    case kMosaikaZ: return kMapZ;
     default: break;
   }
-  if (index < 0 || static_cast<size_t>(index) >= records_.size()) return mtUnknown;
+  if (index < 0 || static_cast<size_t>(index) >= records_.size()) return kMapUnknown;
   return MapTypeOfFilename(records_[index].Filename);
 }
 
@@ -131,8 +131,8 @@ std::string MapTable::NameOf(int index) const {
   return records_[index].MapName;
 }
 
-int MapTable::FindMapAt(const geodesy::tLLCoor& pos, int type, long double tolerance) {
-  auto ofType = [&](size_t i) { return type == mtUnknown || MapTypeOfFilename(records_[i].Filename) == type; };
+int MapTable::FindMapAt(const geodesy::LatLon& pos, int type, long double tolerance) {
+  auto ofType = [&](size_t i) { return type == kMapUnknown || MapTypeOfFilename(records_[i].Filename) == type; };
   if (LastFoundMap >= 0 && static_cast<size_t>(LastFoundMap) < records_.size() && ofType(LastFoundMap) &&
       PointInMap(pos, records_[LastFoundMap]))
     return LastFoundMap;
@@ -160,8 +160,8 @@ int MapTable::FindMapAt(const geodesy::tLLCoor& pos, int type, long double toler
   return -1;
 }
 
-int MapTable::FindMapAnyScale(const geodesy::tLLCoor& pos, int type) {
-  if (type != mtUnknown) return FindMapAt(pos, type, kAnyScaleTolerance);
+int MapTable::FindMapAnyScale(const geodesy::LatLon& pos, int type) {
+  if (type != kMapUnknown) return FindMapAt(pos, type, kAnyScaleTolerance);
   for (int t : kAnyScaleOrder) {
     const int found = FindMapAt(pos, t, kAnyScaleTolerance);
     if (found >= 0) return found;
@@ -169,12 +169,12 @@ int MapTable::FindMapAnyScale(const geodesy::tLLCoor& pos, int type) {
   return -1;
 }
 
-int MapTable::FindMapAtUTM(const geodesy::tUTMCoor& pos, int type, long double tolerance) const {
+int MapTable::FindMapAtUTM(const geodesy::UtmCoord& pos, int type, long double tolerance) const {
   int nearest = -1;
   long double best = kFar;
   for (size_t i = 0; i < records_.size(); ++i) {
     const MapInfoRecord& r = records_[i];
-    if (type != mtUnknown && MapTypeOfFilename(r.Filename) != type) continue;
+    if (type != kMapUnknown && MapTypeOfFilename(r.Filename) != type) continue;
     const bool eInside = Between(pos.Easting, r.WUTM, r.EUTM), nInside = Between(pos.Northing, r.NUTM, r.SUTM);
     if (pos.Zone == r.UTMZone && eInside && nInside) return static_cast<int>(i);
     const long double zoneTerm =
@@ -191,8 +191,8 @@ int MapTable::FindMapAtUTM(const geodesy::tUTMCoor& pos, int type, long double t
   return nearest >= 0 && best <= tolerance ? nearest : -1;
 }
 
-int MapTable::FindMapAtUTMAnyScale(const geodesy::tUTMCoor& pos, int type) const {
-  if (type != mtUnknown) return FindMapAtUTM(pos, type, kAnyScaleToleranceUTM);
+int MapTable::FindMapAtUTMAnyScale(const geodesy::UtmCoord& pos, int type) const {
+  if (type != kMapUnknown) return FindMapAtUTM(pos, type, kAnyScaleToleranceUTM);
   for (int t : kAnyScaleOrder) {
     const int found = FindMapAtUTM(pos, t, kAnyScaleToleranceUTM);
     if (found >= 0) return found;
@@ -203,7 +203,7 @@ int MapTable::FindMapAtUTMAnyScale(const geodesy::tUTMCoor& pos, int type) const
 int MapTable::FindMapByName(std::string_view name, int type) const {
   const std::string wanted = common::UpperAscii(common::TrimView(name));
   for (size_t i = 0; i < records_.size(); ++i) {
-    if (type != mtUnknown && MapTypeOfFilename(records_[i].Filename) != type) continue;
+    if (type != kMapUnknown && MapTypeOfFilename(records_[i].Filename) != type) continue;
     if (common::UpperAscii(common::TrimView(records_[i].MapName)) == wanted) return static_cast<int>(i);
   }
   return -1;
@@ -214,7 +214,7 @@ int MapTable::FindMapByNameAndSet(std::string_view text, int type) const {
   SplitQualified(text, name, qualifier);
   name = name.substr(0, 30);
   for (size_t i = 0; i < records_.size(); ++i) {
-    if (type != mtUnknown && MapTypeOfFilename(records_[i].Filename) != type) continue;
+    if (type != kMapUnknown && MapTypeOfFilename(records_[i].Filename) != type) continue;
     std::string own, ownQualifier;
     SplitQualified(records_[i].MapName, own, ownQualifier);
     if (own.substr(0, 30) != name) continue;
@@ -240,7 +240,7 @@ std::string MapTable::DiskListText(std::string_view filename,
         numbers += std::to_string(bit + 1);
       }
     if (!out.empty()) out += "; ";
-    out += (stateNameOf ? stateNameOf(r.StateSet) : r.StateSet) + (count < 2 ? " disk " : " disks ") + numbers;
+    out += (stateNameOf ? stateNameOf(r.MapSetCodeField) : r.MapSetCodeField) + (count < 2 ? " disk " : " disks ") + numbers;
   }
   return out;
 }

@@ -17,12 +17,12 @@ inline constexpr size_t kMapTableCapacity = 40001;
 
 // Map types by the first letter of the file name.
 enum MapType : int {
-  mtUnknown = 0,
-  mt24K = 1,   // K, L, O, P: 1:24,000 and 1:25,000
-  mt250K = 2,  // C
-  mt100K = 3,  // F, G
-  mt63K = 4,   // I: 1:63,360 (Alaska)
-  mtZ = 5,     // Z: a further series searched between 24K and 63K
+  kMapUnknown = 0,
+  kMap24K = 1,   // K, L, O, P: 1:24,000 and 1:25,000
+  kMap250K = 2,  // C
+  kMap100K = 3,  // F, G
+  kMap63K = 4,   // I: 1:63,360 (Alaska)
+  kMapZ = 5,     // Z: a further series searched between 24K and 63K
 };
 // Pseudo-indexes of Mosaika maps.
 inline constexpr int kMosaika24K = -2, kMosaika63K = -3, kMosaikaZ = -4;
@@ -32,7 +32,7 @@ MapType MapTypeOfFilename(std::string_view filename);
 class MapTable {
  public:
   // Reads a map-set file into the table (from empty unless `append`). Unless the file's
-  // base name is "__", every record's StateSet becomes `stateCodeOf(base name)`. The
+  // base name is "__", every record's MapSetCodeField becomes `stateCodeOf(base name)`. The
   // extent is recomputed. False on a read failure (records read so far stay). Records
   // beyond the capacity are not loaded and make the load fail.
   bool Load(const std::filesystem::path& path, bool append,
@@ -57,11 +57,11 @@ class MapTable {
 
   int LastFoundMap = -1;
 
-  int FindMapAt(const geodesy::tLLCoor& pos, int type, long double tolerance);
-  int FindMapAnyScale(const geodesy::tLLCoor& pos, int type);
-  int FindMapExactly(const geodesy::tLLCoor& pos, int type) { return FindMapAt(pos, type, 0); }
-  int FindMapAtUTM(const geodesy::tUTMCoor& pos, int type, long double tolerance) const;
-  int FindMapAtUTMAnyScale(const geodesy::tUTMCoor& pos, int type) const;
+  int FindMapAt(const geodesy::LatLon& pos, int type, long double tolerance);
+  int FindMapAnyScale(const geodesy::LatLon& pos, int type);
+  int FindMapExactly(const geodesy::LatLon& pos, int type) { return FindMapAt(pos, type, 0); }
+  int FindMapAtUTM(const geodesy::UtmCoord& pos, int type, long double tolerance) const;
+  int FindMapAtUTMAnyScale(const geodesy::UtmCoord& pos, int type) const;
   int FindMapByName(std::string_view name, int type) const;
   int FindMapByNameAndSet(std::string_view text, int type) const;
 
@@ -74,6 +74,6 @@ class MapTable {
   geodesy::MapExtent extent_;
 };
 
-bool PointInMap(const geodesy::tLLCoor& pos, const MapInfoRecord& r);
+bool PointInMap(const geodesy::LatLon& pos, const MapInfoRecord& r);
 
 }  // namespace maplib

@@ -82,12 +82,12 @@ int IDZTileStore::GetFileInCache(const std::string& name, bool /*create*/) {
       Say("Closing (" + std::to_string(slot) + ") " + PathText(slots_[slot].path));
     }
   }
-  tIDZCacheFile& s = slots_[slot];
-  s = tIDZCacheFile{};
+  IdzCacheFile& s = slots_[slot];
+  s = IdzCacheFile{};
   Say("Open " + PathText(path) + " as file " + std::to_string(slot));
   if (!ReadTile(path, s.values)) {
     // Damaged: the lookup treats it like a tile that is not there.
-    s = tIDZCacheFile{};
+    s = IdzCacheFile{};
     missing_.insert(name);
     return -1;
   }

@@ -25,7 +25,7 @@ struct IDZSearchPlaces {
 };
 
 // One open tile.
-struct tIDZCacheFile {
+struct IdzCacheFile {
   std::filesystem::path path;
   std::string name;
   std::vector<int32_t> values;  // 450 x 450, row * 450 + column, tenths of a metre
@@ -48,7 +48,7 @@ class IDZTileStore {
 
   // The values of an open slot (from GetFileInCache).
   const std::vector<int32_t>& Values(int slot) const { return slots_.at(static_cast<size_t>(slot)).values; }
-  const tIDZCacheFile& Slot(int slot) const { return slots_.at(static_cast<size_t>(slot)); }
+  const IdzCacheFile& Slot(int slot) const { return slots_.at(static_cast<size_t>(slot)); }
   int SlotCount() const { return static_cast<int>(slots_.size()); }
   bool IsMissing(const std::string& name) const { return missing_.count(name) != 0; }
 
@@ -63,7 +63,7 @@ class IDZTileStore {
   std::filesystem::path Locate(const std::string& name);
 
   IDZSearchPlaces places_;
-  std::vector<tIDZCacheFile> slots_;
+  std::vector<IdzCacheFile> slots_;
   std::unordered_set<std::string> missing_;
   uint64_t counter_ = 0;
 };

@@ -10,14 +10,14 @@
 #include "geodesy/coordparse.h"
 #include "maplib/appconfig.h"
 #include "maplib/mapsets.h"
-#include "maplib/statetable.h"
+#include "maplib/mapsettable.h"
 #include "maplib/volumes.h"
 #include "viewer/app/snapshotoptions.h"
-#include "viewer/app/tloadstate.h"
-#include "viewer/app/tspawner.h"
+#include "viewer/app/mapsetdialog.h"
+#include "viewer/app/splashwindow.h"
 #include "viewer/desktopintegration.h"
-#include "viewer/log/logger.h"
-#include "viewer/mapwindow/tutopo.h"
+#include "viewer/log/logwindow.h"
+#include "viewer/mapwindow/mapwindow.h"
 #include "viewer/qtext.h"
 
 namespace {
@@ -26,9 +26,9 @@ namespace {
 // messages (there is no window yet to own a message box).
 class StartupInterface : public maplib::UserInterface {
  public:
-  StartupInterface(viewer::TLogger& logger, viewer::TSpawner& splash) : logger_(logger), splash_(splash) {}
+  StartupInterface(viewer::LogWindow& logger, viewer::SplashWindow& splash) : logger_(logger), splash_(splash) {}
   void Log(const std::string& line) override { logger_.Log(line); }
-  void Status(const std::string& text) override { splash_.doing(text); }
+  void Status(const std::string& text) override { splash_.ShowStep(text); }
   void Message(maplib::MessageKind, const std::string& text) override {
     std::cerr << "cartavo: " << viewer::FromQt(viewer::ToQt(text)).c_str() << "\n";
     logger_.ForceLog(text);
@@ -41,8 +41,8 @@ class StartupInterface : public maplib::UserInterface {
   bool unattended = false;
 
  private:
-  viewer::TLogger& logger_;
-  viewer::TSpawner& splash_;
+  viewer::LogWindow& logger_;
+  viewer::SplashWindow& splash_;
 };
 
 }  // namespace
@@ -68,9 +68,9 @@ int main(int argc, char** argv) {
   }
 
   const std::filesystem::path programDir = QCoreApplication::applicationDirPath().toStdString();
-  maplib::StateTable& states = maplib::GlobalStateTable();
-  viewer::TLogger logger;
-  viewer::TSpawner splash;
+  maplib::MapSetTable& states = maplib::KnownMapSets();
+  viewer::LogWindow logger;
+  viewer::SplashWindow splash;
   splash.show();
   StartupInterface startupUi(logger, splash);
   startupUi.unattended = !snapshot.empty();
@@ -104,11 +104,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  splash.doing("Choosing starting State...");
-  viewer::TLoadState loadState;
+  splash.ShowStep("Choosing starting State...");
+  viewer::MapSetDialog loadState;
   loadState.LoadItems(start.Config.DBDir, states);
   const maplib::StartChoice choice = maplib::ChooseStartMapSet(start.Command.StartCode, loadState.Items(),
-                                                               start.Config.StartState, start.Config.DBDir, startupUi);
+                                                               start.Config.StartMapSet, start.Config.DBDir, startupUi);
   std::string code = choice.Code;
   bool reopen = true;
   if (choice.kind == maplib::StartChoice::NoMapSets) return 1;
@@ -117,30 +117,30 @@ int main(int argc, char** argv) {
     if (!snapshot.empty()) {
       code = loadState.Items()[static_cast<size_t>(std::max(0, choice.Preselect))].Code;
     } else {
-      if (!loadState.Ask(start.Config.StartState)) return 1;
+      if (!loadState.Ask(start.Config.StartMapSet)) return 1;
       code = loadState.SelectedCode();
       reopen = loadState.ReopenProject();
     }
   }
 
-  maplib::AppState state;
+  maplib::Session state;
   state.Config = start.Config;
   maplib::MapTable table;
   maplib::MapSetLoader loader(state, start.Ini, table, states, startupUi);
   loader.SetCaptions = [&](const std::string& name) {
-    splash.SetStateDisplayName(name);
+    splash.SetMapSetName(name);
   };
-  splash.doing("Reading map information database ...");
+  splash.ShowStep("Reading map information database ...");
   if (!loader.LoadMapSet(code)) return 1;
 
-  splash.doing("Creating Cartavo...");
-  viewer::TuTopo window(state, table, start.Ini, logger);
+  splash.ShowStep("Creating Cartavo...");
+  viewer::MapWindow window(state, table, start.Ini, logger);
   window.SetUnattended(!snapshot.empty());
   loader.SetCaptions = [&](const std::string& name) {
-    splash.SetStateDisplayName(name);
+    splash.SetMapSetName(name);
     window.setWindowTitle(viewer::ToQt("Cartavo: " + name));
   };
-  splash.doing("Showing viewer...");
+  splash.ShowStep("Showing viewer...");
   window.show();
 
   // The first map: the command line's position, else the last map of this map set, else
@@ -148,9 +148,9 @@ int main(int argc, char** argv) {
   auto showFirstMap = [&](bool fromCommandLine) {
     bool shown = false;
     for (const auto& p : fromCommandLine ? start.Command.Parameters : std::vector<std::string>{}) {
-      geodesy::tLLCoor ll;
+      geodesy::LatLon ll;
       std::string comment, cleaned;
-      if (geodesy::ParseCoordinate(p, ll, comment, cleaned) && table.FindMapAnyScale(ll, maplib::mtUnknown) >= 0 &&
+      if (geodesy::ParseCoordinate(p, ll, comment, cleaned) && table.FindMapAnyScale(ll, maplib::kMapUnknown) >= 0 &&
           window.ShowLatLon(ll, 100)) {
         window.Log("Using starting coordinate from command line.");
         shown = true;
@@ -159,8 +159,8 @@ int main(int argc, char** argv) {
     }
     if (!shown && reopen && !state.Restore.MapName.empty()) {
       auto restoreView = [&](const std::string& logText) {
-        window.SizePic(viewer::ViewGeometry::Fit::Percent, state.Restore.Zoom);
-        window.CenterPicture(state.Restore.CenterX, state.Restore.CenterY);
+        window.FitMap(viewer::ViewGeometry::Fit::Percent, state.Restore.Zoom);
+        window.CenterMapAt(state.Restore.CenterX, state.Restore.CenterY);
         window.SaveMapCenter();
         window.Log(logText);
         shown = true;
@@ -174,20 +174,20 @@ int main(int argc, char** argv) {
       }
     }
     if (!shown) {
-      geodesy::tLLCoor ll;
+      geodesy::LatLon ll;
       std::string comment, cleaned;
-      shown = geodesy::ParseCoordinate(states.StateStartText(state.StateCode), ll, comment, cleaned) && window.ShowLatLon(ll, 100);
+      shown = geodesy::ParseCoordinate(states.MapSetStartText(state.MapSetCode), ll, comment, cleaned) && window.ShowLatLon(ll, 100);
     }
     if (!shown && table.Count() > 0) {
       // A map set that does not cover its own start position still opens on a map: the
       // first of the largest scale, whole.
       int first = 0;
       for (size_t i = 0; i < table.Count(); ++i)
-        if (maplib::MapTypeOfFilename(table[i].Filename) == maplib::mt24K) {
+        if (maplib::MapTypeOfFilename(table[i].Filename) == maplib::kMap24K) {
           first = static_cast<int>(i);
           break;
         }
-      if (window.LoadPic(first)) window.SizePic(viewer::ViewGeometry::Fit::Page);
+      if (window.ShowMap(first)) window.FitMap(viewer::ViewGeometry::Fit::Page);
     }
   };
   showFirstMap(true);
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
   // when the project is not reopened (or there never was one).
   auto openAnnotationFile = [&](bool fromCommandLine) {
     if (reopen) {
-      splash.doing("Reading Waypoints...");
+      splash.ShowStep("Reading Waypoints...");
       if (fromCommandLine && !start.Command.AnnotationFile.empty()) {
         state.Config.AnnotationFile = start.Command.AnnotationFile;
         window.Log("Command line annotation '" + state.Config.AnnotationFile.string() + "' opened.");
@@ -217,10 +217,10 @@ int main(int argc, char** argv) {
 
   // "&Open Map Set...": close this one, open the chosen one, reopen where it was left.
   window.openMapSet = [&] {
-    if (!loadState.Ask(state.StateCode)) return;
-    const viewer::PixelPoint c = window.GetPictureCenter();
+    if (!loadState.Ask(state.MapSetCode)) return;
+    const viewer::PixelPoint c = window.MapCenter();
     loader.CloseMapSet({true, static_cast<int>(c.x), static_cast<int>(c.y), window.CurrentZoom()});
-    window.ClearPic();
+    window.ClearMap();
     if (!loader.LoadMapSet(loadState.SelectedCode())) {
       window.close();
       return;
@@ -247,14 +247,14 @@ int main(int argc, char** argv) {
     }
     if (!shot.map.empty() && !window.LoadMapByName(shot.map)) fail("no map named '" + shot.map + "' in this map set");
     if (!shot.at.empty()) {
-      geodesy::tLLCoor ll;
+      geodesy::LatLon ll;
       std::string comment, cleaned;
       if (!geodesy::ParseCoordinate(shot.at, ll, comment, cleaned)) fail("'" + shot.at + "' is not a position");
       else if (!window.ShowLatLon(ll, shot.zoom.value_or(100))) fail("no map at '" + shot.at + "'");
     } else if (shot.zoom) {
-      const viewer::PixelPoint c = window.GetPictureCenter();
-      window.SizePic(viewer::ViewGeometry::Fit::Percent, *shot.zoom);
-      window.CenterPicture(c.x, c.y);
+      const viewer::PixelPoint c = window.MapCenter();
+      window.FitMap(viewer::ViewGeometry::Fit::Percent, *shot.zoom);
+      window.CenterMapAt(c.x, c.y);
     }
     QTimer::singleShot(snapshotFailure ? 0 : 1500, [&] {
       if (!snapshotFailure && !window.grab().save(QString::fromStdString(snapshot)))
@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
   }
   const int rc = app.exec();
 
-  const viewer::PixelPoint c = window.GetPictureCenter();
+  const viewer::PixelPoint c = window.MapCenter();
   maplib::MapSetLoader::ViewState view;
   view.CenterX = static_cast<int>(c.x);
   view.CenterY = static_cast<int>(c.y);

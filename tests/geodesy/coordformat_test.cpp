@@ -80,25 +80,25 @@ TEST(SingleValues, DecimalDegreesAndGridLabels) {
 }
 
 TEST(Pairs, DisplaySettingsChooseLettersSignsAndOrder) {
-  const tLLCoor ll = MakeLatLon(40 + 46.0L / 60, -(111 + 57.0L / 60));
+  const LatLon ll = MakeLatLon(40 + 46.0L / 60, -(111 + 57.0L / 60));
   struct Case {
     DisplaySettings s;
     int format;
     bool pretty;
     std::string text;
   } cases[] = {
-      {{}, cfDMS, true, "N 40" + kDeg + " 46' 0.000\", W 111" + kDeg + " 57' 0.000\""},
-      {{}, cfDMS, false, "N 40 46 0.000 W 111 57 0.000"},
-      {{true, true, true}, cfDMS, false, "40 46 0.000 N 111 57 0.000 W"},
-      {{false, false, true}, cfDd, false, "40.766667 -111.950000"},
-      {{false, false, false}, cfDd, false, "-111.950000 40.766667"},
-      {{true, false, false}, cfDMm, true, "W 111" + kDeg + " 57.000,00', N 40" + kDeg + " 46.000,00'"},
+      {{}, kFormatDMS, true, "N 40" + kDeg + " 46' 0.000\", W 111" + kDeg + " 57' 0.000\""},
+      {{}, kFormatDMS, false, "N 40 46 0.000 W 111 57 0.000"},
+      {{true, true, true}, kFormatDMS, false, "40 46 0.000 N 111 57 0.000 W"},
+      {{false, false, true}, kFormatDd, false, "40.766667 -111.950000"},
+      {{false, false, false}, kFormatDd, false, "-111.950000 40.766667"},
+      {{true, false, false}, kFormatDMm, true, "W 111" + kDeg + " 57.000,00', N 40" + kDeg + " 46.000,00'"},
   };
   for (const auto& c : cases) EXPECT_EQ(PairText(c.format, ll, c.pretty, c.s), c.text);
 }
 
 TEST(Pairs, UtmText) {
-  const tUTMCoor utm = MakeUTM(12, 420512.346L, 4513210.5L);
+  const UtmCoord utm = MakeUTM(12, 420512.346L, 4513210.5L);
   struct Case {
     DisplaySettings s;
     bool pretty;
@@ -114,13 +114,13 @@ TEST(Pairs, UtmText) {
 }
 
 TEST(FormatCoordinate, EveryStyle) {
-  const tLLCoor ll = MakeLatLon(40 + 46.0L / 60, -(111 + 57.0L / 60));
+  const LatLon ll = MakeLatLon(40 + 46.0L / 60, -(111 + 57.0L / 60));
   const DisplaySettings s;
-  for (int f = 0; f < kCoorFormatCount; ++f) EXPECT_FALSE(FormatCoordinate(f, ll, true, s).empty()) << f;
-  EXPECT_EQ(FormatCoordinate(cfDd, ll, false, s), "N 40.766667 W 111.950000");
-  EXPECT_EQ(FormatCoordinate(cfUTM, ll, false, s).substr(0, 1), "4");
-  EXPECT_EQ(FormatCoordinate(cfMGRS1km, ll, false, s).size(), std::string("12T VL 12 34").size());
-  EXPECT_EQ(FormatCoordinate(cfMGRS1m, ll, false, s).substr(0, 4), "12T ");
+  for (int f = 0; f < kCoordinateFormatCount; ++f) EXPECT_FALSE(FormatCoordinate(f, ll, true, s).empty()) << f;
+  EXPECT_EQ(FormatCoordinate(kFormatDd, ll, false, s), "N 40.766667 W 111.950000");
+  EXPECT_EQ(FormatCoordinate(kFormatUTM, ll, false, s).substr(0, 1), "4");
+  EXPECT_EQ(FormatCoordinate(kFormatMGRS1km, ll, false, s).size(), std::string("12T VL 12 34").size());
+  EXPECT_EQ(FormatCoordinate(kFormatMGRS1m, ll, false, s).substr(0, 4), "12T ");
   EXPECT_EQ(FormatCoordinate(8, ll, true, s), "");
   EXPECT_EQ(FormatCoordinate(-1, ll, true, s), "");
 }

@@ -157,7 +157,7 @@ TEST(RelativeInput, MovesFromTheLastPosition) {
 
 TEST(RelativeInput, FailsBeforeAnyPosition) {
   ParserState st;  // LastUTM zone -1
-  tLLCoor ll;
+  LatLon ll;
   std::string comment, cleaned;
   EXPECT_FALSE(ParseCoordinate("@ X=100", ll, comment, cleaned, st));
   EXPECT_EQ(ll.X, 0);
@@ -166,11 +166,11 @@ TEST(RelativeInput, FailsBeforeAnyPosition) {
 
 TEST(ParseCoordinate, ChainsRelativeInputThroughLastUtm) {
   ParserState st = UtahState();
-  tLLCoor ll, moved;
+  LatLon ll, moved;
   std::string comment, cleaned;
   ASSERT_TRUE(ParseCoordinate("40 46 00 N 111 57 00 W", ll, comment, cleaned, st));
   EXPECT_EQ(st.LastUTM.Zone, 12);
-  const tUTMCoor start = st.LastUTM;
+  const UtmCoord start = st.LastUTM;
   ASSERT_TRUE(ParseCoordinate("@ L=1000 R=45", moved, comment, cleaned, st));
   EXPECT_NEAR(static_cast<double>(st.LastUTM.Easting - start.Easting), 1000 / std::sqrt(2.0), 1e-6);
   EXPECT_NEAR(static_cast<double>(st.LastUTM.Northing - start.Northing), 1000 / std::sqrt(2.0), 1e-6);
@@ -192,19 +192,19 @@ TEST(ParseCoordinate, ExchangesOnlyWhenTheMapsCoverTheExchangedPoint) {
   };
   for (const auto& c : cases) {
     ParserState st = c.utah ? UtahState() : ParserState{};
-    tLLCoor ll;
+    LatLon ll;
     std::string comment, cleaned;
     ASSERT_TRUE(ParseCoordinate(c.text, ll, comment, cleaned, st)) << c.text;
     EXPECT_NEAR(static_cast<double>(ll.Y), c.lat, kTol) << c.text;
     EXPECT_NEAR(static_cast<double>(ll.X), c.lon, kTol) << c.text;
-    EXPECT_EQ(ll.Datum, dNAD27);
+    EXPECT_EQ(ll.Datum, kNAD27);
   }
 }
 
 TEST(ParseCoordinate, UtmTextAndTheEastingNorthingExchange) {
   ParserState st = UtahState();
-  const tUTMCoor truth = LatLonToUTM(MakeLatLon(40.5L, -111.9L), dNAD27, -1);
-  tLLCoor ll;
+  const UtmCoord truth = LatLonToUTM(MakeLatLon(40.5L, -111.9L), kNAD27, -1);
+  LatLon ll;
   std::string comment, cleaned;
   const std::string e = std::to_string(static_cast<double>(truth.Easting));
   const std::string n = std::to_string(static_cast<double>(truth.Northing));
@@ -243,7 +243,7 @@ TEST(ParsePackedDMS, PlaceNameForm) {
       {"40A600N1115700W", false, 0, 0},
   };
   for (const auto& c : cases) {
-    tLLCoor ll;
+    LatLon ll;
     ASSERT_EQ(ParsePackedDMS(c.text, ll), c.ok) << c.text;
     if (!c.ok) continue;
     EXPECT_NEAR(static_cast<double>(ll.Y), c.lat, kTol) << c.text;

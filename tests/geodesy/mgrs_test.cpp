@@ -48,9 +48,9 @@ TEST(Mgrs, DigitsAtEachPrecision) {
 }
 
 TEST(Mgrs, SaltLakeReference) {
-  const tLLCoor ll = MakeLatLon(40 + 46.0L / 60, -(111 + 57.0L / 60));
-  tUTMCoor utm;
-  ASSERT_TRUE(TryLatLonToUTM(ll, dNAD27, -1, utm));
+  const LatLon ll = MakeLatLon(40 + 46.0L / 60, -(111 + 57.0L / 60));
+  UtmCoord utm;
+  ASSERT_TRUE(TryLatLonToUTM(ll, kNAD27, -1, utm));
   const std::string m1 = MGRSText(ll, utm, 3);
   const std::string km = MGRSText(ll, utm, 0);
   ASSERT_EQ(m1.size(), std::string("12T VL 12345 12345").size());
@@ -60,15 +60,15 @@ TEST(Mgrs, SaltLakeReference) {
 }
 
 TEST(Mgrs, NoBandLetterAboveEightyFour) {
-  const tLLCoor ll = MakeLatLon(84.5L, 10);
-  tUTMCoor utm;
-  ASSERT_TRUE(TryLatLonToUTM(ll, dNAD27, -1, utm));
+  const LatLon ll = MakeLatLon(84.5L, 10);
+  UtmCoord utm;
+  ASSERT_TRUE(TryLatLonToUTM(ll, kNAD27, -1, utm));
   EXPECT_EQ(MGRSText(ll, utm, 0).substr(0, 3), "32 ");
 }
 
 TEST(Mgrs, PointOnA100KmLineBelongsToTheSquareEastOfIt) {
-  const tUTMCoor on = MakeUTM(12, 500000, 4500000);
-  const tUTMCoor west = MakeUTM(12, 499999.5L, 4500000);
+  const UtmCoord on = MakeUTM(12, 500000, 4500000);
+  const UtmCoord west = MakeUTM(12, 499999.5L, 4500000);
   EXPECT_NE(SquareLetters(on)[0], SquareLetters(west)[0]);
   EXPECT_EQ(MGRSText(MakeLatLon(40.6L, -111), on, 3).substr(7), "00000 00000");
 }

@@ -32,13 +32,13 @@ TEST(Oracle, ForwardUtmWithinAMillimetreOfExactTransverseMercator) {
   auto points = oracle::UsPoints(250);
   for (const auto& p : oracle::WorldPoints()) points.push_back(p);
   for (const auto& ed : kEditions) {
-    for (tDatum datum : {dNAD27, dNAD83, dWGS84, dWGS72}) {
+    for (GeodeticDatum datum : {kNAD27, kNAD83, kWGS84, kWGS72}) {
       const Ellipsoid& el = EllipsoidOf(datum, ed.table);
       const GeographicLib::TransverseMercatorExact tm(static_cast<double>(el.a), static_cast<double>(1 / el.invF),
                                                       0.9996);
       double worst = 0;
       for (const auto& p : points) {
-        const tUTMCoor ours = LatLonToUTM(MakeLatLon(p.lat, p.lon), datum, -1, ed.table);
+        const UtmCoord ours = LatLonToUTM(MakeLatLon(p.lat, p.lon), datum, -1, ed.table);
         ASSERT_EQ(ours.Zone, p.zone);
         double x, y;
         tm.Forward(static_cast<double>(CentralMeridian(p.zone)), static_cast<double>(p.lat),
@@ -59,7 +59,7 @@ TEST(Oracle, ForwardUtmWithinAMillimetreOfExactTransverseMercator) {
 TEST(Oracle, InverseUtmWithinOneHundredMillionthOfADegree) {
   const auto points = oracle::UsPoints(250);
   for (const auto& ed : kEditions) {
-    const Ellipsoid& el = EllipsoidOf(dNAD27, ed.table);
+    const Ellipsoid& el = EllipsoidOf(kNAD27, ed.table);
     const GeographicLib::TransverseMercatorExact tm(static_cast<double>(el.a), static_cast<double>(1 / el.invF),
                                                     0.9996);
     double worst = 0;
@@ -67,7 +67,7 @@ TEST(Oracle, InverseUtmWithinOneHundredMillionthOfADegree) {
       double x, y;
       tm.Forward(static_cast<double>(CentralMeridian(p.zone)), static_cast<double>(p.lat), static_cast<double>(p.lon),
                  x, y);
-      const tLLCoor ll = UTMToLatLon(MakeUTM(p.zone, x + 500000, y), dNAD27, ed.table);
+      const LatLon ll = UTMToLatLon(MakeUTM(p.zone, x + 500000, y), kNAD27, ed.table);
       const double err = std::max(std::fabs(static_cast<double>(ll.Y - p.lat)), std::fabs(static_cast<double>(ll.X - p.lon)));
       worst = std::max(worst, err);
       ASSERT_LT(err, 1e-8) << ed.name << " lat " << static_cast<double>(p.lat) << " lon " << static_cast<double>(p.lon);
@@ -94,7 +94,7 @@ TEST(Oracle, ForwardUtmAgreesWithProj) {
     ASSERT_EQ(rows.size(), pts.size());
     for (size_t i = 0; i < pts.size(); ++i) {
       if (pts[i].lat < 0) continue;  // PROJ's utm is the northern zone here
-      const tUTMCoor ours = LatLonToUTM(MakeLatLon(pts[i].lat, pts[i].lon), dNAD27, -1, EllipsoidTable::Gps);
+      const UtmCoord ours = LatLonToUTM(MakeLatLon(pts[i].lat, pts[i].lon), kNAD27, -1, EllipsoidTable::Gps);
       const double err = std::hypot(static_cast<double>(ours.Easting) - rows[i][0],
                                     static_cast<double>(ours.Northing) - rows[i][1]);
       worst = std::max(worst, err);
@@ -108,18 +108,18 @@ TEST(Oracle, MolodenskyAgreesWithProjStandardMolodensky) {
   if (!testsupport::HaveProgram("cct")) GTEST_SKIP() << "cct (proj-bin) is not installed";
   struct Step {
     const char* name;
-    tDatum from;
+    GeodeticDatum from;
     Nad27Region region;
-    tDatum to;
+    GeodeticDatum to;
   } steps[] = {
-      {"NAD27 CONUS -> WGS84", dNAD27, Nad27Region::CONUS, dWGS84},
-      {"NAD27 Alaska -> WGS84", dNAD27, Nad27Region::Alaska, dWGS84},
-      {"NAD27 Canada -> WGS84", dNAD27, Nad27Region::Canada, dWGS84},
-      {"NAD83 -> WGS84", dNAD83, Nad27Region::CONUS, dWGS84},
-      {"WGS72 -> WGS84", dWGS72, Nad27Region::CONUS, dWGS84},
-      {"WGS84 -> NAD27 CONUS", dWGS84, Nad27Region::CONUS, dNAD27},
-      {"WGS84 -> NAD27 Alaska", dWGS84, Nad27Region::Alaska, dNAD27},
-      {"WGS84 -> WGS72", dWGS84, Nad27Region::CONUS, dWGS72},
+      {"NAD27 CONUS -> WGS84", kNAD27, Nad27Region::CONUS, kWGS84},
+      {"NAD27 Alaska -> WGS84", kNAD27, Nad27Region::Alaska, kWGS84},
+      {"NAD27 Canada -> WGS84", kNAD27, Nad27Region::Canada, kWGS84},
+      {"NAD83 -> WGS84", kNAD83, Nad27Region::CONUS, kWGS84},
+      {"WGS72 -> WGS84", kWGS72, Nad27Region::CONUS, kWGS84},
+      {"WGS84 -> NAD27 CONUS", kWGS84, Nad27Region::CONUS, kNAD27},
+      {"WGS84 -> NAD27 Alaska", kWGS84, Nad27Region::Alaska, kNAD27},
+      {"WGS84 -> WGS72", kWGS84, Nad27Region::CONUS, kWGS72},
   };
   auto points = oracle::UsPoints(60);
   for (const auto& p : oracle::WorldPoints()) points.push_back(p);
@@ -138,8 +138,8 @@ TEST(Oracle, MolodenskyAgreesWithProjStandardMolodensky) {
     ASSERT_EQ(rows.size(), points.size());
     double worst = 0;
     for (size_t i = 0; i < points.size(); ++i) {
-      tLLCoor in = MakeLatLon(points[i].lat, points[i].lon, s.from);
-      const tLLCoor out = s.from == dWGS84 ? WGS84toDatum(in, s.to, s.region) : DatumToWGS84(in, s.region);
+      LatLon in = MakeLatLon(points[i].lat, points[i].lon, s.from);
+      const LatLon out = s.from == kWGS84 ? WGS84toDatum(in, s.to, s.region) : DatumToWGS84(in, s.region);
       const double err = std::max(std::fabs(static_cast<double>(out.X) - rows[i][0]),
                                   std::fabs(static_cast<double>(out.Y) - rows[i][1]));
       worst = std::max(worst, err);
@@ -156,12 +156,12 @@ TEST(Oracle, MgrsAgreesWithGeoConvertAfterTheClarkeRowShift) {
   static constexpr std::string_view kRows = "ABCDEFGHJKLMNPQRSTUV";
   for (int precision = 0; precision <= 3; ++precision) {
     std::string input;
-    std::vector<tUTMCoor> utms;
-    std::vector<tLLCoor> lls;
+    std::vector<UtmCoord> utms;
+    std::vector<LatLon> lls;
     for (const auto& p : points) {
-      const tLLCoor ll = MakeLatLon(p.lat, p.lon);
-      tUTMCoor utm;
-      ASSERT_TRUE(TryLatLonToUTM(ll, dNAD27, -1, utm));
+      const LatLon ll = MakeLatLon(p.lat, p.lon);
+      UtmCoord utm;
+      ASSERT_TRUE(TryLatLonToUTM(ll, kNAD27, -1, utm));
       // Keep clear of the truncation boundaries, where a 1 mm nudge decides the digit.
       utm.Easting = std::floor(utm.Easting) + 0.5L;
       utm.Northing = std::floor(utm.Northing) + 0.5L;

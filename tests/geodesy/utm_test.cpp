@@ -31,12 +31,12 @@ TEST(Zones, AbsurdLongitudesDoNotOverflow) {
 }
 
 TEST(Utm, SaltLakePointRoundTrips) {
-  const tLLCoor ll = MakeLatLon(40 + 46.0L / 60, -(111 + 57.0L / 60));
-  const tUTMCoor utm = LatLonToUTM(ll, dNAD27, -1);
+  const LatLon ll = MakeLatLon(40 + 46.0L / 60, -(111 + 57.0L / 60));
+  const UtmCoord utm = LatLonToUTM(ll, kNAD27, -1);
   EXPECT_EQ(utm.Zone, 12);
   EXPECT_NEAR(static_cast<double>(utm.Easting), 420000, 10000);
   EXPECT_NEAR(static_cast<double>(utm.Northing), 4513000, 5000);
-  const tLLCoor back = UTMToLatLon(utm, dNAD27);
+  const LatLon back = UTMToLatLon(utm, kNAD27);
   EXPECT_NEAR(static_cast<double>(back.X - ll.X), 0, 1e-8);
   EXPECT_NEAR(static_cast<double>(back.Y - ll.Y), 0, 1e-8);
 }
@@ -48,12 +48,12 @@ TEST(Utm, EveryZoneRoundTripsIncludingEastLongitudes) {
       for (long double lat : {0.5L, 18.0L, 40.77L, 64.0L, 71.3L}) {
         long double lon = CentralMeridian(zone) + dl;
         if (lon > 180) lon -= 360;
-        const tLLCoor ll = MakeLatLon(lat, lon);
-        const tUTMCoor utm = LatLonToUTM(ll, dNAD27, -1);
+        const LatLon ll = MakeLatLon(lat, lon);
+        const UtmCoord utm = LatLonToUTM(ll, kNAD27, -1);
         ASSERT_EQ(utm.Zone, zone) << static_cast<double>(lon);
         ASSERT_GT(utm.Easting, 160000) << zone;
         ASSERT_LT(utm.Easting, 840000) << zone;
-        const tLLCoor back = UTMToLatLon(utm, dNAD27);
+        const LatLon back = UTMToLatLon(utm, kNAD27);
         ASSERT_NEAR(static_cast<double>(back.Y), static_cast<double>(lat), 1e-8) << zone;
         ASSERT_NEAR(static_cast<double>(back.X), static_cast<double>(lon), 1e-8) << zone;
       }
@@ -69,10 +69,10 @@ TEST(Utm, GreenwichAndTheAntimeridianWithForcedZones) {
     int zone;
   } cases[] = {{51.5L, 0.5L, 30}, {51.5L, 0, -1}, {51.5L, -0.5L, 31}, {52, 179.5L, 1}, {52, -179.5L, 60}};
   for (const auto& c : cases) {
-    const tUTMCoor utm = LatLonToUTM(MakeLatLon(c.lat, c.lon), dNAD27, c.zone);
+    const UtmCoord utm = LatLonToUTM(MakeLatLon(c.lat, c.lon), kNAD27, c.zone);
     EXPECT_GT(utm.Easting, 160000) << static_cast<double>(c.lon);
     EXPECT_LT(utm.Easting, 840000) << static_cast<double>(c.lon);
-    const tLLCoor back = UTMToLatLon(utm, dNAD27);
+    const LatLon back = UTMToLatLon(utm, kNAD27);
     long double dlon = std::fmod(back.X - c.lon + 540, 360.0L) - 180;
     EXPECT_NEAR(static_cast<double>(dlon), 0, 1e-8) << static_cast<double>(c.lon);
     EXPECT_NEAR(static_cast<double>(back.Y), static_cast<double>(c.lat), 1e-8);
@@ -81,8 +81,8 @@ TEST(Utm, GreenwichAndTheAntimeridianWithForcedZones) {
 
 TEST(Utm, GreenwichNeighboursAreMirrorImages) {
   // 1° west of zone 30's meridian and 1° east of zone 31's lie 2° apart symmetrically.
-  const tUTMCoor w = LatLonToUTM(MakeLatLon(51.5L, -4), dNAD27, -1);
-  const tUTMCoor e = LatLonToUTM(MakeLatLon(51.5L, 4), dNAD27, -1);
+  const UtmCoord w = LatLonToUTM(MakeLatLon(51.5L, -4), kNAD27, -1);
+  const UtmCoord e = LatLonToUTM(MakeLatLon(51.5L, 4), kNAD27, -1);
   EXPECT_EQ(w.Zone, 30);
   EXPECT_EQ(e.Zone, 31);
   EXPECT_NEAR(static_cast<double>(w.Easting + e.Easting), 1000000, 1e-6);
@@ -90,59 +90,59 @@ TEST(Utm, GreenwichNeighboursAreMirrorImages) {
 }
 
 TEST(Utm, EquatorAndSouthernHemisphereTakeTheFalseNorthing) {
-  const tUTMCoor eq = LatLonToUTM(MakeLatLon(0, -111), dNAD27, -1);
+  const UtmCoord eq = LatLonToUTM(MakeLatLon(0, -111), kNAD27, -1);
   EXPECT_NEAR(static_cast<double>(eq.Northing), 10000000, 1e-6);
-  const tUTMCoor south = LatLonToUTM(MakeLatLon(-10, -111), dNAD27, -1);
-  const tUTMCoor north = LatLonToUTM(MakeLatLon(10, -111), dNAD27, -1);
+  const UtmCoord south = LatLonToUTM(MakeLatLon(-10, -111), kNAD27, -1);
+  const UtmCoord north = LatLonToUTM(MakeLatLon(10, -111), kNAD27, -1);
   EXPECT_NEAR(static_cast<double>(south.Northing), 10000000 - static_cast<double>(north.Northing), 1e-6);
   // The inverse reads every northing as northern, so it does not return to -10.
-  EXPECT_GT(UTMToLatLon(south, dNAD27).Y, 80);
+  EXPECT_GT(UTMToLatLon(south, kNAD27).Y, 80);
 }
 
 TEST(Utm, ForcedZoneProjectsAgainstItsOwnMeridian) {
-  const tLLCoor ll = MakeLatLon(36, -84.05L);  // zone 16, 0.05° west of the 16/17 line
-  const tUTMCoor natural = LatLonToUTM(ll, dNAD27, -1);
-  const tUTMCoor forced = LatLonToUTM(ll, dNAD27, 17);
+  const LatLon ll = MakeLatLon(36, -84.05L);  // zone 16, 0.05° west of the 16/17 line
+  const UtmCoord natural = LatLonToUTM(ll, kNAD27, -1);
+  const UtmCoord forced = LatLonToUTM(ll, kNAD27, 17);
   EXPECT_EQ(natural.Zone, 16);
   EXPECT_EQ(forced.Zone, 17);
   EXPECT_GT(natural.Easting, 700000);
   EXPECT_LT(forced.Easting, 300000);
-  const tLLCoor back = UTMToLatLon(forced, dNAD27);
+  const LatLon back = UTMToLatLon(forced, kNAD27);
   EXPECT_NEAR(static_cast<double>(back.X), -84.05, 1e-8);
   EXPECT_NEAR(static_cast<double>(back.Y), 36, 1e-8);
 }
 
 TEST(Utm, DatumOutsideTheTableBehavesAsNad27) {
-  const tLLCoor ll = MakeLatLon(40, -105);
-  const tUTMCoor a = LatLonToUTM(ll, dNAD27, -1);
-  const tUTMCoor b = LatLonToUTM(ll, static_cast<tDatum>(9), -1);
+  const LatLon ll = MakeLatLon(40, -105);
+  const UtmCoord a = LatLonToUTM(ll, kNAD27, -1);
+  const UtmCoord b = LatLonToUTM(ll, static_cast<GeodeticDatum>(9), -1);
   EXPECT_EQ(a.Easting, b.Easting);
   EXPECT_EQ(a.Northing, b.Northing);
 }
 
 TEST(Utm, EllipsoidEditionsDifferOnlyBelowTheMillimetre) {
-  const tLLCoor ll = MakeLatLon(45, -110);
-  const tUTMCoor viewer = LatLonToUTM(ll, dNAD27, -1, EllipsoidTable::Viewer);
-  const tUTMCoor gps = LatLonToUTM(ll, dNAD27, -1, EllipsoidTable::Gps);
+  const LatLon ll = MakeLatLon(45, -110);
+  const UtmCoord viewer = LatLonToUTM(ll, kNAD27, -1, EllipsoidTable::Viewer);
+  const UtmCoord gps = LatLonToUTM(ll, kNAD27, -1, EllipsoidTable::Gps);
   EXPECT_NE(viewer.Northing, gps.Northing);
   EXPECT_NEAR(static_cast<double>(viewer.Northing - gps.Northing), 0, 1e-3);
   // WGS 84 and NAD 83 (GRS 80) coincide in the viewer's edition only.
-  EXPECT_EQ(LatLonToUTM(ll, dWGS84, -1, EllipsoidTable::Viewer).Northing,
-            LatLonToUTM(ll, dNAD83, -1, EllipsoidTable::Viewer).Northing);
-  EXPECT_NE(LatLonToUTM(ll, dWGS84, -1, EllipsoidTable::Gps).Northing,
-            LatLonToUTM(ll, dNAD83, -1, EllipsoidTable::Gps).Northing);
+  EXPECT_EQ(LatLonToUTM(ll, kWGS84, -1, EllipsoidTable::Viewer).Northing,
+            LatLonToUTM(ll, kNAD83, -1, EllipsoidTable::Viewer).Northing);
+  EXPECT_NE(LatLonToUTM(ll, kWGS84, -1, EllipsoidTable::Gps).Northing,
+            LatLonToUTM(ll, kNAD83, -1, EllipsoidTable::Gps).Northing);
 }
 
 TEST(Utm, DoubleAndExtendedSeriesAgree) {
   for (long double lat = -70; lat <= 80; lat += 7.3L)
     for (long double lon = -179; lon < 180; lon += 11.9L) {
-      const tLLCoor ll = MakeLatLon(lat, lon);
-      const tUTMCoor d = detail::LatLonToUTMT<double>(ll, dNAD27, -1, EllipsoidTable::Viewer);
-      const tUTMCoor x = detail::LatLonToUTMT<long double>(ll, dNAD27, -1, EllipsoidTable::Viewer);
+      const LatLon ll = MakeLatLon(lat, lon);
+      const UtmCoord d = detail::LatLonToUTMT<double>(ll, kNAD27, -1, EllipsoidTable::Viewer);
+      const UtmCoord x = detail::LatLonToUTMT<long double>(ll, kNAD27, -1, EllipsoidTable::Viewer);
       ASSERT_NEAR(static_cast<double>(d.Easting - x.Easting), 0, 1e-6);
       ASSERT_NEAR(static_cast<double>(d.Northing - x.Northing), 0, 1e-6);
-      const tLLCoor bd = detail::UTMToLatLonT<double>(x, dNAD27, EllipsoidTable::Viewer);
-      const tLLCoor bx = detail::UTMToLatLonT<long double>(x, dNAD27, EllipsoidTable::Viewer);
+      const LatLon bd = detail::UTMToLatLonT<double>(x, kNAD27, EllipsoidTable::Viewer);
+      const LatLon bx = detail::UTMToLatLonT<long double>(x, kNAD27, EllipsoidTable::Viewer);
       ASSERT_NEAR(static_cast<double>(bd.X - bx.X), 0, 1e-11);
       ASSERT_NEAR(static_cast<double>(bd.Y - bx.Y), 0, 1e-11);
     }
@@ -151,31 +151,31 @@ TEST(Utm, DoubleAndExtendedSeriesAgree) {
 TEST(GuardedForms, LeaveTheOutputAsItWasOnFailure) {
   const long double nan = std::numeric_limits<long double>::quiet_NaN();
   const long double inf = std::numeric_limits<long double>::infinity();
-  tUTMCoor utm = MakeUTM(7, 1, 2);
-  EXPECT_FALSE(TryLatLonToUTM(MakeLatLon(nan, -111), dNAD27, -1, utm));
-  EXPECT_FALSE(TryLatLonToUTM(MakeLatLon(40, inf), dNAD27, -1, utm));
+  UtmCoord utm = MakeUTM(7, 1, 2);
+  EXPECT_FALSE(TryLatLonToUTM(MakeLatLon(nan, -111), kNAD27, -1, utm));
+  EXPECT_FALSE(TryLatLonToUTM(MakeLatLon(40, inf), kNAD27, -1, utm));
   EXPECT_EQ(utm.Zone, 7);
   EXPECT_EQ(utm.Easting, 1);
-  tLLCoor ll = MakeLatLon(3, 4);
-  EXPECT_FALSE(TryUTMToLatLon(MakeUTM(12, inf, 4500000), dNAD27, ll));
-  EXPECT_FALSE(TryUTMToLatLon(MakeUTM(12, 400000, nan), dNAD27, ll));
+  LatLon ll = MakeLatLon(3, 4);
+  EXPECT_FALSE(TryUTMToLatLon(MakeUTM(12, inf, 4500000), kNAD27, ll));
+  EXPECT_FALSE(TryUTMToLatLon(MakeUTM(12, 400000, nan), kNAD27, ll));
   EXPECT_EQ(ll.Y, 3);
-  EXPECT_TRUE(TryLatLonToUTM(MakeLatLon(40, -111), dNAD27, -1, utm));
+  EXPECT_TRUE(TryLatLonToUTM(MakeLatLon(40, -111), kNAD27, -1, utm));
   EXPECT_EQ(utm.Zone, 12);
-  EXPECT_TRUE(TryUTMToLatLon(utm, dNAD27, ll));
+  EXPECT_TRUE(TryUTMToLatLon(utm, kNAD27, ll));
   EXPECT_NEAR(static_cast<double>(ll.Y), 40, 1e-9);
 }
 
 TEST(Utm, InDatumFormsConvertThroughTheShift) {
-  tLLCoor wgs = MakeLatLon(40, -105, dWGS84);
-  const tUTMCoor nad27 = LatLonToUTMIn(wgs, dNAD27, -1);
-  EXPECT_EQ(nad27.Datum, dNAD27);
-  const tLLCoor back = UTMToLatLonIn(nad27, dWGS84);
-  EXPECT_EQ(back.Datum, dWGS84);
+  LatLon wgs = MakeLatLon(40, -105, kWGS84);
+  const UtmCoord nad27 = LatLonToUTMIn(wgs, kNAD27, -1);
+  EXPECT_EQ(nad27.Datum, kNAD27);
+  const LatLon back = UTMToLatLonIn(nad27, kWGS84);
+  EXPECT_EQ(back.Datum, kWGS84);
   EXPECT_NEAR(static_cast<double>(back.Y), 40, 1e-7);
   EXPECT_NEAR(static_cast<double>(back.X), -105, 1e-7);
   // NAD27 and WGS84 grids differ by tens of metres here.
-  const tUTMCoor direct = LatLonToUTM(wgs, dWGS84, -1, EllipsoidTable::Gps);
+  const UtmCoord direct = LatLonToUTM(wgs, kWGS84, -1, EllipsoidTable::Gps);
   EXPECT_GT(std::fabs(static_cast<double>(direct.Northing - nad27.Northing)), 50);
 }
 

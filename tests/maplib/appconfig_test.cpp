@@ -5,7 +5,7 @@
 #include <chrono>
 #include <fstream>
 
-#include "maplib/statetable.h"
+#include "maplib/mapsettable.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -56,7 +56,7 @@ TEST(AppConfig, MissingConfigurationGivesEveryDefault) {
   EXPECT_TRUE(c.IDZBasePath.empty());
   EXPECT_TRUE(c.DiskPaths.empty());
   EXPECT_TRUE(c.ForceCDSource);
-  EXPECT_TRUE(c.StartState.empty());
+  EXPECT_TRUE(c.StartMapSet.empty());
   EXPECT_EQ(c.AnnotationFile, fs::path(in.Folder("USER")) / "Cartavo.hwp");
   EXPECT_FALSE(c.MasterOfUniverse);
   EXPECT_TRUE(c.AnnotateCollars);
@@ -72,7 +72,7 @@ TEST(AppConfig, ConfigurationFoundWhateverItsCase) {
   std::ofstream(in.bin / "CARTAVO.INI") << "[ONCLOSE]\r\nState=ID\r\n";
   AppConfig c = in.ReadViewer();
   EXPECT_EQ(c.IniPath, in.bin / "CARTAVO.INI");
-  EXPECT_EQ(c.StartState, "ID");
+  EXPECT_EQ(c.StartMapSet, "ID");
 }
 
 TEST(AppConfig, KeysAreReadAndPathsResolved) {
@@ -102,7 +102,7 @@ TEST(AppConfig, KeysAreReadAndPathsResolved) {
   EXPECT_EQ(c.DiskPathList.size(), 3u);
   EXPECT_FALSE(c.ForceCDSource);
   EXPECT_EQ(c.AnnotationFile, "/home/u/trip.hwp");
-  EXPECT_EQ(c.StartState, "UT");
+  EXPECT_EQ(c.StartMapSet, "UT");
   EXPECT_TRUE(c.MasterOfUniverse);
   EXPECT_FALSE(c.AnnotateCollars);
   EXPECT_TRUE(c.AnnAllPositions);
@@ -287,7 +287,7 @@ TEST(CommandLine, CodesFilesAndTheIniOption) {
   testsupport::TempDir dir;
   std::ofstream(dir / "trip.hwp") << "x";
   std::ofstream(dir / "UT") << "a file named like a code";
-  StateTable states;
+  MapSetTable states;
   struct Case {
     std::vector<std::string> args;
     std::string code;
@@ -434,11 +434,11 @@ TEST(MapSetRestore, SectionsPerMapSet) {
   EXPECT_EQ(ReadMapRestore(again, "ID").MapName, "/home/u/Mosaika/boise.cv3");
   EXPECT_EQ(ReadMapRestore(again, "CO").Zoom, 100);
 
-  geodesy::tLLCoor current{-100, 45};
-  geodesy::tLLCoor utSpike = ReadMeasurementBase(again, "UT", current);
+  geodesy::LatLon current{-100, 45};
+  geodesy::LatLon utSpike = ReadMeasurementBase(again, "UT", current);
   EXPECT_DOUBLE_EQ(static_cast<double>(utSpike.X), -111.8874);
   EXPECT_DOUBLE_EQ(static_cast<double>(utSpike.Y), 40.77575);
-  geodesy::tLLCoor idSpike = ReadMeasurementBase(again, "ID", current);  // none stored
+  geodesy::LatLon idSpike = ReadMeasurementBase(again, "ID", current);  // none stored
   EXPECT_EQ(idSpike.X, -100);
   EXPECT_EQ(idSpike.Y, 45);
 }
@@ -529,7 +529,7 @@ TEST(StartViewer, NoConfigurationStartsWithDefaultsAndTheDataDisc) {
   std::vector<Volume> withDisc = {{"/", "/dev/sda1", "ext4", "", false},
                                   {disc.path(), "/dev/sr0", "iso9660", "UT_DISK1", true}};
   RecordingUserInterface ui;
-  ViewerStartup s = StartViewer(root / "bin", {"ut"}, withDisc, StateTable(), ui);
+  ViewerStartup s = StartViewer(root / "bin", {"ut"}, withDisc, MapSetTable(), ui);
   EXPECT_FALSE(s.Ini.Loaded());
   EXPECT_EQ(s.Config.DataDir.generic_string(), FolderText(disc / "MAPDATA"));
   EXPECT_EQ(s.Command.StartCode, "UT");
@@ -546,7 +546,7 @@ TEST(StartViewer, NoConfigurationStartsWithDefaultsAndTheDataDisc) {
 
   RecordingUserInterface quiet;
   ViewerStartup noDisc = StartViewer(root / "bin", {}, {{"/", "/dev/sda1", "ext4", "", false}},
-                                     StateTable(), quiet);
+                                     MapSetTable(), quiet);
   EXPECT_TRUE(noDisc.Config.DataDir.empty());
 }
 
@@ -559,11 +559,11 @@ TEST(StartViewer, IniOptionReplacesTheConfigurationBesideTheProgram) {
       << "[DIRECTORIES]\r\nDBDirectory=" << (root / "demo" / "DB").string() << "\r\n[ONCLOSE]\r\nState=TN\r\n";
   RecordingUserInterface ui;
   ViewerStartup s =
-      StartViewer(root / "bin", {"--ini", (root / "demo" / "Cartavo.ini").string()}, {}, StateTable(), ui);
+      StartViewer(root / "bin", {"--ini", (root / "demo" / "Cartavo.ini").string()}, {}, MapSetTable(), ui);
   EXPECT_TRUE(s.Ini.Loaded());
   EXPECT_EQ(s.Config.IniPath, root / "demo" / "Cartavo.ini");
   EXPECT_EQ(FolderText(s.Config.DBDir), FolderText(root / "demo" / "DB"));
-  EXPECT_EQ(s.Config.StartState, "TN");
+  EXPECT_EQ(s.Config.StartMapSet, "TN");
   EXPECT_TRUE(s.Command.AnnotationFile.empty());  // the option's file is not an annotation file
 }
 
@@ -575,7 +575,7 @@ TEST(StartViewer, ANetworkFileWithoutDataDirectoryLetsTheDiscScanFillIt) {
       << "[DIRECTORIES]\r\nNetINIFile=..\\net.ini\r\nDataDirectory=/l/data\r\n";
   RecordingUserInterface ui;
   ViewerStartup s = StartViewer(root / "bin", {}, {{"/media/cdrom0", "/dev/sr0", "udf", "", true}},
-                                StateTable(), ui);
+                                MapSetTable(), ui);
   EXPECT_EQ(s.Config.DataDir.generic_string(), "/media/cdrom0/MAPDATA/");
   EXPECT_EQ(s.Config.DBDir.generic_string(), "/srv/db/");
 }

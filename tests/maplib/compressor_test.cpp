@@ -87,7 +87,7 @@ TEST(Compressor, RoundTripsEveryLevelAndModeWithAFullHeader) {
       for (const auto& [name, data] : inputs) {
         SCOPED_TRACE(std::string(name) + " level " + std::to_string(level) + (text ? " text" : " binary"));
         RecordingUserInterface ui;
-        TCompressor comp(ui);
+        Compressor comp(ui);
         const fs::path src = dir / name, packed = dir / "packed.cv3", back = dir / "back.out";
         WriteFile(src, data);
         ASSERT_EQ(comp.Compress(src, packed, level, text), kCompressOk);
@@ -104,7 +104,7 @@ TEST(Compressor, RoundTripsEveryLevelAndModeWithAFullHeader) {
         // The stream behind the header names the mode and the level's dictionary.
         EXPECT_EQ(raw[64], text ? 1 : 0);
         EXPECT_EQ(raw[65], 4 + level);
-        ASSERT_EQ(comp.Expload(packed, back), kCompressOk);
+        ASSERT_EQ(comp.Explode(packed, back), kCompressOk);
         EXPECT_TRUE(ReadFile(back) == data);
         EXPECT_TRUE(ui.messages.empty());
         EXPECT_FALSE(comp.Busy());
@@ -117,7 +117,7 @@ TEST(Compressor, ExploadFailuresGiveTheirCodesAndMessages) {
   WriteFile(src, SampleText());
   {
     SilentUserInterface quiet;
-    ASSERT_EQ(TCompressor(quiet).Compress(src, good, 2, true), kCompressOk);
+    ASSERT_EQ(Compressor(quiet).Compress(src, good, 2, true), kCompressOk);
   }
   const std::string file = ReadFile(good);
   auto patched = [&](size_t at, uint8_t delta) {
@@ -145,8 +145,8 @@ TEST(Compressor, ExploadFailuresGiveTheirCodesAndMessages) {
     const fs::path container = dir / "case.cv3", out = dir / "case.out";
     WriteFile(container, c.container);
     RecordingUserInterface ui;
-    TCompressor comp(ui);
-    EXPECT_EQ(comp.Expload(container, out), c.code);
+    Compressor comp(ui);
+    EXPECT_EQ(comp.Explode(container, out), c.code);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].kind, MessageKind::Error);
     EXPECT_EQ(ui.messages[0].text, "Error while decompressing " + container.string() + " to " + out.string() +
@@ -158,7 +158,7 @@ TEST(Compressor, ExploadFailuresGiveTheirCodesAndMessages) {
     const fs::path container = dir / "flip.cv3";
     WriteFile(container, patched(at, 0x5A));
     SilentUserInterface quiet;
-    EXPECT_NE(TCompressor(quiet).Expload(container, dir / "flip.out"), kCompressOk) << at;
+    EXPECT_NE(Compressor(quiet).Explode(container, dir / "flip.out"), kCompressOk) << at;
   }
 }
 
@@ -178,24 +178,24 @@ TEST(Compressor, CompressFailures) {
   };
   for (const auto& c : cases) {
     RecordingUserInterface ui;
-    TCompressor comp(ui);
+    Compressor comp(ui);
     EXPECT_EQ(comp.Compress(c.source, c.target, c.level, false), c.code) << c.name;
     ASSERT_EQ(ui.messages.size(), 1u) << c.name;
     EXPECT_EQ(ui.messages[0].text, "Error while compressing " + c.source.string() + " to " + c.target.string() +
                                        " Error: " + CompressorErrorText(c.code));
   }
   RecordingUserInterface ui;
-  EXPECT_EQ(TCompressor(ui).Expload(dir / "missing.cv3", dir / "x"), 8);
+  EXPECT_EQ(Compressor(ui).Explode(dir / "missing.cv3", dir / "x"), 8);
 }
 
 // A window that lets the user start another operation while one runs.
 struct MeddlingUI : RecordingUserInterface {
-  TCompressor* comp = nullptr;
+  Compressor* comp = nullptr;
   fs::path a, b;
   std::vector<int> nested;
   void ProcessEvents() override {
     if (nested.size() < 2) {
-      nested.push_back(comp->Expload(a, b));
+      nested.push_back(comp->Explode(a, b));
       nested.push_back(comp->Compress(a, b, 0, false));
     }
   }
@@ -206,7 +206,7 @@ TEST(Compressor, SecondOperationWhileBusyReturnsSevenAndTouchesNothing) {
   const fs::path src = dir / "s.txt", packed = dir / "s.cv3", back = dir / "s.out";
   WriteFile(src, SampleText());
   MeddlingUI ui;
-  TCompressor comp(ui);
+  Compressor comp(ui);
   ui.comp = &comp;
   ui.a = packed;
   ui.b = dir / "never";
@@ -215,7 +215,7 @@ TEST(Compressor, SecondOperationWhileBusyReturnsSevenAndTouchesNothing) {
   EXPECT_FALSE(fs::exists(dir / "never"));
   EXPECT_TRUE(ui.messages.empty());  // the refused call shows nothing
   ui.nested.clear();
-  ASSERT_EQ(comp.Expload(packed, back), kCompressOk);
+  ASSERT_EQ(comp.Explode(packed, back), kCompressOk);
   EXPECT_EQ(ui.nested, (std::vector<int>{7, 7}));
   EXPECT_EQ(ReadFile(back), SampleText());
 }
@@ -227,7 +227,7 @@ TEST(Compressor, ShowsStatusProgressAndHides) {
   WriteFile(src, data);
   SilentUserInterface ui;
   RecordingView view;
-  TCompressor comp(ui, &view);
+  Compressor comp(ui, &view);
   comp.SetProgressInterval(std::chrono::milliseconds(0));
   ASSERT_EQ(comp.Compress(src, packed, 2, true), kCompressOk);
   ASSERT_EQ(view.statuses.size(), 1u);
@@ -242,7 +242,7 @@ TEST(Compressor, ShowsStatusProgressAndHides) {
   EXPECT_NE(last.ratio.find("Compression"), std::string::npos);
 
   view = RecordingView{};
-  ASSERT_EQ(comp.Expload(packed, back), kCompressOk);
+  ASSERT_EQ(comp.Explode(packed, back), kCompressOk);
   EXPECT_EQ(view.statuses.at(0), "Decompressing\r\n" + packed.string() + "\r\nto\r\n" + back.string());
   EXPECT_EQ(view.hidden, 1);
   // Expansion follows the container's bytes read.
@@ -254,7 +254,7 @@ TEST(Compressor, InfoLines) {
   const fs::path src = dir / "averylongfilename.txt", packed = dir / "p.cv3";
   WriteFile(src, std::string(5000, 'x'));
   SilentUserInterface ui;
-  TCompressor comp(ui);
+  Compressor comp(ui);
   ASSERT_EQ(comp.Compress(src, packed, 0, false), kCompressOk);
   const std::string raw = ReadFile(packed);
   const ContainerHeader h = ReadContainerHeader(reinterpret_cast<const uint8_t*>(raw.data()));

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 constexpr long double kHalfCell = 1.0L / 7200;
 
-geodesy::tLLCoor At(long double lat, long double lon, geodesy::tDatum datum) {
-  geodesy::tLLCoor ll;
+geodesy::LatLon At(long double lat, long double lon, geodesy::GeodeticDatum datum) {
+  geodesy::LatLon ll;
   ll.Y = lat;
   ll.X = lon;
   ll.Datum = datum;
@@ -41,7 +41,7 @@ TEST(TileCell, Addressing) {
       {"just below the band", 50.4999L, 100.5L + 0.25L / 3600, "50100D5", 449, 0, 0.64L, 0.75L},
   };
   for (const auto& c : cases) {
-    const tTileCell cell = TileCell(c.lat, c.west);
+    const TileId cell = TileCell(c.lat, c.west);
     EXPECT_EQ(cell.name, c.name) << c.what;
     EXPECT_EQ(cell.row, c.row) << c.what;
     EXPECT_EQ(cell.col, c.col) << c.what;
@@ -84,10 +84,10 @@ struct FourTiles {
 
 TEST(Elevation, CellAndSmoothAcrossFourTiles) {
   FourTiles t;
-  for (geodesy::tDatum mark : {geodesy::dNAD83, geodesy::dWGS84, geodesy::dWGS72}) {
+  for (geodesy::GeodeticDatum mark : {geodesy::kNAD83, geodesy::kWGS84, geodesy::kWGS72}) {
     const auto cell = ElevationAt(t.store, At(40.75L, -112, mark), false);
     EXPECT_TRUE(cell.found);
-    EXPECT_EQ(cell.elevation.Units, geodesy::duMeters);
+    EXPECT_EQ(cell.elevation.Units, geodesy::kMeters);
     EXPECT_NEAR(static_cast<double>(cell.elevation.Value), 100.0, 1e-9);  // stored 1000 tenths
     // fx = fy = 0.5: 100 + 0.5*200 + 0.5*100 + 0.25*100
     const auto smooth = ElevationAt(t.store, At(40.75L, -112, mark), true);
@@ -98,7 +98,7 @@ TEST(Elevation, CellAndSmoothAcrossFourTiles) {
 
 TEST(Elevation, MissingNeighbourGivesThePlainCellValue) {
   FourTiles t(false);
-  const auto r = ElevationAt(t.store, At(40.75L, -112, geodesy::dWGS84), true);
+  const auto r = ElevationAt(t.store, At(40.75L, -112, geodesy::kWGS84), true);
   EXPECT_TRUE(r.found);
   EXPECT_NEAR(static_cast<double>(r.elevation.Value), 100.0, 1e-9);
 }
@@ -114,10 +114,10 @@ TEST(Elevation, NoTileNoElevation) {
                {"off the globe", 95, -112}};
   for (const auto& c : cases)
     for (bool smooth : {false, true}) {
-      const auto r = ElevationAt(t.store, At(c.lat, c.lon, geodesy::dWGS84), smooth);
+      const auto r = ElevationAt(t.store, At(c.lat, c.lon, geodesy::kWGS84), smooth);
       EXPECT_FALSE(r.found) << c.what;
       EXPECT_EQ(r.elevation.Value, 0) << c.what;
-      EXPECT_EQ(r.elevation.Units, geodesy::duMeters) << c.what;
+      EXPECT_EQ(r.elevation.Units, geodesy::kMeters) << c.what;
     }
 }
 
@@ -133,7 +133,7 @@ TEST(Elevation, NorthOfFiftyAndAHalfCellsAreTwoSeconds) {
   store.SetPlaces({{}, {}, dir.path()});
   // After the half-cell move: s = 1500.25 (row 150 of the G tile), t = 1400.25 (column 50,
   // fx 0.75).
-  const auto pos = At(61 + 1500.25L / 1800 + kHalfCell, -(149 + 1400.25L / 1800 - kHalfCell), geodesy::dWGS84);
+  const auto pos = At(61 + 1500.25L / 1800 + kHalfCell, -(149 + 1400.25L / 1800 - kHalfCell), geodesy::kWGS84);
   const auto cell = ElevationAt(store, pos, false);
   ASSERT_TRUE(cell.found);
   EXPECT_NEAR(static_cast<double>(cell.elevation.Value), 15005.0, 1e-6);
@@ -158,17 +158,17 @@ TEST(Elevation, Nad27IsShiftedOnceWithTheRowOfItsLatitude) {
   } cases[] = {{"CONUS", 40.7L, -112.03L, false}, {"Alaska", 61.87L, -149.85L, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const geodesy::tLLCoor nad27 = At(c.lat, c.lon, geodesy::dNAD27);
-    const geodesy::tLLCoor shifted = geodesy::ViewerToWGS84(nad27, c.alaska);
+    const geodesy::LatLon nad27 = At(c.lat, c.lon, geodesy::kNAD27);
+    const geodesy::LatLon shifted = geodesy::ViewerToWGS84(nad27, c.alaska);
     ASSERT_EQ(shifted.Datum, 1);
     const auto viaNad27 = ElevationAt(store, nad27, false);
     const auto viaShifted = ElevationAt(store, shifted, false);  // mark 1: not shifted again
-    const auto unshifted = ElevationAt(store, At(c.lat, c.lon, geodesy::dWGS84), false);
+    const auto unshifted = ElevationAt(store, At(c.lat, c.lon, geodesy::kWGS84), false);
     ASSERT_TRUE(viaNad27.found);
     EXPECT_EQ(viaNad27.elevation.Value, viaShifted.elevation.Value);
     EXPECT_NE(viaNad27.elevation.Value, unshifted.elevation.Value);  // the shift spans cells
     // And the other region's row would have read another cell.
-    const geodesy::tLLCoor wrongRow = geodesy::ViewerToWGS84(nad27, !c.alaska);
+    const geodesy::LatLon wrongRow = geodesy::ViewerToWGS84(nad27, !c.alaska);
     if (TileCell(wrongRow.Y - kHalfCell, -(wrongRow.X - kHalfCell)).row !=
             TileCell(shifted.Y - kHalfCell, -(shifted.X - kHalfCell)).row ||
         TileCell(wrongRow.Y - kHalfCell, -(wrongRow.X - kHalfCell)).col !=

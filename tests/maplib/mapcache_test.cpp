@@ -312,7 +312,7 @@ TEST_F(PrepareTest, ContainersGoThroughTheExpander) {
 TEST_F(PrepareTest, ARealContainerUnpacksThroughTheCompressor) {
   std::string error;
   ASSERT_TRUE(WriteBmp8(dir / "map.bmp", Scan(), error));
-  TCompressor compressor(ui);
+  Compressor compressor(ui);
   ASSERT_EQ(compressor.Compress(dir / "map.bmp", data / "K40111G4.CV3", 2, false), 0);
   request.record.Filename = "K40111G4";
   PrepareHooks hooks;

@@ -19,7 +19,7 @@ MapInfoRecord Sample() {
   MapInfoRecord r;
   r.XDiskNumbers = 0x300;
   r.Ack = "Map by USGS";
-  r.StateSet = "UT";
+  r.MapSetCodeField = "UT";
   r.DiskNumbers = 255;
   r.Filename = "K40111G8";
   r.MapName = "Salt Lake City North; 24K";
@@ -82,8 +82,8 @@ TEST(MapInfoRecord, LongTextsAreCutAndDamagedLengthsClamped) {
   EncodeMapInfo(r, b);
   EXPECT_EQ(DecodeMapInfo(b).Filename, "TOOLONGN");
   EXPECT_EQ(DecodeMapInfo(b).MapName.size(), 30u);
-  b[21] = 200;  // StateSet length byte damaged
-  EXPECT_EQ(DecodeMapInfo(b).StateSet.size(), 2u);
+  b[21] = 200;  // MapSetCodeField length byte damaged
+  EXPECT_EQ(DecodeMapInfo(b).MapSetCodeField.size(), 2u);
 }
 
 TEST(MapInfoFile, PartialTrailingRecordIsIgnored) {

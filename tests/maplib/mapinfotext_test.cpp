@@ -15,7 +15,7 @@ MapInfoRecord Record() {
   MapInfoRecord r;
   r.Filename = "F40111E1";
   r.MapName = "Salt Lake City; UT";
-  r.StateSet = "UT";
+  r.MapSetCodeField = "UT";
   r.DiskNumbers = 0b11;
   r.GenDate = 36526.5L;
   r.NorthLat = 41;

@@ -45,7 +45,7 @@ TEST(DiscoverMapSets, NeedsThePlaceNamePartnerInAnyCase) {
   Touch(db / "NVNAMES.PNF");
   fs::create_directory(db / "MT.mi");  // a folder is not a file
   Touch(db / "MTNAMES.PNF");
-  std::vector<MapSetItem> items = DiscoverMapSets(db.path(), StateTable());
+  std::vector<MapSetItem> items = DiscoverMapSets(db.path(), MapSetTable());
   EXPECT_EQ(Items(items), (std::vector<std::string>{"AZ\tArizona", "ID\tIdaho", "UT\tUtah"}));
   EXPECT_EQ(items[1].MapInfoFile, db / "id.MI");
 }
@@ -56,11 +56,11 @@ TEST(DiscoverMapSets, CodeFromTheFirstTwoCharactersNameFromTheWholeBase) {
     Touch(db / (std::string(base) + ".mi"));
     Touch(db / (std::string(base) + "NAMES.PNF"));
   }
-  std::vector<MapSetItem> items = DiscoverMapSets(db.path(), StateTable());
+  std::vector<MapSetItem> items = DiscoverMapSets(db.path(), MapSetTable());
   // QQ is no known set: no code, no name. "ut" beside "UT" gives the same item once.
   EXPECT_EQ(Items(items), (std::vector<std::string>{"\t", "CA\tCalifornia 100K", "UT\t",
                                                     "UT\tUtah", "__\tAll States"}));
-  EXPECT_TRUE(DiscoverMapSets(db / "missing", StateTable()).empty());
+  EXPECT_TRUE(DiscoverMapSets(db / "missing", MapSetTable()).empty());
 }
 
 TEST(StartChoice, CommandLineThenOnlyOneThenDialog) {
@@ -178,7 +178,7 @@ MapInfoRecord Map(const char* file, const char* name, long double west, long dou
   MapInfoRecord r{};
   r.Filename = file;
   r.MapName = name;
-  r.StateSet = "XX";
+  r.MapSetCodeField = "XX";
   r.WestLon = west;
   r.EastLon = west + 0.125L;
   r.NorthLat = north;
@@ -189,10 +189,10 @@ MapInfoRecord Map(const char* file, const char* name, long double west, long dou
 struct MapSetFixture {
   testsupport::TempDir dir;
   fs::path bin = dir / "bin";
-  AppState state;
+  Session state;
   IniFile ini;
   MapTable table;
-  StateTable states;
+  MapSetTable states;
   RecordingUserInterface ui;
   MapSetFixture() {
     fs::create_directories(bin);
@@ -223,10 +223,10 @@ TEST(LoadMapSet, LoadsTheTableRestoreAndSpike) {
   ASSERT_TRUE(loader.LoadMapSet("UT"));
   EXPECT_EQ(calls, (std::vector<std::string>{"caption Utah", "maplist", "names UTNAMES.PNF",
                                              "pls UT.plx no", "layout"}));
-  EXPECT_EQ(f.state.StateCode, "UT");
-  EXPECT_EQ(f.state.StateDisplayName, "Utah");
+  EXPECT_EQ(f.state.MapSetCode, "UT");
+  EXPECT_EQ(f.state.MapSetName, "Utah");
   ASSERT_EQ(f.table.Count(), 2u);
-  EXPECT_EQ(f.table[0].StateSet, "UT");  // the loader stamps the set's code
+  EXPECT_EQ(f.table[0].MapSetCodeField, "UT");  // the loader stamps the set's code
   EXPECT_EQ(f.state.Restore.MapName, "Salt Lake City South");
   EXPECT_EQ(f.state.Restore.CenterX, 10);
   EXPECT_EQ(f.state.Restore.CenterY, 20);
@@ -254,7 +254,7 @@ TEST(LoadMapSet, TheParserLearnsWhichNumberIsTheLatitude) {
   EXPECT_EQ(parser.Extent.West, -112);
   EXPECT_EQ(parser.Extent.North, 40.875L);
   // Latitude typed first without letters is taken as such because the maps lie there.
-  geodesy::tLLCoor ll;
+  geodesy::LatLon ll;
   std::string comment, cleaned;
   ASSERT_TRUE(geodesy::ParseCoordinate("40.8 -111.95", ll, comment, cleaned, parser));
   EXPECT_NEAR(static_cast<double>(ll.Y), 40.8, 1e-12);
@@ -337,9 +337,9 @@ TEST(LoadMapSet, AllStatesChecksItsLockFile) {
       EXPECT_EQ(f.ui.messages[0].text, c.message) << c.what;
     } else {
       EXPECT_TRUE(f.ui.messages.empty()) << c.what;
-      EXPECT_EQ(f.table[0].StateSet, "XX");  // the compilation keeps each map's own set
+      EXPECT_EQ(f.table[0].MapSetCodeField, "XX");  // the compilation keeps each map's own set
     }
-    EXPECT_EQ(f.states.StateNameOf("__"), c.name) << c.what;
+    EXPECT_EQ(f.states.MapSetNameOf("__"), c.name) << c.what;
     EXPECT_EQ(captions.back(), c.name) << c.what;
   }
 }
@@ -364,7 +364,7 @@ TEST(CloseMapSet, WritesTheMapSetKeysToDisk) {
   EXPECT_EQ(r.CenterX, 1200);
   EXPECT_EQ(r.CenterY, 3400);
   EXPECT_EQ(r.Zoom, 200);
-  geodesy::tLLCoor spike = ReadMeasurementBase(disk, "UT", {});
+  geodesy::LatLon spike = ReadMeasurementBase(disk, "UT", {});
   EXPECT_EQ(static_cast<double>(spike.X), -111.75);
   EXPECT_EQ(static_cast<double>(spike.Y), 40.8);
   EXPECT_EQ(disk.ReadString("ID_MapRestore", "MapName", ""), "Boise");
@@ -434,12 +434,12 @@ TEST(SeamerMapTable, EveryMapInformationFileAppendedInNameOrder) {
   MapTable table;
   table.Add(c);  // whatever was there before goes
   RecordingUserInterface ui;
-  EXPECT_TRUE(LoadSeamerMapTable(db.path(), table, StateTable(), ui));
+  EXPECT_TRUE(LoadSeamerMapTable(db.path(), table, MapSetTable(), ui));
   ASSERT_EQ(table.Count(), 3u);
   EXPECT_EQ(table[0].Filename, "K1");
-  EXPECT_EQ(table[0].StateSet, "UT");
+  EXPECT_EQ(table[0].MapSetCodeField, "UT");
   EXPECT_EQ(table[2].Filename, "C1");
-  EXPECT_EQ(table[2].StateSet, "ID");
+  EXPECT_EQ(table[2].MapSetCodeField, "ID");
   EXPECT_EQ(ui.logged, (std::vector<std::string>{
                            "Reading map information from '" + (db / "UT.mi").string() + "'",
                            "Reading map information from '" + (db / "id.MI").string() + "'"}));

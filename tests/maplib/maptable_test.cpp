@@ -16,7 +16,7 @@ MapInfoRecord Quad(const std::string& file, const std::string& name, long double
   MapInfoRecord r;
   r.Filename = file;
   r.MapName = name;
-  r.StateSet = "UT";
+  r.MapSetCodeField = "UT";
   r.DiskNumbers = 1;
   r.SouthLat = south;
   r.NorthLat = south + size;
@@ -24,8 +24,8 @@ MapInfoRecord Quad(const std::string& file, const std::string& name, long double
   r.EastLon = west + width;
   r.UTMZone = 12;
   r.SemiMajorAxis = 6378206.4L;
-  const auto nw = geodesy::LatLonToUTM(MakeLatLon(r.NorthLat, r.WestLon), geodesy::dNAD27, 12);
-  const auto se = geodesy::LatLonToUTM(MakeLatLon(r.SouthLat, r.EastLon), geodesy::dNAD27, 12);
+  const auto nw = geodesy::LatLonToUTM(MakeLatLon(r.NorthLat, r.WestLon), geodesy::kNAD27, 12);
+  const auto se = geodesy::LatLonToUTM(MakeLatLon(r.SouthLat, r.EastLon), geodesy::kNAD27, 12);
   r.WUTM = nw.Easting;
   r.NUTM = nw.Northing;
   r.EUTM = se.Easting;
@@ -48,16 +48,16 @@ TEST(MapTypes, ByFirstLetter) {
   struct Case {
     const char* name;
     MapType type;
-  } cases[] = {{"K40111G8", mt24K}, {"l1", mt24K}, {"O2", mt24K}, {"p3", mt24K}, {"C40110A1", mt250K},
-               {"F1", mt100K},      {"g1", mt100K}, {"I61149A1", mt63K}, {"Z1", mtZ}, {"X1", mtUnknown},
-               {"", mtUnknown}};
+  } cases[] = {{"K40111G8", kMap24K}, {"l1", kMap24K}, {"O2", kMap24K}, {"p3", kMap24K}, {"C40110A1", kMap250K},
+               {"F1", kMap100K},      {"g1", kMap100K}, {"I61149A1", kMap63K}, {"Z1", kMapZ}, {"X1", kMapUnknown},
+               {"", kMapUnknown}};
   for (const auto& c : cases) EXPECT_EQ(MapTypeOfFilename(c.name), c.type) << c.name;
   MapTable t = Sample();
-  EXPECT_EQ(t.TypeOf(kMosaika24K), mt24K);
-  EXPECT_EQ(t.TypeOf(kMosaika63K), mt63K);
-  EXPECT_EQ(t.TypeOf(kMosaikaZ), mtZ);
-  EXPECT_EQ(t.TypeOf(-1), mtUnknown);
-  EXPECT_EQ(t.TypeOf(99), mtUnknown);
+  EXPECT_EQ(t.TypeOf(kMosaika24K), kMap24K);
+  EXPECT_EQ(t.TypeOf(kMosaika63K), kMap63K);
+  EXPECT_EQ(t.TypeOf(kMosaikaZ), kMapZ);
+  EXPECT_EQ(t.TypeOf(-1), kMapUnknown);
+  EXPECT_EQ(t.TypeOf(99), kMapUnknown);
   EXPECT_EQ(t.NameOf(1), "Fort Douglas");
   EXPECT_EQ(t.NameOf(99), "");
 }
@@ -68,13 +68,13 @@ TEST(MapTable, PositionSearches) {
     int type;
     int expected;
   } cases[] = {
-      {40.8L, -111.95L, mt24K, 0},
-      {40.8L, -111.8L, mt24K, 1},
-      {40.8L, -111.95L, mt100K, 2},
-      {40.8L, -111.95L, mt250K, 3},
-      {40.2L, -111.5L, mt24K, -1},  // only the 250K map is there
-      {40.2L, -111.5L, mtUnknown, 3},
-      {40.8L, 248.05L, mt24K, 0},   // +250-ish west longitude stored positive: wrapped by -360
+      {40.8L, -111.95L, kMap24K, 0},
+      {40.8L, -111.8L, kMap24K, 1},
+      {40.8L, -111.95L, kMap100K, 2},
+      {40.8L, -111.95L, kMap250K, 3},
+      {40.2L, -111.5L, kMap24K, -1},  // only the 250K map is there
+      {40.2L, -111.5L, kMapUnknown, 3},
+      {40.8L, 248.05L, kMap24K, 0},   // +250-ish west longitude stored positive: wrapped by -360
   };
   for (const auto& c : cases) {
     MapTable t = Sample();
@@ -86,46 +86,46 @@ TEST(MapTable, PositionSearches) {
 TEST(MapTable, SharedNeatlineBelongsToTheMapFoundFirst) {
   MapTable t = Sample();
   const auto onEdge = MakeLatLon(40.8L, -111.875L);
-  EXPECT_EQ(t.FindMapExactly(onEdge, mt24K), 0);  // first in table order
-  EXPECT_EQ(t.FindMapExactly(MakeLatLon(40.8L, -111.8L), mt24K), 1);
+  EXPECT_EQ(t.FindMapExactly(onEdge, kMap24K), 0);  // first in table order
+  EXPECT_EQ(t.FindMapExactly(MakeLatLon(40.8L, -111.8L), kMap24K), 1);
   EXPECT_EQ(t.LastFoundMap, 1);
-  EXPECT_EQ(t.FindMapExactly(onEdge, mt24K), 1);  // now the previously found map wins
+  EXPECT_EQ(t.FindMapExactly(onEdge, kMap24K), 1);  // now the previously found map wins
 }
 
 TEST(MapTable, AnyScalePrefersTheNearestLargeScaleMap) {
   MapTable t = Sample();
   // 0.01 degrees north of the 24K quads but inside the 100K map: the 24K quad is taken.
-  EXPECT_EQ(t.FindMapAnyScale(MakeLatLon(40.885L, -111.95L), mtUnknown), 0);
+  EXPECT_EQ(t.FindMapAnyScale(MakeLatLon(40.885L, -111.95L), kMapUnknown), 0);
   // 0.02 degrees away: beyond the 0.0125 tolerance, the 100K map.
   t.LastFoundMap = -1;
-  EXPECT_EQ(t.FindMapAnyScale(MakeLatLon(40.895L, -111.95L), mtUnknown), 2);
-  EXPECT_EQ(t.FindMapAnyScale(MakeLatLon(40.895L, -111.95L), mt24K), -1);
-  EXPECT_EQ(t.FindMapAnyScale(MakeLatLon(10, 10), mtUnknown), -1);
+  EXPECT_EQ(t.FindMapAnyScale(MakeLatLon(40.895L, -111.95L), kMapUnknown), 2);
+  EXPECT_EQ(t.FindMapAnyScale(MakeLatLon(40.895L, -111.95L), kMap24K), -1);
+  EXPECT_EQ(t.FindMapAnyScale(MakeLatLon(10, 10), kMapUnknown), -1);
 }
 
 TEST(MapTable, UtmSearches) {
   MapTable t = Sample();
-  const auto inside = geodesy::LatLonToUTM(MakeLatLon(40.8L, -111.95L), geodesy::dNAD27, -1);
-  EXPECT_EQ(t.FindMapAtUTM(inside, mt24K, 0), 0);
-  geodesy::tUTMCoor near = inside;
+  const auto inside = geodesy::LatLonToUTM(MakeLatLon(40.8L, -111.95L), geodesy::kNAD27, -1);
+  EXPECT_EQ(t.FindMapAtUTM(inside, kMap24K, 0), 0);
+  geodesy::UtmCoord near = inside;
   near.Northing = t[0].NUTM + 1000;  // 1 km north of the quad
-  EXPECT_EQ(t.FindMapAtUTM(near, mt24K, 0), -1);
-  EXPECT_EQ(t.FindMapAtUTMAnyScale(near, mt24K), 0);
+  EXPECT_EQ(t.FindMapAtUTM(near, kMap24K, 0), -1);
+  EXPECT_EQ(t.FindMapAtUTMAnyScale(near, kMap24K), 0);
   near.Northing = t[0].NUTM + 2000;
-  EXPECT_EQ(t.FindMapAtUTMAnyScale(near, mt24K), -1);
-  geodesy::tUTMCoor otherZone = inside;
+  EXPECT_EQ(t.FindMapAtUTMAnyScale(near, kMap24K), -1);
+  geodesy::UtmCoord otherZone = inside;
   otherZone.Zone = 13;  // the zone term puts it ~670 km away
-  EXPECT_EQ(t.FindMapAtUTMAnyScale(otherZone, mt24K), -1);
+  EXPECT_EQ(t.FindMapAtUTMAnyScale(otherZone, kMap24K), -1);
 }
 
 TEST(MapTable, NameSearches) {
   MapTable t = Sample();
-  EXPECT_EQ(t.FindMapByName("  fort douglas ", mtUnknown), 1);
-  EXPECT_EQ(t.FindMapByName("Fort Douglas", mt100K), -1);
-  EXPECT_EQ(t.FindMapByName("Salt Lake City", mtUnknown), -1);  // the full name carries "; 100K"
-  EXPECT_EQ(t.FindMapByNameAndSet("salt lake city", mtUnknown), 2);
-  EXPECT_EQ(t.FindMapByNameAndSet("Salt Lake City; 250", mtUnknown), 3);
-  EXPECT_EQ(t.FindMapByNameAndSet("Salt Lake City; 63K", mtUnknown), -1);
+  EXPECT_EQ(t.FindMapByName("  fort douglas ", kMapUnknown), 1);
+  EXPECT_EQ(t.FindMapByName("Fort Douglas", kMap100K), -1);
+  EXPECT_EQ(t.FindMapByName("Salt Lake City", kMapUnknown), -1);  // the full name carries "; 100K"
+  EXPECT_EQ(t.FindMapByNameAndSet("salt lake city", kMapUnknown), 2);
+  EXPECT_EQ(t.FindMapByNameAndSet("Salt Lake City; 250", kMapUnknown), 3);
+  EXPECT_EQ(t.FindMapByNameAndSet("Salt Lake City; 63K", kMapUnknown), -1);
 }
 
 TEST(MapTable, DiskLists) {
@@ -133,7 +133,7 @@ TEST(MapTable, DiskLists) {
   MapInfoRecord a = Quad("K40111G8", "A", 40.75L, -112);
   a.DiskNumbers = 0b1100;  // disks 3 and 4
   MapInfoRecord b = a;
-  b.StateSet = "ID";
+  b.MapSetCodeField = "ID";
   b.DiskNumbers = 255;
   b.XDiskNumbers = (1u << 8) | (1u << 9);  // disks 9 and 10
   MapInfoRecord c = a;
@@ -152,8 +152,8 @@ TEST(MapTable, ExtentAndEmptyTable) {
   MapTable empty;
   EXPECT_EQ(empty.SetExtent().West, 0);
   EXPECT_EQ(empty.SetExtent().North, 0);
-  EXPECT_EQ(empty.FindMapAnyScale(MakeLatLon(40.8L, -111.9L), mtUnknown), -1);
-  EXPECT_EQ(empty.FindMapAtUTMAnyScale(geodesy::MakeUTM(12, 420000, 4510000), mtUnknown), -1);
+  EXPECT_EQ(empty.FindMapAnyScale(MakeLatLon(40.8L, -111.9L), kMapUnknown), -1);
+  EXPECT_EQ(empty.FindMapAtUTMAnyScale(geodesy::MakeUTM(12, 420000, 4510000), kMapUnknown), -1);
   MapTable t = Sample();
   EXPECT_EQ(t.SetExtent().West, -112);
   EXPECT_EQ(t.SetExtent().East, -110);
@@ -174,13 +174,13 @@ TEST(MapTable, LoadSetsTheStateCodeAndSaveTheAcknowledgement) {
   EXPECT_EQ(loaded[0].Ack, "Map by USGS");
   EXPECT_EQ(loaded.SetExtent().West, -112);
   MapInfoRecord other = loaded[0];
-  other.StateSet = "ZZ";
+  other.MapSetCodeField = "ZZ";
   MapTable all;
   all.Add(other);
   ASSERT_TRUE(all.Save(dir / "__.MI"));
   ASSERT_TRUE(loaded.Load(dir / "__.MI", true, code));  // the All-States file keeps its codes
   EXPECT_EQ(loaded.Count(), 6u);
-  EXPECT_EQ(loaded[5].StateSet, "ZZ");
+  EXPECT_EQ(loaded[5].MapSetCodeField, "ZZ");
   EXPECT_FALSE(loaded.Load(dir / "missing.MI", false, code));
   EXPECT_EQ(loaded.Count(), 0u);
 }

@@ -100,7 +100,7 @@ TEST(PlaceNameLatLon, PackedTextReadsBackThroughTheParser) {
   for (const Case& c : cases) {
     const std::string t = maplib::PackedLatLonText(c.lat, c.lon);
     EXPECT_EQ(t, c.text);
-    geodesy::tLLCoor ll;
+    geodesy::LatLon ll;
     ASSERT_TRUE(geodesy::ParsePackedDMS(t, ll)) << t;
     EXPECT_NEAR(static_cast<double>(ll.Y), static_cast<double>(c.lat), 0.5 / 3600 + 1e-9) << t;
     EXPECT_NEAR(static_cast<double>(ll.X), static_cast<double>(c.lon), 0.5 / 3600 + 1e-9) << t;

@@ -87,7 +87,7 @@ TEST(MkdemoTileNames, NamesAndBoxesMatchTheLookup) {
       {40.7667, -111.8883, "40111G8"}, {40.74, -112.01, "40112F1"}, {40.99, -111.76, "40111H7"},
   };
   for (const Case& k : cases) {
-    const maplib::tTileCell cell = maplib::TileCell(k.lat, -k.lon);
+    const maplib::TileId cell = maplib::TileCell(k.lat, -k.lon);
     EXPECT_EQ(cell.name, k.name);
     const GeoBox b = TileBox(k.name);
     EXPECT_TRUE(b.Contains(k.lat, k.lon)) << k.name;

@@ -20,7 +20,7 @@
 #include "maplib/tilestore.h"
 #include "tests/mkdemo/demo_fixture.h"
 #include "tests/support/tempdir.h"
-#include "viewer/annotations/annotationreader.h"
+#include "annotations/annotationreader.h"
 
 namespace fs = std::filesystem;
 using mkdemotest::TheDemo;
@@ -34,7 +34,7 @@ std::vector<const maplib::MapInfoRecord*> OfType(const maplib::MapTable& t, int 
   return out;
 }
 
-geodesy::tLLCoor Centre(const maplib::MapInfoRecord& r) {
+geodesy::LatLon Centre(const maplib::MapInfoRecord& r) {
   return geodesy::MakeLatLon((r.NorthLat + r.SouthLat) / 2, (r.WestLon + r.EastLon) / 2);
 }
 
@@ -53,19 +53,19 @@ TEST(MkdemoLayout, ConfigurationPointsIntoTheDemoFolder) {
     EXPECT_TRUE(fs::is_directory(demo.dir / sub)) << sub;
   }
   EXPECT_TRUE(fs::is_directory(demo.dir / "IDZCACHE"));
-  EXPECT_EQ(cfg.StartState, "TN");
+  EXPECT_EQ(cfg.StartMapSet, "TN");
 }
 
 TEST(MkdemoMapTable, EverySetHoldsEveryScale) {
   const auto& demo = TheDemo();
   for (const char* code : {"TN", "UT"}) {
     const auto& t = demo.Set(code).table;
-    EXPECT_EQ(OfType(t, maplib::mt24K).size(), 9u) << code;
-    EXPECT_GE(OfType(t, maplib::mt100K).size(), 1u) << code;
-    EXPECT_EQ(OfType(t, maplib::mt250K).size(), 1u) << code;
+    EXPECT_EQ(OfType(t, maplib::kMap24K).size(), 9u) << code;
+    EXPECT_GE(OfType(t, maplib::kMap100K).size(), 1u) << code;
+    EXPECT_EQ(OfType(t, maplib::kMap250K).size(), 1u) << code;
     std::set<std::string> names, files;
     for (const auto& r : t.Records()) {
-      EXPECT_EQ(r.StateSet, code);
+      EXPECT_EQ(r.MapSetCodeField, code);
       EXPECT_EQ(r.Ack, "Map by USGS");
       EXPECT_NE(r.DiskNumbers, 0);
       EXPECT_TRUE(names.insert(r.MapName).second) << "duplicate map name " << r.MapName;
@@ -73,10 +73,10 @@ TEST(MkdemoMapTable, EverySetHoldsEveryScale) {
       EXPECT_FALSE(mkdemotest::MapFileOf(demo, r).empty()) << r.Filename;
     }
   }
-  EXPECT_GE(OfType(demo.ut.table, maplib::mt63K).size(), 2u);
+  EXPECT_GE(OfType(demo.ut.table, maplib::kMap63K).size(), 2u);
   // The TN quads straddle the zone 16/17 boundary at 84 W.
   std::set<int> zones;
-  for (const auto* r : OfType(demo.tn.table, maplib::mt24K)) zones.insert(r->UTMZone);
+  for (const auto* r : OfType(demo.tn.table, maplib::kMap24K)) zones.insert(r->UTMZone);
   EXPECT_EQ(zones, (std::set<int>{16, 17}));
   // Both packings and the text companions are used.
   int cv3 = 0, txt = 0;
@@ -104,8 +104,8 @@ TEST(MkdemoRecords, GeoreferencingIsExactAndConsistent) {
       EXPECT_DOUBLE_EQ(static_cast<double>(r.FalseEasting), 500000.0);
       // The corners are the projected neatline corners and lie inside the image, with
       // a collar on every side.
-      const auto nw = geodesy::LatLonToUTM(geodesy::MakeLatLon(r.NorthLat, r.WestLon), geodesy::dNAD27, r.UTMZone);
-      const auto se = geodesy::LatLonToUTM(geodesy::MakeLatLon(r.SouthLat, r.EastLon), geodesy::dNAD27, r.UTMZone);
+      const auto nw = geodesy::LatLonToUTM(geodesy::MakeLatLon(r.NorthLat, r.WestLon), geodesy::kNAD27, r.UTMZone);
+      const auto se = geodesy::LatLonToUTM(geodesy::MakeLatLon(r.SouthLat, r.EastLon), geodesy::kNAD27, r.UTMZone);
       EXPECT_NEAR(static_cast<double>(r.WUTM), static_cast<double>(nw.Easting), 1e-6);
       EXPECT_NEAR(static_cast<double>(r.NUTM), static_cast<double>(nw.Northing), 1e-6);
       EXPECT_NEAR(static_cast<double>(r.EUTM), static_cast<double>(se.Easting), 1e-6);
@@ -124,7 +124,7 @@ TEST(MkdemoRecords, GeoreferencingIsExactAndConsistent) {
 TEST(MkdemoRecords, QuadsTileTheBlockAndTheSmallerScalesCoverThem) {
   const auto& demo = TheDemo();
   for (const char* code : {"TN", "UT"}) {
-    const auto quads = OfType(demo.Set(code).table, maplib::mt24K);
+    const auto quads = OfType(demo.Set(code).table, maplib::kMap24K);
     int sharedEdges = 0;
     for (const auto* a : quads) {
       EXPECT_NEAR(static_cast<double>(a->NorthLat - a->SouthLat), 0.125, 1e-12);
@@ -137,7 +137,7 @@ TEST(MkdemoRecords, QuadsTileTheBlockAndTheSmallerScalesCoverThem) {
     }
     EXPECT_EQ(sharedEdges, 12) << code;  // a 3 x 3 block has 6 east-west and 6 north-south edges
     for (const auto* q : quads)
-      for (int type : {maplib::mt100K, maplib::mt250K}) {
+      for (int type : {maplib::kMap100K, maplib::kMap250K}) {
         bool covered = false;
         for (const auto* m : OfType(demo.Set(code).table, type))
           covered = covered || (maplib::PointInMap(geodesy::MakeLatLon(q->NorthLat, q->WestLon), *m) &&
@@ -152,7 +152,7 @@ TEST(MkdemoMapTable, FindMapAnyScaleReturnsEachQuadAtItsCentre) {
   for (const char* code : {"TN", "UT"}) {
     maplib::MapTable t = demo.Set(code).table;
     for (size_t i = 0; i < t.Count(); ++i) {
-      if (maplib::MapTypeOfFilename(t[i].Filename) != maplib::mt24K) continue;
+      if (maplib::MapTypeOfFilename(t[i].Filename) != maplib::kMap24K) continue;
       EXPECT_EQ(t.FindMapAnyScale(Centre(t[i]), 0), static_cast<int>(i)) << t[i].Filename;
     }
   }
@@ -162,7 +162,7 @@ TEST(MkdemoMaps, EveryMapUnpacksToABitmapOfTheRecordedSize) {
   const auto& demo = TheDemo();
   testsupport::TempDir tmp;
   maplib::SilentUserInterface ui;
-  maplib::TCompressor compressor(ui);
+  maplib::Compressor compressor(ui);
   for (const char* code : {"TN", "UT"})
     for (const auto& r : demo.Set(code).table.Records()) {
       SCOPED_TRACE(r.Filename);
@@ -170,7 +170,7 @@ TEST(MkdemoMaps, EveryMapUnpacksToABitmapOfTheRecordedSize) {
       if (src.extension() == ".CVM") {
         ASSERT_EQ(maplib::DLL_ExtractMap(src, bmp, maplib::kDefaultCvmCallerId), maplib::kExtractOk);
       } else {
-        ASSERT_EQ(compressor.Expload(src, bmp), maplib::kCompressOk);
+        ASSERT_EQ(compressor.Explode(src, bmp), maplib::kCompressOk);
       }
       maplib::PaletteImage img;
       std::string error;
@@ -216,7 +216,7 @@ TEST(MkdemoPlaceNames, SortedAndEachOnTheMapItNames) {
       EXPECT_FALSE(p.County.empty());
       long long feet;
       EXPECT_TRUE(common::ParseInt(p.Elevation, feet));
-      geodesy::tLLCoor ll;
+      geodesy::LatLon ll;
       ASSERT_TRUE(geodesy::ParsePackedDMS(p.LatLon, ll)) << p.LatLon;
       const int m = set.table.FindMapByName(p.TopoMap, 0);
       ASSERT_GE(m, 0) << p.TopoMap;
@@ -234,16 +234,16 @@ TEST(MkdemoTiles, SummitElevationsAreTheTileElevations) {
   for (const char* code : {"TN", "UT"}) {
     const auto& set = demo.Set(code);
     // Every quad's corners and centre have ground under them.
-    for (const auto* q : OfType(set.table, maplib::mt24K))
+    for (const auto* q : OfType(set.table, maplib::kMap24K))
       for (const auto& ll : {Centre(*q), geodesy::MakeLatLon(q->NorthLat - 1e-6, q->WestLon + 1e-6),
                              geodesy::MakeLatLon(q->SouthLat + 1e-6, q->EastLon - 1e-6)})
         EXPECT_TRUE(maplib::ElevationAt(store, ll, false).found) << q->Filename;
     int summits = 0;
     for (const auto& p : set.names) {
       if (p.Type != "summit") continue;
-      geodesy::tLLCoor ll;
+      geodesy::LatLon ll;
       ASSERT_TRUE(geodesy::ParsePackedDMS(p.LatLon, ll));
-      if (maplib::MapTypeOfFilename(set.table[set.table.FindMapByName(p.TopoMap, 0)].Filename) != maplib::mt24K) continue;
+      if (maplib::MapTypeOfFilename(set.table[set.table.FindMapByName(p.TopoMap, 0)].Filename) != maplib::kMap24K) continue;
       const maplib::ElevationResult e = maplib::ElevationAt(store, ll, false);
       ASSERT_TRUE(e.found) << p.Name;
       EXPECT_EQ(p.Elevation, std::to_string(std::lround(e.elevation.Value / 0.3048L))) << p.Name;
@@ -302,14 +302,14 @@ TEST(MkdemoProgram, WithoutTheGazetteerTownsAreMadeUp) {
 // is never replaced by a later run.
 TEST(MkdemoAnnotations, CleanFilesAndTheUsersFileIsKept) {
   const auto& demo = TheDemo();
-  annotations::tAnnoSet set;
+  annotations::AnnotationSet set;
   maplib::RecordingUserInterface ui;
   geodesy::ParserState parser;
   annotations::AnnotationEnvironment env;
   env.UI = &ui;
   env.Parser = &parser;
   annotations::AnnotationReader reader(set, env);
-  const auto& quad = *OfType(demo.tn.table, maplib::mt24K).front();
+  const auto& quad = *OfType(demo.tn.table, maplib::kMap24K).front();
   reader.LoadAnnotations(demo.dir / "USER" / "Cartavo.hwp", demo.dir / "AutoHWP", quad.Filename, true,
                          annotations::kKindUser);
   for (const auto& line : ui.logged) {
@@ -322,7 +322,7 @@ TEST(MkdemoAnnotations, CleanFilesAndTheUsersFileIsKept) {
     const auto& a = set.Annotations[i];
     if (!a.InUse) continue;
     (a.Kind == annotations::kKindAuto ? automatic : own) += 1;
-    lines += a.Style.Line.LineMode != annotations::lmOff;
+    lines += a.Style.Line.LineMode != annotations::kLineOff;
     EXPECT_TRUE(maplib::PointInMap(a.Position, quad)) << a.Desc;
   }
   EXPECT_GT(own, 2);

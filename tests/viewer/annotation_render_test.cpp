@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "tests/viewer/annotations/testmap.h"
+#include "tests/annotations/testmap.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +12,7 @@
 #include "geodesy/utm.h"
 #include "maplib/userinterface.h"
 #include "tests/support/tempdir.h"
-#include "viewer/annotations/annotationreader.h"
+#include "annotations/annotationreader.h"
 #include "maplib/maptable.h"
 #include "viewer/render/annotationpainter.h"
 
@@ -24,8 +24,8 @@ using annotest::TestMap;
 
 // The position at image pixel (x, y).
 std::string At(double x, double y) {
-  geodesy::tLLCoor ll;
-  geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 420000 + 10 * x, 4515000 - 10 * y), geodesy::dNAD27, ll);
+  geodesy::LatLon ll;
+  geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 420000 + 10 * x, 4515000 - 10 * y), geodesy::kNAD27, ll);
   char buf[96];
   std::snprintf(buf, sizeof buf, "N %.7f W %.7f", static_cast<double>(ll.Y), static_cast<double>(-ll.X));
   return buf;
@@ -33,7 +33,7 @@ std::string At(double x, double y) {
 
 struct Scene {
   testsupport::TempDir dir;
-  tAnnoSet set;
+  AnnotationSet set;
   maplib::RecordingUserInterface ui;
   geodesy::ParserState parser;
   AnnotationEnvironment env;
@@ -114,12 +114,12 @@ TEST(AnnotationRendering, HaloOnAClearBackground) {
 TEST(AnnotationRendering, PrinterPagesLeaveOutReservedMarkersAndTheGridMarginStaysClear) {
   Scene s;
   int slot = kSlotSpike;
-  TCoorStyle spike = FactoryStyle();
-  spike.Symbol.SymKind = skCircle;
+  AnnotationStyle spike = FactoryStyle();
+  spike.Symbol.SymKind = kSymbolCircle;
   spike.Symbol.SymX = 200;
   spike.Symbol.SymFill = 0x0000FF;
-  geodesy::tLLCoor ll;
-  geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 421000, 4514000), geodesy::dNAD27, ll);
+  geodesy::LatLon ll;
+  geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 421000, 4514000), geodesy::kNAD27, ll);
   s.set.AddAnnotation(slot, "", "", kKindSystem, ll, "", spike, "");
   EXPECT_TRUE(Near(s.Draw().pixelColor(100, 100), QColor(255, 0, 0)));
   s.params.mode = RenderMode::Printer;
@@ -140,7 +140,7 @@ TEST(AnnotationRendering, PathsAndTheirDistanceInTheLabel) {
   const QImage im = s.Draw();
   EXPECT_TRUE(Near(im.pixelColor(100, 50), QColor(0, 0, 255)));  // the blue path, 80 px north
   EXPECT_TRUE(Near(im.pixelColor(106, 50), Qt::white));
-  const AnnoType& a = s.set.Annotations[kFirstGeneralSlot];
+  const Annotation& a = s.set.Annotations[kFirstGeneralSlot];
   EXPECT_NEAR(static_cast<double>(a.Style.AccumDist), 800, 1e-9);
 }
 
@@ -183,7 +183,7 @@ TEST(AnnotationRendering, GridTicksAndFrameLines) {
     viewer::AnnotationContext ctx;
     ctx.map = &map;
     ctx.mapIndex = 0;
-    ctx.mapType = maplib::mt24K;
+    ctx.mapType = maplib::kMap24K;
     viewer::AnnotationPainter().DrawOverlays(p, params, ctx);
     return image;
   };

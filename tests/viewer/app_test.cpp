@@ -10,10 +10,10 @@
 
 #include <fstream>
 
-#include "maplib/statetable.h"
+#include "maplib/mapsettable.h"
 #include "tests/support/tempdir.h"
-#include "viewer/app/tloadstate.h"
-#include "viewer/app/tspawner.h"
+#include "viewer/app/mapsetdialog.h"
+#include "viewer/app/splashwindow.h"
 #include "viewer/qtext.h"
 
 namespace {
@@ -45,24 +45,24 @@ void ClickRow(QListWidget* list, int row, bool twice) {
   }
 }
 
-TEST(TLoadState, FindsMapSetsWithTheirPlaceNamesSorted) {
+TEST(MapSetDialog, FindsMapSetsWithTheirPlaceNamesSorted) {
   testsupport::TempDir db;
   Touch(db / "UT.mi");
   Touch(db / "UTNAMES.PNF");
   Touch(db / "id.MI");
   Touch(db / "idnames.pnf");
   Touch(db / "AZ.mi");  // no place names: not offered
-  viewer::TLoadState dlg;
+  viewer::MapSetDialog dlg;
   EXPECT_EQ(dlg.windowTitle(), "Select a State Set to Open");
-  dlg.LoadItems(db.path(), maplib::GlobalStateTable());
+  dlg.LoadItems(db.path(), maplib::KnownMapSets());
   ASSERT_EQ(dlg.Count(), 2);
   ASSERT_EQ(dlg.List()->count(), 2);
   EXPECT_EQ(viewer::FromQt(dlg.List()->item(0)->text()), "ID\tIdaho");
   EXPECT_EQ(viewer::FromQt(dlg.List()->item(1)->text()), "UT\tUtah");
 }
 
-TEST(TLoadState, SortsWhatItIsGiven) {
-  viewer::TLoadState dlg;
+TEST(MapSetDialog, SortsWhatItIsGiven) {
+  viewer::MapSetDialog dlg;
   dlg.SetItems(Items({{"WY", "Wyoming"}, {"ak", "alaska"}, {"AL", "Alabama"}}));
   ASSERT_EQ(dlg.List()->count(), 3);
   EXPECT_EQ(viewer::FromQt(dlg.List()->item(0)->text()), "ak\talaska");
@@ -71,12 +71,12 @@ TEST(TLoadState, SortsWhatItIsGiven) {
   EXPECT_EQ(dlg.Items()[2].Code, "WY");
 }
 
-TEST(TLoadState, PreselectsTheCurrentCodeEachTimeItIsShown) {
+TEST(MapSetDialog, PreselectsTheCurrentCodeEachTimeItIsShown) {
   struct Case {
     const char* current;
     const char* selected;
   } cases[] = {{"UT", "UT"}, {"ID", "ID"}, {"XX", "AZ"}, {"", "AZ"}, {"ut", "AZ"}};
-  viewer::TLoadState dlg;
+  viewer::MapSetDialog dlg;
   dlg.SetItems(Items({{"UT", "Utah"}, {"AZ", "Arizona"}, {"ID", "Idaho"}}));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.current);
@@ -86,14 +86,14 @@ TEST(TLoadState, PreselectsTheCurrentCodeEachTimeItIsShown) {
     EXPECT_EQ(dlg.SelectedCode(), c.selected);
     dlg.hide();
   }
-  viewer::TLoadState empty;
+  viewer::MapSetDialog empty;
   empty.show();
   EXPECT_EQ(empty.Count(), 0);
   EXPECT_EQ(empty.SelectedCode(), "");
 }
 
-TEST(TLoadState, ReopenProjectIsCheckedEveryTimeItIsShown) {
-  viewer::TLoadState dlg;
+TEST(MapSetDialog, ReopenProjectIsCheckedEveryTimeItIsShown) {
+  viewer::MapSetDialog dlg;
   dlg.SetItems(Items({{"UT", "Utah"}}));
   EXPECT_EQ(dlg.ReopenBox()->text(), "Reopen Project");
   EXPECT_TRUE(dlg.ReopenProject());
@@ -105,8 +105,8 @@ TEST(TLoadState, ReopenProjectIsCheckedEveryTimeItIsShown) {
   EXPECT_TRUE(dlg.ReopenProject());
 }
 
-TEST(TLoadState, ClickSelectsDoubleClickSelectsAndCloses) {
-  viewer::TLoadState dlg;
+TEST(MapSetDialog, ClickSelectsDoubleClickSelectsAndCloses) {
+  viewer::MapSetDialog dlg;
   dlg.SetItems(Items({{"AZ", "Arizona"}, {"ID", "Idaho"}, {"UT", "Utah"}}));
   dlg.SetCurrentCode("AZ");
   dlg.show();
@@ -119,8 +119,8 @@ TEST(TLoadState, ClickSelectsDoubleClickSelectsAndCloses) {
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
-TEST(TLoadState, AskReturnsOkWithTheChoice) {
-  viewer::TLoadState dlg;
+TEST(MapSetDialog, AskReturnsOkWithTheChoice) {
+  viewer::MapSetDialog dlg;
   dlg.SetItems(Items({{"AZ", "Arizona"}, {"UT", "Utah"}}));
   struct Case {
     const char* name;
@@ -144,30 +144,30 @@ TEST(TLoadState, AskReturnsOkWithTheChoice) {
   }
 }
 
-TEST(TSpawner, DoingShowsTheStepAdvancesTheBarAndLetsEventsRun) {
-  viewer::TSpawner splash;
+TEST(SplashWindow, DoingShowsTheStepAdvancesTheBarAndLetsEventsRun) {
+  viewer::SplashWindow splash;
   splash.show();
   EXPECT_EQ(splash.ProgressBar()->maximum(), 35);
   EXPECT_EQ(splash.Progress(), 0);
   bool ran = false;
   QTimer::singleShot(0, &splash, [&] { ran = true; });
-  splash.doing("Checking display compatibility...");
+  splash.ShowStep("Checking display compatibility...");
   EXPECT_TRUE(ran);
   EXPECT_EQ(splash.StatusText(), "Checking display compatibility...");
   EXPECT_EQ(splash.Progress(), 1);
-  for (int i = 0; i < 40; ++i) splash.doing("Reading restart data: /opt/cartavo/Cartavo.ini...");
+  for (int i = 0; i < 40; ++i) splash.ShowStep("Reading restart data: /opt/cartavo/Cartavo.ini...");
   EXPECT_EQ(splash.Progress(), 35);  // full, and stays so
   splash.ClearStatus();
   EXPECT_EQ(splash.StatusText(), "");
 }
 
-TEST(TSpawner, TitleAndCaptionFollowTheMapSet) {
-  viewer::TSpawner splash;
+TEST(SplashWindow, TitleAndCaptionFollowTheMapSet) {
+  viewer::SplashWindow splash;
   EXPECT_EQ(splash.windowTitle(), "Cartavo: Map Viewer");
-  splash.SetStateDisplayName("AZ,CO,UT");
+  splash.SetMapSetName("AZ,CO,UT");
   EXPECT_EQ(splash.Title(), "AZ,CO,UT");
   EXPECT_EQ(splash.windowTitle(), "Cartavo: AZ,CO,UT");
-  splash.SetStateDisplayName("Utah");
+  splash.SetMapSetName("Utah");
   EXPECT_EQ(splash.Title(), "Utah");
   EXPECT_EQ(splash.windowTitle(), "Cartavo: Utah");
 }

@@ -54,7 +54,7 @@ TEST(FactoryArithmetic, ReprojectShiftsTheNeatlineAndPlacesTheNewCorner) {
   // The extents are projected from the shifted neatline: going back gives the corners.
   for (const auto& [e, n, lat, lon] : {std::tuple{r.WUTM, r.NUTM, r.NorthLat, r.WestLon},
                                        std::tuple{r.EUTM, r.SUTM, r.SouthLat, r.EastLon}}) {
-    const auto ll = geodesy::UTMToLatLon(geodesy::MakeUTM(12, e, n), geodesy::dNAD27);
+    const auto ll = geodesy::UTMToLatLon(geodesy::MakeUTM(12, e, n), geodesy::kNAD27);
     EXPECT_NEAR(static_cast<double>(ll.Y), static_cast<double>(lat), 1e-8);
     EXPECT_NEAR(static_cast<double>(ll.X), static_cast<double>(lon), 1e-8);
   }

@@ -15,12 +15,12 @@
 #include "maplib/appconfig.h"
 #include "maplib/mapcache.h"
 #include "maplib/maptable.h"
-#include "maplib/statetable.h"
+#include "maplib/mapsettable.h"
 #include "maplib/winpath.h"
 #include "tests/support/tempdir.h"
 #include "viewer/finddisk/datadisksearch.h"
-#include "viewer/finddisk/tfinddatadisk.h"
-#include "viewer/finddisk/textracting.h"
+#include "viewer/finddisk/finddiskdialog.h"
+#include "viewer/finddisk/extractingwindow.h"
 #include "viewer/qtext.h"
 
 namespace {
@@ -192,14 +192,14 @@ TEST(MakeAskForFile, AsksWithTheDiscListAndKeepsTheNewDataFolder) {
   maplib::MapInfoRecord rec{};
   rec.Filename = "UTA12";
   rec.MapName = "Ogden";
-  rec.StateSet = "UT";
+  rec.MapSetCodeField = "UT";
   rec.DiskNumbers = 0b110;  // disks 2 and 3
   table.Add(rec);
   maplib::AppConfig config;
   config.SetDataDir(d.tmp / "old");
   ScriptedChooser chooser(d.volumes, {0});
   ScriptedUi ui;
-  const auto ask = viewer::MakeAskForFile(chooser, config, table, maplib::GlobalStateTable(), rec, "UT", ui);
+  const auto ask = viewer::MakeAskForFile(chooser, config, table, maplib::KnownMapSets(), rec, "UT", ui);
   const std::optional<fs::path> file = ask();
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(*file, d.tmp / "cd0/MAPDATA/UTA12.CVM");
@@ -211,7 +211,7 @@ TEST(MakeAskForFile, AsksWithTheDiscListAndKeepsTheNewDataFolder) {
 
   // Cancel at once leaves the data folder alone.
   ScriptedChooser cancel(d.volumes, {-1});
-  const auto ask2 = viewer::MakeAskForFile(cancel, config, table, maplib::GlobalStateTable(), rec, "UT", ui);
+  const auto ask2 = viewer::MakeAskForFile(cancel, config, table, maplib::KnownMapSets(), rec, "UT", ui);
   EXPECT_FALSE(ask2().has_value());
   EXPECT_EQ(config.DataDir, d.tmp / "cd0/MAPDATA/");
 }
@@ -239,8 +239,8 @@ std::vector<Volume> SomeVolumes() {
           {"/media/usb", "/dev/sdb1", "vfat", "STICK", false}};
 }
 
-TEST(TFindDataDisk, CaptionTextsAndHints) {
-  viewer::TFindDataDisk dlg;
+TEST(FindDiskDialog, CaptionTextsAndHints) {
+  viewer::FindDiskDialog dlg;
   EXPECT_EQ(dlg.windowTitle(), "Map File Not Found");
   EXPECT_EQ(dlg.Text(),
             "The requested map file was not found on the current DATA loation. Insert the proper disk or change the "
@@ -270,7 +270,7 @@ TEST(TFindDataDisk, CaptionTextsAndHints) {
   EXPECT_EQ(topic, 2);
 }
 
-TEST(TFindDataDisk, ListsVolumesAndPreselectsTheOneHoldingTheDataFolder) {
+TEST(FindDiskDialog, ListsVolumesAndPreselectsTheOneHoldingTheDataFolder) {
   struct Case {
     const char* dataDir;
     int row;  // -1: none selected
@@ -281,7 +281,7 @@ TEST(TFindDataDisk, ListsVolumesAndPreselectsTheOneHoldingTheDataFolder) {
       {"/home/me/maps/", 2},          // on the root volume
       {"", -1},
   };
-  viewer::TFindDataDisk dlg;
+  viewer::FindDiskDialog dlg;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dataDir);
     dlg.SetVolumes(SomeVolumes(), c.dataDir);
@@ -297,8 +297,8 @@ TEST(TFindDataDisk, ListsVolumesAndPreselectsTheOneHoldingTheDataFolder) {
   }
 }
 
-TEST(TFindDataDisk, EnterIsOkEscIsCancel) {
-  viewer::TFindDataDisk dlg(nullptr, [] { return SomeVolumes(); });
+TEST(FindDiskDialog, EnterIsOkEscIsCancel) {
+  viewer::FindDiskDialog dlg(nullptr, [] { return SomeVolumes(); });
   const std::string text = maplib::MapNotFoundText("Ogden", "Utah disk 2");
   struct Case {
     const char* name;
@@ -329,8 +329,8 @@ TEST(TFindDataDisk, EnterIsOkEscIsCancel) {
   }
 }
 
-TEST(TFindDataDisk, OkWithoutAVolumeKeepsAsking) {
-  viewer::TFindDataDisk dlg(nullptr, [] { return SomeVolumes(); });
+TEST(FindDiskDialog, OkWithoutAVolumeKeepsAsking) {
+  viewer::FindDiskDialog dlg(nullptr, [] { return SomeVolumes(); });
   int shows = 0;
   // First show: nothing selected, OK. Second show: pick the second volume, OK.
   std::function<void()> step = [&] {
@@ -353,11 +353,11 @@ TEST(TFindDataDisk, OkWithoutAVolumeKeepsAsking) {
 
 // ---- The extraction message window ---------------------------------------------------
 
-TEST(TExtracting, TextAndShownOnlyAroundTheSlowStep) {
+TEST(ExtractingWindow, TextAndShownOnlyAroundTheSlowStep) {
   EXPECT_EQ(viewer::ExtractingText("Ogden", "/media/cdrom/MAPDATA/UTA12.CVM"),
             "Please wait a moment while the map\r\n  'Ogden'\r\nis decompressed from \r\n  "
             "'/media/cdrom/MAPDATA/UTA12.CVM'");
-  viewer::TExtracting window;
+  viewer::ExtractingWindow window;
   EXPECT_EQ(window.windowTitle(), "Extracting...");
   EXPECT_FALSE(window.isVisible());
   const auto hook = viewer::MakeExtractingHook(window, "Ogden");

@@ -19,7 +19,7 @@ inline maplib::MapInfoRecord Quad(const std::string& filename, const std::string
                                   long double west, long double degrees) {
   maplib::MapInfoRecord r;
   r.Ack = "Map by USGS";
-  r.StateSet = "UT";
+  r.MapSetCodeField = "UT";
   r.DiskNumbers = 3;
   r.Filename = filename;
   r.MapName = name;

@@ -35,7 +35,7 @@ TEST(ViewGeometry, CentringStaysWithinTheImage) {
   };
   for (const auto& c : cases) {
     ViewGeometry g = Geometry(1000, 800, 200, 100, c.scale);
-    g.CenterPicture(c.x, c.y);
+    g.CenterMapAt(c.x, c.y);
     EXPECT_EQ(g.ScrollX(), c.sx) << c.scale << " " << c.x;
     EXPECT_EQ(g.ScrollY(), c.sy) << c.scale << " " << c.y;
   }
@@ -53,17 +53,17 @@ TEST(ViewGeometry, ZoomLimitsAndFits) {
   };
   for (const auto& c : cases) {
     ViewGeometry g = Geometry(1000, 800, 200, 100);
-    EXPECT_EQ(g.SizePic(c.mode, c.percent), c.scale);
+    EXPECT_EQ(g.FitMap(c.mode, c.percent), c.scale);
   }
   ViewGeometry empty = Geometry(0, 0, 200, 100);
-  EXPECT_EQ(empty.SizePic(ViewGeometry::Fit::Page), 100);  // nothing to fit: factor 1
+  EXPECT_EQ(empty.FitMap(ViewGeometry::Fit::Page), 100);  // nothing to fit: factor 1
 }
 
 TEST(ViewGeometry, ZoomKeepsTheCentrePixelAndPointsRoundTrip) {
   ViewGeometry g = Geometry(6000, 7400, 1200, 800);
-  g.CenterPicture(3000, 4000);
+  g.CenterMapAt(3000, 4000);
   const auto before = g.PictureCenter();
-  g.SizePic(ViewGeometry::Fit::Percent, 250);
+  g.FitMap(ViewGeometry::Fit::Percent, 250);
   const auto after = g.PictureCenter();
   EXPECT_NEAR(after.x, before.x, 1);
   EXPECT_NEAR(after.y, before.y, 1);
@@ -152,7 +152,7 @@ TEST(MapView, ShowsABitmapFromTheCache) {
   QString qerror;
   ASSERT_TRUE(view.SetFileName(QString::fromStdString((dir / "K1.bmp").string()), &qerror))
       << qerror.toStdString();
-  view.CenterPicture(320, 240);
+  view.CenterMapAt(320, 240);
   EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
   EXPECT_EQ(view.horizontalScrollBar()->value(), view.ScrollX());
   const QPointF line = view.ImageToView(320, 240);

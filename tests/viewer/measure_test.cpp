@@ -21,7 +21,7 @@
 #include "viewer/measure/distareatokens.h"
 #include "viewer/measure/pencil.h"
 #include "viewer/measure/spikedistance.h"
-#include "viewer/measure/tfdispdistarea.h"
+#include "viewer/measure/distanceareadialog.h"
 #include "viewer/qtext.h"
 
 namespace {
@@ -83,8 +83,8 @@ TEST(SpikeBox, BeyondTenThousandKilometresSaysTooLarge) {
 TEST(SpikeBox, SpikeIsForcedIntoTheMapsZone) {
   // The spike lies in zone 11 by its longitude; the map is a zone-12 map, so both
   // positions must be measured in zone 12.
-  geodesy::tLLCoor spike;
-  ASSERT_TRUE(geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 230000, 4510000), geodesy::dNAD27, spike));
+  geodesy::LatLon spike;
+  ASSERT_TRUE(geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 230000, 4510000), geodesy::kNAD27, spike));
   ASSERT_EQ(geodesy::ZoneOfLongitude(spike.X), 11);
   const auto items = viewer::UpdateSpikeDistance(spike, 12, 230300, 4510400);
   ASSERT_TRUE(items);
@@ -99,7 +99,7 @@ TEST(SpikeBox, SpikeOnTheFarSideOfTheEarthIsTooFar) {
 }
 
 TEST(SpikeBox, PositionsThatCannotBeMeasuredLeaveTheTextsAlone) {
-  const geodesy::tLLCoor spike = geodesy::MakeLatLon(40.7L, -111.9L);
+  const geodesy::LatLon spike = geodesy::MakeLatLon(40.7L, -111.9L);
   EXPECT_FALSE(viewer::UpdateSpikeDistance(spike, 12, std::numeric_limits<long double>::quiet_NaN(), 4510000));
   EXPECT_FALSE(viewer::UpdateSpikeDistance(spike, 12, 430000, std::numeric_limits<long double>::infinity()));
 }
@@ -246,7 +246,7 @@ TEST(Bombsight, OneStrayMoveWithoutTheButtonDoesNotBreakTheLine) {
 }
 
 TEST(Bombsight, StatusInTheSpikeBoxUnit) {
-  // The box's index 4 is rods, which is not tDistUnits 4 (survey feet).
+  // The box's index 4 is rods, which is not DistanceUnit 4 (survey feet).
   const struct {
     int unit;
     const char* text;
@@ -326,11 +326,11 @@ struct FakeHost : viewer::PencilHost {
 // from the origin is buffer pixel (e, -n) and window pixel (e - 100, -n - 50).
 struct Pencil : ::testing::Test {
   static constexpr long double kE0 = 430000, kN0 = 4510000;
-  annotations::tAnnoSet set;
+  annotations::AnnotationSet set;
   FakeHost host;
   viewer::PencilTrace pencil{set, host};
   viewer::PenSettings pen;
-  annotations::TCoorStyle style = annotations::FactoryStyle();
+  annotations::AnnotationStyle style = annotations::FactoryStyle();
   std::string file = "/home/u/trails.hwp";
 
   viewer::TraceResult Move(long double e, long double n, bool left) {
@@ -354,7 +354,7 @@ struct Pencil : ::testing::Test {
   void Stroke(const std::vector<std::pair<long double, long double>>& points) {
     for (const auto& [e, n] : points) Down(e, n);
   }
-  const annotations::AnnoType& Trace() const { return set.Annotations[pencil.Slot()]; }
+  const annotations::Annotation& Trace() const { return set.Annotations[pencil.Slot()]; }
 
   void TearDown() override {
     EXPECT_EQ(host.locks, host.unlocks) << "every lock is undone";
@@ -380,7 +380,7 @@ TEST_F(Pencil, ATwoSegmentStrokeBecomesAnAnnotation) {
   EXPECT_TRUE(Release().redraw);
   EXPECT_FALSE(pencil.Tracing());
 
-  const annotations::AnnoType& a = set.Annotations[slot];
+  const annotations::Annotation& a = set.Annotations[slot];
   EXPECT_TRUE(a.InUse);
   EXPECT_EQ(a.Style.Path, ";25,0;0,-30;5,-5");
   EXPECT_EQ(a.Desc, host.answer);
@@ -476,7 +476,7 @@ TEST_F(Pencil, CancelLeavesTheDescriptionEmptyButKeepsTheTrace) {
 
 TEST_F(Pencil, PencilChangesAreWrittenBeforeTheNextSegment) {
   struct Case {
-    annotations::tColor colour;
+    annotations::BgrColor colour;
     int width;
     const char* path;
   } cases[] = {
@@ -669,9 +669,9 @@ QPushButton* Button(const QWidget& w, const QString& text) {
 
 void Check(const QGroupBox* box, int item) { box->findChildren<QRadioButton*>().at(item)->click(); }
 
-TEST(TfDispDistArea, ItemsAndTexts) {
+TEST(DistanceAreaDialog, ItemsAndTexts) {
   maplib::IniFile ini{""};
-  viewer::TfDispDistArea d(ini);
+  viewer::DistanceAreaDialog d(ini);
   EXPECT_EQ(d.windowTitle(), "Display Distance and Area");
   const QList<QLabel*> labels = d.findChildren<QLabel*>();
   ASSERT_EQ(labels.size(), 1);
@@ -689,9 +689,9 @@ TEST(TfDispDistArea, ItemsAndTexts) {
   EXPECT_EQ(d.AreaType(), 0);
 }
 
-TEST(TfDispDistArea, AreaGroupOnlyForClosedShapes) {
+TEST(DistanceAreaDialog, AreaGroupOnlyForClosedShapes) {
   maplib::IniFile ini{""};
-  viewer::TfDispDistArea d(ini);
+  viewer::DistanceAreaDialog d(ini);
   QGroupBox* area = Group(d, "Area Display");
   Check(Group(d, "Perimeter Display"), 4);
   Check(area, 5);
@@ -703,7 +703,7 @@ TEST(TfDispDistArea, AreaGroupOnlyForClosedShapes) {
   EXPECT_EQ(d.ResultText(), " %METERS% %SQMETERS%");
 }
 
-TEST(TfDispDistArea, ExecuteGivesTheTokensOnOkAndNothingOnCancel) {
+TEST(DistanceAreaDialog, ExecuteGivesTheTokensOnOkAndNothingOnCancel) {
   const struct {
     const char* button;
     bool areaEnabled;
@@ -713,7 +713,7 @@ TEST(TfDispDistArea, ExecuteGivesTheTokensOnOkAndNothingOnCancel) {
     maplib::IniFile ini{""};
     ini.WriteInteger("DispDistArea", "DistType", 2);
     ini.WriteInteger("DispDistArea", "AreaType", 3);
-    viewer::TfDispDistArea d(ini);
+    viewer::DistanceAreaDialog d(ini);
     bool shownWithArea = !c.areaEnabled;
     QTimer::singleShot(0, &d, [&] {
       shownWithArea = Group(d, "Area Display")->isEnabled();
@@ -724,12 +724,12 @@ TEST(TfDispDistArea, ExecuteGivesTheTokensOnOkAndNothingOnCancel) {
   }
 }
 
-TEST(TfDispDistArea, ChoicesLiveInTheConfiguration) {
+TEST(DistanceAreaDialog, ChoicesLiveInTheConfiguration) {
   maplib::IniFile ini{""};
   ini.WriteInteger("dispdistarea", "DISTTYPE", 5);  // names compare without case
   ini.WriteInteger("DispDistArea", "AreaType", 6);
   {
-    viewer::TfDispDistArea d(ini);
+    viewer::DistanceAreaDialog d(ini);
     EXPECT_EQ(d.DistType(), 5);
     EXPECT_EQ(d.AreaType(), 6);
     Check(Group(d, "Perimeter Display"), 1);
@@ -744,7 +744,7 @@ TEST(TfDispDistArea, ChoicesLiveInTheConfiguration) {
 
   maplib::IniFile fresh{""};
   {
-    viewer::TfDispDistArea d(fresh);
+    viewer::DistanceAreaDialog d(fresh);
     EXPECT_EQ(d.DistType(), 0);
     EXPECT_EQ(d.AreaType(), 0);
   }
@@ -753,7 +753,7 @@ TEST(TfDispDistArea, ChoicesLiveInTheConfiguration) {
 
   maplib::IniFile odd{""};
   odd.WriteInteger("DispDistArea", "DistType", 17);  // edited by hand: falls back to "None"
-  viewer::TfDispDistArea d(odd);
+  viewer::DistanceAreaDialog d(odd);
   EXPECT_EQ(d.DistType(), 0);
 }
 

@@ -48,7 +48,7 @@ maplib::MapInfoRecord Quad() {
 
 TEST(UtmGrid, OneKilometreOnLargeScalesTenOnOthers) {
   const maplib::MapInfoRecord r = Quad();
-  const auto g = viewer::ComputeUtmGrid(r, maplib::mt24K, 0, 100, 0, 0, 1000, 800);
+  const auto g = viewer::ComputeUtmGrid(r, maplib::kMap24K, 0, 100, 0, 0, 1000, 800);
   EXPECT_EQ(g.spacing, 1000);
   ASSERT_FALSE(g.eastings.empty());
   // Easting 416 000 is 1000 m = 400 pixels east of the origin.
@@ -58,16 +58,16 @@ TEST(UtmGrid, OneKilometreOnLargeScalesTenOnOthers) {
   ASSERT_FALSE(g.northings.empty());
   EXPECT_EQ(g.northings.front().metres, 4525000);
   EXPECT_EQ(g.northings.front().position, 400);
-  EXPECT_EQ(viewer::ComputeUtmGrid(r, maplib::mt100K, 0, 100, 0, 0, 1000, 800).spacing, 10000);
-  EXPECT_EQ(viewer::ComputeUtmGrid(r, maplib::mtUnknown, maplib::kMosaika24K, 100, 0, 0, 1000, 800).spacing, 1000);
+  EXPECT_EQ(viewer::ComputeUtmGrid(r, maplib::kMap100K, 0, 100, 0, 0, 1000, 800).spacing, 10000);
+  EXPECT_EQ(viewer::ComputeUtmGrid(r, maplib::kMapUnknown, maplib::kMosaika24K, 100, 0, 0, 1000, 800).spacing, 1000);
 }
 
 TEST(UtmGrid, LinesNearTheEdgeAreLeftOut) {
   const maplib::MapInfoRecord r = Quad();
   // Scrolled so that 416 km lands 11 pixels from the left edge: left out; at 12: drawn.
-  auto g = viewer::ComputeUtmGrid(r, maplib::mt24K, 0, 100, 389, 0, 1000, 800);
+  auto g = viewer::ComputeUtmGrid(r, maplib::kMap24K, 0, 100, 389, 0, 1000, 800);
   EXPECT_EQ(g.eastings.front().metres, 417000);
-  g = viewer::ComputeUtmGrid(r, maplib::mt24K, 0, 100, 388, 0, 1000, 800);
+  g = viewer::ComputeUtmGrid(r, maplib::kMap24K, 0, 100, 388, 0, 1000, 800);
   EXPECT_EQ(g.eastings.front().metres, 416000);
   EXPECT_EQ(g.eastings.front().position, 12);
 }
@@ -95,7 +95,7 @@ TEST(MouseTools, ShiftAndCtrlSwitchForAsLongAsTheyAreHeld) {
 }
 
 TEST(CopiedPosition, MgrsStylesCopyAsUtm) {
-  const geodesy::tLLCoor ll = geodesy::MakeLatLon(40.5L, -111.9L);
+  const geodesy::LatLon ll = geodesy::MakeLatLon(40.5L, -111.9L);
   EXPECT_EQ(viewer::CopiedPosition(2, ll), "N 40.500000 W 111.900000");
   EXPECT_EQ(viewer::CopiedPosition(7, ll), viewer::CopiedPosition(3, ll));
   EXPECT_EQ(viewer::CopiedPosition(3, ll).find(','), std::string::npos);  // plain text

@@ -107,21 +107,21 @@ std::vector<long double> NumbersOf(const std::string& line, size_t expected) {
   return out;
 }
 
-geodesy::tDatum DatumOption(const std::string& text) {
+geodesy::GeodeticDatum DatumOption(const std::string& text) {
   static const char* const kNames[] = {"NAD27", "NAD83", "WGS84", "WGS72"};
   for (int i = 0; i < 4; ++i)
-    if (common::EqualsNoCase(text, kNames[i])) return static_cast<geodesy::tDatum>(i);
+    if (common::EqualsNoCase(text, kNames[i])) return static_cast<geodesy::GeodeticDatum>(i);
   throw UsageError("unknown datum " + text + " (NAD27, NAD83, WGS84 or WGS72)");
 }
 
-geodesy::tLLCoor LatLonOf(const std::string& line) {
+geodesy::LatLon LatLonOf(const std::string& line) {
   const auto v = NumbersOf(line, 2);
   if (v[0] < -90 || v[0] > 90) throw LineError("latitude out of range");
   if (v[1] < -360 || v[1] > 360) throw LineError("longitude out of range");
   return geodesy::MakeLatLon(v[0], v[1]);
 }
 
-std::string LatLonText(const geodesy::tLLCoor& ll) {
+std::string LatLonText(const geodesy::LatLon& ll) {
   return common::FixedText(ll.Y, 9) + " " + common::FixedText(ll.X, 9);
 }
 

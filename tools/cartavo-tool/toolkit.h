@@ -65,10 +65,10 @@ int FilterLines(std::istream& in, std::ostream& out,
 std::vector<long double> NumbersOf(const std::string& line, size_t expected);
 
 // "NAD27", "NAD83", "WGS84", "WGS72" (any case) to the datum byte; UsageError otherwise.
-geodesy::tDatum DatumOption(const std::string& text);
+geodesy::GeodeticDatum DatumOption(const std::string& text);
 
 // A latitude/longitude pair from "lat lon"; throws LineError outside +-90 / +-360.
-geodesy::tLLCoor LatLonOf(const std::string& line);
-std::string LatLonText(const geodesy::tLLCoor& ll);  // "lat lon", 9 decimals
+geodesy::LatLon LatLonOf(const std::string& line);
+std::string LatLonText(const geodesy::LatLon& ll);  // "lat lon", 9 decimals
 
 }  // namespace tool

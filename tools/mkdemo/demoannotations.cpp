@@ -5,7 +5,7 @@
 
 #include "geodesy/numberformat.h"
 #include "maplib/safewrite.h"
-#include "viewer/annotations/annotationwriter.h"
+#include "annotations/annotationwriter.h"
 
 namespace mkdemo {
 

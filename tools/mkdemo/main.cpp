@@ -39,7 +39,7 @@
 #include "maplib/mapinfo.h"
 #include "maplib/maptable.h"
 #include "maplib/placenames.h"
-#include "maplib/statetable.h"
+#include "maplib/mapsettable.h"
 #include "maplib/tilestore.h"
 #include "maplib/winpath.h"
 #include "tools/mkdemo/demoannotations.h"
@@ -232,8 +232,8 @@ int main(int argc, char** argv) {
     // The 1" grid and the tiles: the block and every tile it reaches after the datum
     // shift (tens of metres), plus a margin.
     {
-      const geodesy::tLLCoor sw = geodesy::ViewerToWGS84(geodesy::MakeLatLon(block.south, block.west));
-      const geodesy::tLLCoor ne = geodesy::ViewerToWGS84(geodesy::MakeLatLon(block.north, block.east));
+      const geodesy::LatLon sw = geodesy::ViewerToWGS84(geodesy::MakeLatLon(block.south, block.west));
+      const geodesy::LatLon ne = geodesy::ViewerToWGS84(geodesy::MakeLatLon(block.north, block.east));
       const double m = 2.0 / 3600;  // two cells
       w->tileBox = {static_cast<double>(sw.Y) - m, static_cast<double>(ne.Y) + m, static_cast<double>(sw.X) - m,
                     static_cast<double>(ne.X) + m};
@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
     maplib::IDZTileStore store;
     store.SetPlaces({{}, {}, elev});
     for (Place& p : w->places) {
-      geodesy::tLLCoor ll;
+      geodesy::LatLon ll;
       if (!geodesy::ParsePackedDMS(maplib::PackedLatLonText(p.latNad, p.lonNad), ll)) continue;
       const maplib::ElevationResult e = maplib::ElevationAt(store, ll, false);
       if (e.found) p.elevationM = static_cast<float>(e.elevation.Value);
@@ -419,7 +419,7 @@ int main(int argc, char** argv) {
       r.County = p.county;
       r.LatLon = maplib::PackedLatLonText(p.latNad, p.lonNad);
       r.Elevation = std::to_string(std::lround(p.elevationM / 0.3048));
-      geodesy::tLLCoor ll;
+      geodesy::LatLon ll;
       geodesy::ParsePackedDMS(r.LatLon, ll);
       for (int type : {1, 4, 3, 2})
         for (const auto& rec : recs)
@@ -445,7 +445,7 @@ int main(int argc, char** argv) {
   fs::create_directories(tmp, ec);
   auto work = [&] {
     maplib::SilentUserInterface ui;
-    maplib::TCompressor compressor(ui);
+    maplib::Compressor compressor(ui);
     for (size_t k; (k = next++) < order.size();) {
       Job& job = jobs[order[k]];
       const auto tm = std::chrono::steady_clock::now();
@@ -482,7 +482,7 @@ int main(int argc, char** argv) {
           if (!ok || p.kind != PlaceKind::Town || !(p.latNad > job.record.SouthLat && p.latNad < job.record.NorthLat &&
                                                    p.lonNad > job.record.WestLon && p.lonNad < job.record.EastLon))
             continue;
-          const auto u = geodesy::LatLonToUTM(geodesy::MakeLatLon(p.latNad, p.lonNad), geodesy::dNAD27, job.map.zone);
+          const auto u = geodesy::LatLonToUTM(geodesy::MakeLatLon(p.latNad, p.lonNad), geodesy::kNAD27, job.map.zone);
           const maplib::ImagePoint c = maplib::UTMToPixel(job.record, u.Easting, u.Northing);
           ok = WritePngCrop(opt.png / (job.map.filename + "_town.png"), img, static_cast<int>(c.x), static_cast<int>(c.y), 1000, 750, error);
           break;

@@ -191,7 +191,7 @@ class Namer {
 };
 
 void SetNad27(Place& p) {
-  const geodesy::tLLCoor nad = geodesy::ViewerToNAD27(geodesy::MakeLatLon(p.lat, p.lon, geodesy::dWGS84));
+  const geodesy::LatLon nad = geodesy::ViewerToNAD27(geodesy::MakeLatLon(p.lat, p.lon, geodesy::kWGS84));
   p.latNad = static_cast<double>(nad.Y);
   p.lonNad = static_cast<double>(nad.X);
 }

@@ -152,12 +152,12 @@ struct Frame {
 
   Frame(const MapInfoRecord& r, int z) : rec(r), zone(z) {
     const double lat = static_cast<double>(r.NorthLat + r.SouthLat) / 2, lon = static_cast<double>(r.WestLon + r.EastLon) / 2;
-    const geodesy::tLLCoor nad = geodesy::ViewerToNAD27(MakeLatLon(lat, lon, geodesy::dWGS84));
+    const geodesy::LatLon nad = geodesy::ViewerToNAD27(MakeLatLon(lat, lon, geodesy::kWGS84));
     dLat = static_cast<double>(nad.Y) - lat;
     dLon = static_cast<double>(nad.X) - lon;
   }
   std::pair<double, double> FromNad(double lat, double lon) const {
-    const geodesy::tUTMCoor u = geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::dNAD27, zone);
+    const geodesy::UtmCoord u = geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::kNAD27, zone);
     return {static_cast<double>((u.Easting - rec.UTMOriginX) / rec.UTMScaleX),
             static_cast<double>((u.Northing - rec.UTMOriginY) / rec.UTMScaleY)};
   }
@@ -201,22 +201,22 @@ struct LabelCandidate {
 MapInfoRecord MakeRecord(const MapPlan& mp) {
   MapInfoRecord r;
   r.Ack = "Map by USGS";
-  r.StateSet = mp.setCode;
+  r.MapSetCodeField = mp.setCode;
   r.DiskNumbers = mp.disks;
   r.Filename = mp.filename;
   r.MapName = mp.name;
   r.Keywords = mp.setCode + " 1:" + std::to_string(mp.scaleDenominator) + " " + mp.filename;
   r.GenDate = mp.genDate;
   r.NorthLat = mp.neat.north, r.SouthLat = mp.neat.south, r.WestLon = mp.neat.west, r.EastLon = mp.neat.east;
-  auto utm = [&](double lat, double lon) { return geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::dNAD27, mp.zone); };
-  const geodesy::tUTMCoor nw = utm(mp.neat.north, mp.neat.west), se = utm(mp.neat.south, mp.neat.east);
+  auto utm = [&](double lat, double lon) { return geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::kNAD27, mp.zone); };
+  const geodesy::UtmCoord nw = utm(mp.neat.north, mp.neat.west), se = utm(mp.neat.south, mp.neat.east);
   r.WUTM = nw.Easting, r.NUTM = nw.Northing, r.EUTM = se.Easting, r.SUTM = se.Northing;
   long double minE = 1e12L, maxE = -1e12L, minN = 1e12L, maxN = -1e12L;
   const int n = 48;
   for (int i = 0; i <= n; ++i) {
     const double t = static_cast<double>(i) / n;
     const double lat = mp.neat.south + t * (mp.neat.north - mp.neat.south), lon = mp.neat.west + t * (mp.neat.east - mp.neat.west);
-    for (const geodesy::tUTMCoor& u : {utm(lat, mp.neat.west), utm(lat, mp.neat.east), utm(mp.neat.south, lon), utm(mp.neat.north, lon)}) {
+    for (const geodesy::UtmCoord& u : {utm(lat, mp.neat.west), utm(lat, mp.neat.east), utm(mp.neat.south, lon), utm(mp.neat.north, lon)}) {
       minE = std::min(minE, u.Easting), maxE = std::max(maxE, u.Easting);
       minN = std::min(minN, u.Northing), maxN = std::max(maxN, u.Northing);
     }
@@ -235,7 +235,7 @@ MapInfoRecord MakeRecord(const MapPlan& mp) {
   r.FalseEasting = geodesy::kUtmFalseEasting;
   r.FalseNorthing = 0;
   r.EllipsoidName = "Clarke 1866";
-  const geodesy::Ellipsoid& e = geodesy::EllipsoidOf(geodesy::dNAD27, geodesy::EllipsoidTable::Viewer);
+  const geodesy::Ellipsoid& e = geodesy::EllipsoidOf(geodesy::kNAD27, geodesy::EllipsoidTable::Viewer);
   r.SemiMajorAxis = e.a;
   r.DenFlatRatio = e.invF;
   return r;
@@ -279,7 +279,7 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
       // what is drawn.
       const long double e = rec.UTMOriginX + (static_cast<long double>(i) * G + 0.5L) * rec.UTMScaleX;
       const long double n = rec.UTMOriginY + (static_cast<long double>(j) * G + 0.5L) * rec.UTMScaleY;
-      const geodesy::tLLCoor ll = geodesy::UTMToLatLon(MakeUTM(mp.zone, e, n), geodesy::dNAD27);
+      const geodesy::LatLon ll = geodesy::UTMToLatLon(MakeUTM(mp.zone, e, n), geodesy::kNAD27);
       const double lat = static_cast<double>(ll.Y), lon = static_cast<double>(ll.X);
       const double wl = lat - fr.dLat, wo = lon - fr.dLon;
       const double zr = zg.Row(wl), zc = zg.Col(wo);
@@ -525,7 +525,7 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
   // labelled with the kilometre value, as the hiker's grid reference.
   {
     const double stepM = mp.scaleDenominator <= 70000 ? 1000 : 10000;
-    auto utmOf = [&](double lat, double lon) { return geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::dNAD27, mp.zone); };
+    auto utmOf = [&](double lat, double lon) { return geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::kNAD27, mp.zone); };
     auto solve = [&](bool alongLat, double fixed, double a, double b, double target) {
       // Bisection along an edge for the easting (parallels) or northing (meridians).
       auto value = [&](double t) {

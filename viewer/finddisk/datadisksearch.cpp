@@ -2,7 +2,7 @@
 
 #include "maplib/mapcache.h"
 #include "maplib/maptable.h"
-#include "maplib/statetable.h"
+#include "maplib/mapsettable.h"
 #include "maplib/winpath.h"
 
 namespace viewer {
@@ -44,7 +44,7 @@ DataDiskResult FindTheFileOnDisk(const DataDiskSearch& search, DataDiskChooser& 
         result.File = *file;
         return result;
       }
-      if (maplib::VolumeHoldsMapSet(labelText, search.StateCode) ||
+      if (maplib::VolumeHoldsMapSet(labelText, search.MapSetCode) ||
           ui.Confirm(maplib::WrongVolumeQuestion(labelText))) {
         result.File = *file;
         return result;
@@ -55,7 +55,7 @@ DataDiskResult FindTheFileOnDisk(const DataDiskSearch& search, DataDiskChooser& 
 
 std::function<std::optional<fs::path>()> MakeAskForFile(DataDiskChooser& chooser, maplib::AppConfig& config,
                                                          const maplib::MapTable& table,
-                                                         const maplib::StateTable& states,
+                                                         const maplib::MapSetTable& states,
                                                          const maplib::MapInfoRecord& record,
                                                          const std::string& stateCode, maplib::UserInterface& ui,
                                                          bool seamer) {
@@ -64,8 +64,8 @@ std::function<std::optional<fs::path>()> MakeAskForFile(DataDiskChooser& chooser
     search.MapName = record.MapName;
     search.Filename = record.Filename;
     search.DiskList =
-        table.DiskListText(record.Filename, [&states](const std::string& code) { return states.StateNameOf(code); });
-    search.StateCode = stateCode;
+        table.DiskListText(record.Filename, [&states](const std::string& code) { return states.MapSetNameOf(code); });
+    search.MapSetCode = stateCode;
     search.DataDir = config.DataDir;
     search.Seamer = seamer;
     const DataDiskResult r = FindTheFileOnDisk(search, chooser, ui);

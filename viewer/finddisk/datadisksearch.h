@@ -15,7 +15,7 @@
 
 namespace maplib {
 class MapTable;
-class StateTable;
+class MapSetTable;
 }  // namespace maplib
 
 namespace viewer {
@@ -32,7 +32,7 @@ class DataDiskChooser {
 struct DataDiskSearch {
   std::string MapName, Filename;
   std::string DiskList;   // DiskListText of the map: which discs hold it
-  std::string StateCode;  // the map set in use; a volume label holding it is trusted
+  std::string MapSetCode;  // the map set in use; a volume label holding it is trusted
   std::filesystem::path DataDir;  // the data folder in force (preselects its volume)
   // The seamer's variant: its own text, and the first existing file is taken without
   // looking at the volume label.
@@ -60,7 +60,7 @@ DataDiskResult FindTheFileOnDisk(const DataDiskSearch& search, DataDiskChooser& 
 // folder of `config`. `chooser`, `config`, `table`, `states` and `ui` must outlive it.
 std::function<std::optional<std::filesystem::path>()> MakeAskForFile(
     DataDiskChooser& chooser, maplib::AppConfig& config, const maplib::MapTable& table,
-    const maplib::StateTable& states, const maplib::MapInfoRecord& record, const std::string& stateCode,
+    const maplib::MapSetTable& states, const maplib::MapInfoRecord& record, const std::string& stateCode,
     maplib::UserInterface& ui, bool seamer = false);
 
 }  // namespace viewer

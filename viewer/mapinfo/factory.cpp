@@ -19,8 +19,8 @@ void MoveLRCornerTo(maplib::MapInfoRecord& r, long double x, long double y) {
 }
 
 void ReprojectCornersNAD83ToNAD27(maplib::MapInfoRecord& r, long double x, long double y) {
-  const auto nw = geodesy::ConvertDatum(geodesy::MakeLatLon(r.NorthLat, r.WestLon, geodesy::dNAD83), geodesy::dNAD27);
-  const auto se = geodesy::ConvertDatum(geodesy::MakeLatLon(r.SouthLat, r.EastLon, geodesy::dNAD83), geodesy::dNAD27);
+  const auto nw = geodesy::ConvertDatum(geodesy::MakeLatLon(r.NorthLat, r.WestLon, geodesy::kNAD83), geodesy::kNAD27);
+  const auto se = geodesy::ConvertDatum(geodesy::MakeLatLon(r.SouthLat, r.EastLon, geodesy::kNAD83), geodesy::kNAD27);
   r.NorthLat = nw.Y;
   r.WestLon = nw.X;
   r.SouthLat = se.Y;

@@ -16,7 +16,7 @@ struct MapInfoStore {
   std::filesystem::path mapSetFile;  // DBDir + code + ".MI"
   std::filesystem::path logFolder;   // the program folder's "../LOG/"; created when missing
   // The state names of the log's "Found on disks" line; empty: the process's state table.
-  maplib::StateNameFunction stateNameOf;
+  maplib::MapSetNameFunction stateNameOf;
   // The time stamp of log lines as a day date; empty: the local time now.
   std::function<long double()> now;
 };

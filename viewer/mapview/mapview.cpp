@@ -51,9 +51,9 @@ void MapView::SetScale(int percent) {
   if (geometry_.Scale() != before) emit zoomChanged(geometry_.Scale());
 }
 
-int MapView::SizePic(ViewGeometry::Fit mode, double percent) {
+int MapView::FitMap(ViewGeometry::Fit mode, double percent) {
   const int before = geometry_.Scale();
-  geometry_.SizePic(mode, percent);
+  geometry_.FitMap(mode, percent);
   SyncScrollBars();
   viewport()->update();
   if (geometry_.Scale() != before) emit zoomChanged(geometry_.Scale());
@@ -61,8 +61,8 @@ int MapView::SizePic(ViewGeometry::Fit mode, double percent) {
   return geometry_.Scale();
 }
 
-void MapView::CenterPicture(double x, double y) {
-  geometry_.CenterPicture(x, y);
+void MapView::CenterMapAt(double x, double y) {
+  geometry_.CenterMapAt(x, y);
   SyncScrollBars();
   viewport()->update();
   emit scrolled();
@@ -123,7 +123,7 @@ void MapView::resizeEvent(QResizeEvent* e) {
 void MapView::ZoomAround(const QPoint& viewPoint, int percent) {
   const PixelPoint at = geometry_.ViewToImage(viewPoint.x(), viewPoint.y());
   SetScale(percent);
-  CenterPicture(at.x, at.y);
+  CenterMapAt(at.x, at.y);
 }
 
 void MapView::wheelEvent(QWheelEvent* e) {
@@ -132,7 +132,7 @@ void MapView::wheelEvent(QWheelEvent* e) {
   if (delta == 0 || !HasImage()) return;
   const PixelPoint centre = PictureCenter();
   SetScale(Scale() + delta);
-  CenterPicture(centre.x, centre.y);
+  CenterMapAt(centre.x, centre.y);
   e->accept();
 }
 
@@ -172,7 +172,7 @@ void MapView::mouseReleaseEvent(QMouseEvent* e) {
     const double fx = geometry_.ViewWidth() / std::max(1.0, b.x - a.x);
     const double fy = geometry_.ViewHeight() / std::max(1.0, b.y - a.y);
     SetScale(static_cast<int>(std::min(fx, fy) * 100));
-    CenterPicture((a.x + b.x) / 2, (a.y + b.y) / 2);
+    CenterMapAt((a.x + b.x) / 2, (a.y + b.y) / 2);
   } else {
     ZoomAround(e->pos(), Scale() * 2);
   }

@@ -28,8 +28,8 @@ class MapView : public QAbstractScrollArea {
   const ViewGeometry& Geometry() const { return geometry_; }
   int Scale() const { return geometry_.Scale(); }
   void SetScale(int percent);
-  int SizePic(ViewGeometry::Fit mode, double percent = 100);
-  void CenterPicture(double x, double y);
+  int FitMap(ViewGeometry::Fit mode, double percent = 100);
+  void CenterMapAt(double x, double y);
   PixelPoint PictureCenter() const { return geometry_.PictureCenter(); }
   int64_t ScrollX() const { return geometry_.ScrollX(); }
   int64_t ScrollY() const { return geometry_.ScrollY(); }

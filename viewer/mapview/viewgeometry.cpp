@@ -44,7 +44,7 @@ PixelPoint ViewGeometry::ImageToView(double ix, double iy) const {
 
 PixelPoint ViewGeometry::PictureCenter() const { return ViewToImage(viewW_ / 2.0, viewH_ / 2.0); }
 
-void ViewGeometry::CenterPicture(double x, double y) {
+void ViewGeometry::CenterMapAt(double x, double y) {
   const double f = scale_ / 100.0;
   const int64_t w = std::llround(viewW_ / f), h = std::llround(viewH_ / f);
   int64_t left = std::llround(x) - std::llround(w / 2.0);
@@ -56,7 +56,7 @@ void ViewGeometry::CenterPicture(double x, double y) {
   SetScroll(std::llround(left * f), std::llround(top * f));
 }
 
-int ViewGeometry::SizePic(Fit mode, double percent) {
+int ViewGeometry::FitMap(Fit mode, double percent) {
   const PixelPoint centre = PictureCenter();
   double factor = 1;
   switch (mode) {
@@ -75,7 +75,7 @@ int ViewGeometry::SizePic(Fit mode, double percent) {
   }
   factor = std::clamp(factor, 0.05, 7.0);
   SetScale(static_cast<int>(std::lround(factor * 100)));
-  CenterPicture(centre.x, centre.y);
+  CenterMapAt(centre.x, centre.y);
   return scale_;
 }
 

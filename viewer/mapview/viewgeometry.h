@@ -44,12 +44,12 @@ class ViewGeometry {
   PixelPoint PictureCenter() const;
   // Scrolls so that the pixel is at the centre, within the image: an image smaller
   // than the view scrolls to 0, a pixel near an edge brings that edge to the view's.
-  void CenterPicture(double x, double y);
+  void CenterMapAt(double x, double y);
 
   // The zoom of mode 0 (whole image), 1 (width), 2 (height) or 3 (`percent`), with the
   // factor clamped to 0.05..7 and rounded to a whole percent; keeps the centre pixel.
   enum class Fit { Page = 0, Width = 1, Height = 2, Percent = 3 };
-  int SizePic(Fit mode, double percent = 100);
+  int FitMap(Fit mode, double percent = 100);
 
  private:
   int sizeX_ = 0, sizeY_ = 0, viewW_ = 1, viewH_ = 1;

@@ -7,13 +7,13 @@
 
 namespace viewer {
 
-geodesy::tUTMCoor PixelToUTM(const maplib::MapInfoRecord& map, double px, double py);
+geodesy::UtmCoord PixelToUTM(const maplib::MapInfoRecord& map, double px, double py);
 // False when the record cannot place the pixel (no georeferencing).
-bool PixelToLatLon(const maplib::MapInfoRecord& map, double px, double py, geodesy::tLLCoor& ll);
+bool PixelToLatLon(const maplib::MapInfoRecord& map, double px, double py, geodesy::LatLon& ll);
 // Rounded image pixel of a position, projected in the map's zone.
-maplib::ImagePoint LatLonToPixel(const maplib::MapInfoRecord& map, const geodesy::tLLCoor& ll);
+maplib::ImagePoint LatLonToPixel(const maplib::MapInfoRecord& map, const geodesy::LatLon& ll);
 // Inside the neatline (longitude between WestLon and EastLon, latitude between SouthLat
 // and NorthLat), as opposed to the collar.
-bool WithinNeatline(const maplib::MapInfoRecord& map, const geodesy::tLLCoor& ll);
+bool WithinNeatline(const maplib::MapInfoRecord& map, const geodesy::LatLon& ll);
 
 }  // namespace viewer

@@ -8,10 +8,10 @@
 
 namespace viewer {
 
-geodesy::tDistUnits SpikeUnit(int index) {
-  static constexpr geodesy::tDistUnits kUnits[kSpikeUnitCount] = {
-      geodesy::duFeet, geodesy::duYards, geodesy::duMeters, geodesy::duMiles,
-      geodesy::duRods, geodesy::duChains, geodesy::duLinks};
+geodesy::DistanceUnit SpikeUnit(int index) {
+  static constexpr geodesy::DistanceUnit kUnits[kSpikeUnitCount] = {
+      geodesy::kFeet, geodesy::kYards, geodesy::kMeters, geodesy::kMiles,
+      geodesy::kRods, geodesy::kChains, geodesy::kLinks};
   return kUnits[index >= 0 && index < kSpikeUnitCount ? index : 3];
 }
 
@@ -63,7 +63,7 @@ UtmGrid ComputeUtmGridAt(const maplib::MapInfoRecord& map, bool fine, long doubl
 }
 
 bool FineGrid(int mapType, int mapIndex) {
-  return mapType == maplib::mt24K || mapType == maplib::mt63K || mapIndex == maplib::kMosaika24K ||
+  return mapType == maplib::kMap24K || mapType == maplib::kMap63K || mapIndex == maplib::kMosaika24K ||
          mapIndex == maplib::kMosaika63K;
 }
 
@@ -100,8 +100,8 @@ Tool ToolWithModifiers(Tool saved, bool shift, bool ctrl) {
   return saved;
 }
 
-std::string CopiedPosition(int style, const geodesy::tLLCoor& ll) {
-  return geodesy::FormatCoordinate(style >= geodesy::cfMGRS1km ? geodesy::cfUTM : style, ll, false);
+std::string CopiedPosition(int style, const geodesy::LatLon& ll) {
+  return geodesy::FormatCoordinate(style >= geodesy::kFormatMGRS1km ? geodesy::kFormatUTM : style, ll, false);
 }
 
 }  // namespace viewer

@@ -12,7 +12,7 @@ namespace viewer {
 
 // The distance units of the spike box and the scale bar, in their list order.
 inline constexpr int kSpikeUnitCount = 7;
-geodesy::tDistUnits SpikeUnit(int index);  // 0 Feet, 1 Yards, 2 Meters, 3 Miles, 4 Rods, 5 Chains, 6 Links
+geodesy::DistanceUnit SpikeUnit(int index);  // 0 Feet, 1 Yards, 2 Meters, 3 Miles, 4 Rods, 5 Chains, 6 Links
 
 struct ScaleBar {
   std::string caption;  // "1,000 Ft"; "<?>" when it cannot be computed
@@ -51,6 +51,6 @@ Tool ToolWithModifiers(Tool saved, bool shift, bool ctrl);
 
 // The cursor position as copied to the clipboard: the style's plain text, the MGRS
 // styles as UTM (zone of the position).
-std::string CopiedPosition(int style, const geodesy::tLLCoor& ll);
+std::string CopiedPosition(int style, const geodesy::LatLon& ll);
 
 }  // namespace viewer

@@ -39,7 +39,7 @@ DragResult BombsightTrace::MouseDrag(const DragEvent& e, int unitIndex, int area
       r.segment = DrawSegment{lastPixel_->x, lastPixel_->y, e.mouseX, e.mouseY,
                               e.alt ? annotations::kRed : annotations::kBlue, 2};
     lastPixel_ = Pixel{e.mouseX, e.mouseY};
-    if (areaUnits != geodesy::auDisabled) {
+    if (areaUnits != geodesy::kAreaDisabled) {
       area_ += geodesy::TriangleArea({fanStart_.e, fanStart_.n}, {fanPrevious_.e, fanPrevious_.n}, {here.e, here.n});
       fanPrevious_ = here;
     }
@@ -53,7 +53,7 @@ std::optional<std::string> BombsightTrace::UpdateTracedDistance(long double metr
                                                                 int areaUnits) const {
   try {
     std::string text = "Traced Distance [" + geodesy::MetresText(SpikeUnit(unitIndex), metres) + "]";
-    if (areaUnits != geodesy::auDisabled) text += "; Area " + geodesy::AreaToStr(areaUnits, area_);
+    if (areaUnits != geodesy::kAreaDisabled) text += "; Area " + geodesy::AreaToStr(areaUnits, area_);
     return text;
   } catch (...) {
     return std::nullopt;
@@ -65,7 +65,7 @@ std::string BombsightTrace::Zero(int areaUnits) {
   area_ = 0;
   lastPixel_.reset();
   fanStart_ = fanPrevious_ = Point{};
-  return areaUnits != geodesy::auDisabled
+  return areaUnits != geodesy::kAreaDisabled
              ? "Distance and Area zeroed."
              : "Distance zeroed, area disabled (see 'Coordinate and System Options' to enable).";
 }

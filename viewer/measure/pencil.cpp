@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "common/numtext.h"
-#include "viewer/annotations/annokeywords.h"
+#include "annotations/annokeywords.h"
 
 namespace viewer {
 
@@ -42,13 +42,13 @@ bool PencilTrace::ShouldContinue(const Pixel& buffer) const {
   return std::llabs(buffer.x - last_.x) <= kContinueTolerance && std::llabs(buffer.y - last_.y) <= kContinueTolerance;
 }
 
-void PencilTrace::StartTrace(const TraceEvent& e, const Pixel& buffer, const annotations::TCoorStyle& defaultStyle,
+void PencilTrace::StartTrace(const TraceEvent& e, const Pixel& buffer, const annotations::AnnotationStyle& defaultStyle,
                              const std::string& annotationFile) {
   {
     LockGuard lock(host_);
     slot_ = set_.GetNextAnnotation();
     if (slot_ >= 0) {
-      annotations::AnnoType& a = set_.Annotations[slot_];
+      annotations::Annotation& a = set_.Annotations[slot_];
       a.InUse = true;
       a.Level = 0;
       a.Position = e.cursorLatLon;
@@ -63,7 +63,7 @@ void PencilTrace::StartTrace(const TraceEvent& e, const Pixel& buffer, const ann
       a.PassThrough.clear();
       a.Style.Path.clear();
       a.UTMCache = e.cursorUTM;
-      a.ScreenCache = annotations::tScreenCache{};  // all -1
+      a.ScreenCache = annotations::ScreenPlacement{};  // all -1
       set_.SetModified();
     }
   }
@@ -78,7 +78,7 @@ void PencilTrace::StartTrace(const TraceEvent& e, const Pixel& buffer, const ann
 }
 
 void PencilTrace::ContinueTrace(const TraceEvent& e, const Pixel& buffer, const PenSettings& pen, TraceResult& r) {
-  annotations::AnnoType& a = set_.Annotations[slot_];
+  annotations::Annotation& a = set_.Annotations[slot_];
   std::string& path = a.Style.Path;
   if (pen.colour != lastColour_) {
     path += ";" + annotations::ColourWord(pen.colour);
@@ -131,7 +131,7 @@ void PencilTrace::EndTrace() {
 }
 
 TraceResult PencilTrace::MouseTrace(const TraceEvent& e, const PenSettings& pen,
-                                    const annotations::TCoorStyle& defaultStyle, const std::string& annotationFile) {
+                                    const annotations::AnnotationStyle& defaultStyle, const std::string& annotationFile) {
   TraceResult r;
   const Pixel buffer{e.scrollX + e.mouseX, e.scrollY + e.mouseY};
   if (e.leftDown) {

@@ -2,13 +2,13 @@
 // The pencil tool: a freehand trace becomes an annotation whose path holds whole-metre
 // offsets (";dx,dy" steps, with ";Colour" and ";width" words where the pencil changed),
 // and whose description can carry the perimeter and area tokens chosen in
-// TfDispDistArea when the stroke ends.
+// DistanceAreaDialog when the stroke ends.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "geodesy/coordinates.h"
-#include "viewer/annotations/annoset.h"
+#include "annotations/annoset.h"
 #include "viewer/measure/drawsegment.h"
 
 namespace viewer {
@@ -21,7 +21,7 @@ class PencilHost {
   // with its unlock, also when the dialog throws.
   virtual void LockAnnotations() = 0;
   virtual void UnLockAnnotations() = 0;
-  // TfDispDistArea shown modally, its area group enabled or not: the token text, empty
+  // DistanceAreaDialog shown modally, its area group enabled or not: the token text, empty
   // on Cancel.
   virtual std::string AskDistArea(bool areaEnabled) = 0;
 };
@@ -31,13 +31,13 @@ struct TraceEvent {
   bool leftDown = false;
   int mouseX = 0, mouseY = 0;       // window pixels
   int64_t scrollX = 0, scrollY = 0;  // the view's scroll position; buffer pixel = scroll + mouse
-  geodesy::tUTMCoor cursorUTM;       // metres in the current map's zone
-  geodesy::tLLCoor cursorLatLon;
+  geodesy::UtmCoord cursorUTM;       // metres in the current map's zone
+  geodesy::LatLon cursorLatLon;
 };
 
 // The pencil as the options hold it.
 struct PenSettings {
-  annotations::tColor colour = annotations::kBlue;  // PenColor, BBGGRR
+  annotations::BgrColor colour = annotations::kBlue;  // PenColor, BBGGRR
   int width = 2;                                    // PenWidth 0..9, 0 the hairline
 };
 
@@ -55,11 +55,11 @@ class PencilTrace {
   // A segment is written once the cursor is more than this far (metres) in one axis.
   static constexpr long long kSegmentMetres = 20;
 
-  PencilTrace(annotations::tAnnoSet& set, PencilHost& host) : set_(set), host_(host) {}
+  PencilTrace(annotations::AnnotationSet& set, PencilHost& host) : set_(set), host_(host) {}
 
   // MouseTrace. `defaultStyle` is the reader's default style, `annotationFile` the
   // current annotation file (the new trace's SourceFile).
-  TraceResult MouseTrace(const TraceEvent& e, const PenSettings& pen, const annotations::TCoorStyle& defaultStyle,
+  TraceResult MouseTrace(const TraceEvent& e, const PenSettings& pen, const annotations::AnnotationStyle& defaultStyle,
                          const std::string& annotationFile);
 
   // Forgets the last trace, so that no press continues it: for the window to call when
@@ -77,19 +77,19 @@ class PencilTrace {
   static constexpr int kIdleLimit = 2000;
 
   bool ShouldContinue(const Pixel& buffer) const;
-  void StartTrace(const TraceEvent& e, const Pixel& buffer, const annotations::TCoorStyle& defaultStyle,
+  void StartTrace(const TraceEvent& e, const Pixel& buffer, const annotations::AnnotationStyle& defaultStyle,
                   const std::string& annotationFile);
   void ContinueTrace(const TraceEvent& e, const Pixel& buffer, const PenSettings& pen, TraceResult& r);
   void EndTrace();
 
-  annotations::tAnnoSet& set_;
+  annotations::AnnotationSet& set_;
   PencilHost& host_;
 
   int slot_ = -1;
   bool tracing_ = false;
   long double lastE_ = 0, lastN_ = 0;  // advanced by whole metres only
   Pixel last_, start_;                  // buffer pixels
-  annotations::tColor lastColour_ = annotations::kBlue;
+  annotations::BgrColor lastColour_ = annotations::kBlue;
   int lastWidth_ = 2;
   int segments_ = 0;
   long long pendingDx_ = 0, pendingDy_ = 0;  // metres not yet written

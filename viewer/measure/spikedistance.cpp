@@ -52,12 +52,12 @@ SpikeItems SpikeDistanceItems(long double dE, long double dN) {
   return items;
 }
 
-std::optional<SpikeItems> UpdateSpikeDistance(const geodesy::tLLCoor& spike, int32_t mapZone,
+std::optional<SpikeItems> UpdateSpikeDistance(const geodesy::LatLon& spike, int32_t mapZone,
                                               long double easting, long double northing) {
   try {
     if (!std::isfinite(easting) || !std::isfinite(northing)) return std::nullopt;
-    geodesy::tUTMCoor s;
-    if (!geodesy::TryLatLonToUTM(spike, geodesy::dNAD27, mapZone, s)) return std::nullopt;
+    geodesy::UtmCoord s;
+    if (!geodesy::TryLatLonToUTM(spike, geodesy::kNAD27, mapZone, s)) return std::nullopt;
     if (!std::isfinite(s.Easting) || !std::isfinite(s.Northing)) return std::nullopt;
     return SpikeDistanceItems(easting - s.Easting, northing - s.Northing);
   } catch (...) {

@@ -9,8 +9,8 @@
 #include "geodesy/numberformat.h"
 #include "geodesy/utm.h"
 #include "maplib/maptable.h"
-#include "viewer/annotations/dxf.h"
-#include "viewer/annotations/tokens.h"
+#include "annotations/dxf.h"
+#include "annotations/tokens.h"
 #include "viewer/mapwindow/readout.h"
 #include "viewer/qtext.h"
 
@@ -33,7 +33,7 @@ Qt::BrushStyle BrushStyleOf(int brush) {
   return brush >= 0 && brush < 8 ? kStyles[brush] : Qt::SolidPattern;
 }
 
-AnnotationPainter::FontEntry& AnnotationPainter::FontFor(const annotations::tTextStyle& t, double dpi) {
+AnnotationPainter::FontEntry& AnnotationPainter::FontFor(const annotations::TextStyle& t, double dpi) {
   const int px = annotations::FontPixels(t.FontSize, dpi);
   const std::string key = t.FontName + "\x01" + std::to_string(px) + "\x01" + std::to_string(t.FontStyle);
   auto it = fonts_.find(key);
@@ -79,7 +79,7 @@ const QImage* AnnotationPainter::ImageFor(const std::string& name, const Annotat
 }
 
 void AnnotationPainter::PaintSymbol(QPainter& p, const annotations::SymbolShape& shape,
-                                    const annotations::TSymbolStyle& s, QPointF c, double dpi) {
+                                    const annotations::SymbolStyle& s, QPointF c, double dpi) {
   QPen pen(ColourOf(s.SymColor), annotations::PointsToPixels(s.SymWidth, dpi), PenStyleOf(s.SymPen));
   p.setPen(pen);
   p.setBrush(QBrush(ColourOf(s.SymFill), BrushStyleOf(s.SymBrush)));
@@ -117,7 +117,7 @@ void AnnotationPainter::PaintSymbol(QPainter& p, const annotations::SymbolShape&
   }
 }
 
-const AnnotationPainter::Sprite* AnnotationPainter::SymbolSprite(const annotations::TSymbolStyle& s,
+const AnnotationPainter::Sprite* AnnotationPainter::SymbolSprite(const annotations::SymbolStyle& s,
                                                                  const annotations::RenderParams& params) {
   // The key is the raw bytes of everything the picture depends on (no text formatting:
   // this runs for every symbol of every pass).
@@ -176,11 +176,11 @@ const AnnotationPainter::Sprite* AnnotationPainter::SymbolSprite(const annotatio
   return stored.image.isNull() ? nullptr : &stored;
 }
 
-void AnnotationPainter::DrawSymbol(QPainter& p, const annotations::AnnoType& a, Pixel at,
+void AnnotationPainter::DrawSymbol(QPainter& p, const annotations::Annotation& a, Pixel at,
                                    const annotations::RenderParams& params, const AnnotationContext& ctx, int& gap) {
-  const annotations::TSymbolStyle& s = a.Style.Symbol;
+  const annotations::SymbolStyle& s = a.Style.Symbol;
   const QPointF c(at.x, at.y);
-  if (s.SymKind != annotations::skImage) {
+  if (s.SymKind != annotations::kSymbolImage) {
     if (const Sprite* sprite = SymbolSprite(s, params)) {
       gap = s.SymMarker >= 0 ? std::max(2, annotations::PointsToPixels(s.SymMarker, params.dpi)) : 0;
       p.drawImage((c + sprite->offset).toPoint(), sprite->image);  // whole pixels: a plain copy
@@ -208,7 +208,7 @@ void AnnotationPainter::DrawSymbol(QPainter& p, const annotations::AnnoType& a, 
   gap = static_cast<int>(std::max(size.x, size.y) / 2);
 }
 
-void AnnotationPainter::PaintLabelLines(QPainter& p, const annotations::tTextStyle& t, const FontEntry& f,
+void AnnotationPainter::PaintLabelLines(QPainter& p, const annotations::TextStyle& t, const FontEntry& f,
                                         const std::vector<QString>& lines, const std::vector<double>& widths) {
   // Lines from the block's top-left corner at (0, 0).
   p.setFont(f.font);
@@ -231,9 +231,9 @@ void AnnotationPainter::PaintLabelLines(QPainter& p, const annotations::tTextSty
   }
 }
 
-const AnnotationPainter::Sprite& AnnotationPainter::LabelSprite(int slot, const annotations::AnnoType& a,
+const AnnotationPainter::Sprite& AnnotationPainter::LabelSprite(int slot, const annotations::Annotation& a,
                                                                 const std::string& text, double dpi) {
-  const annotations::tTextStyle& t = a.Style.Text;
+  const annotations::TextStyle& t = a.Style.Text;
   struct Key {
     double rotation, dpi;
     uint32_t fontColour, backColour;
@@ -308,7 +308,7 @@ const AnnotationPainter::Sprite& AnnotationPainter::LabelSprite(int slot, const 
   return sprite;
 }
 
-void AnnotationPainter::DrawLabel(QPainter& p, int slot, const annotations::AnnoType& a, Pixel at, int gap,
+void AnnotationPainter::DrawLabel(QPainter& p, int slot, const annotations::Annotation& a, Pixel at, int gap,
                                   const annotations::RenderParams& params, const AnnotationContext& ctx) {
   std::string text = annotations::LabelText(a, params);
   if (text.empty()) return;
@@ -316,14 +316,14 @@ void AnnotationPainter::DrawLabel(QPainter& p, int slot, const annotations::Anno
   if (text.empty()) return;
   const Sprite& sprite = LabelSprite(slot, a, text, params.dpi);
   if (sprite.image.isNull()) return;
-  const annotations::tTextStyle& t = a.Style.Text;
+  const annotations::TextStyle& t = a.Style.Text;
   const annotations::LabelLayout layout =
       annotations::LayoutLabel(sprite.lineWidths, sprite.lineHeight, t.TextDirection, static_cast<double>(t.TextRotation),
                                annotations::PointsToPixels(t.TextOffset, params.dpi), gap, at);
   p.drawImage((QPointF(layout.centre.x, layout.centre.y) + sprite.offset).toPoint(), sprite.image);
 }
 
-void AnnotationPainter::DrawDxf(QPainter& p, const annotations::AnnoType& a, Pixel at,
+void AnnotationPainter::DrawDxf(QPainter& p, const annotations::Annotation& a, Pixel at,
                                 const annotations::RenderParams& params, const annotations::ClipRect& clip,
                                 const AnnotationContext& ctx) {
   const std::string key = a.Style.DxfFile + '\0' + a.SourceFile;
@@ -372,8 +372,8 @@ void AnnotationPainter::DrawOverlays(QPainter& p, const annotations::RenderParam
   const annotations::ClipRect clip = annotations::ClipOf(params);
   p.save();
   auto toCanvas = [&](long double lat, long double lon, Pixel& out) {
-    geodesy::tUTMCoor u{0, 0, -1, geodesy::dNAD27};
-    if (!geodesy::TryLatLonToUTM(geodesy::MakeLatLon(lat, lon), geodesy::dNAD27, m.UTMZone, u)) return false;
+    geodesy::UtmCoord u{0, 0, -1, geodesy::kNAD27};
+    if (!geodesy::TryLatLonToUTM(geodesy::MakeLatLon(lat, lon), geodesy::kNAD27, m.UTMZone, u)) return false;
     out = annotations::UtmToCanvas(u.Easting, u.Northing, m, params);
     return true;
   };
@@ -405,14 +405,14 @@ void AnnotationPainter::DrawOverlays(QPainter& p, const annotations::RenderParam
       graticuleLine(m.NorthLat + step, lon, m.SouthLat - step, lon);
       Pixel top;
       if (output && toCanvas(m.NorthLat + step, lon, top))
-        BoxedText(p, font, ToQt(geodesy::LonText(geodesy::cfDMS, true, lon)), QPointF(top.x, clip.top - 6), 0, QColor(0, 0, 255));
+        BoxedText(p, font, ToQt(geodesy::LonText(geodesy::kFormatDMS, true, lon)), QPointF(top.x, clip.top - 6), 0, QColor(0, 0, 255));
     }
     for (long double lat = std::ceil(m.SouthLat / step - 1e-9L) * step; lat <= m.NorthLat + 1e-9L; lat += step) {
       p.setPen(pen);
       graticuleLine(lat, m.WestLon - step, lat, m.EastLon + step);
       Pixel left;
       if (output && toCanvas(lat, m.WestLon - step, left))
-        BoxedText(p, font, ToQt(geodesy::LatText(geodesy::cfDMS, true, lat)), QPointF(clip.left - 6, left.y), 90,
+        BoxedText(p, font, ToQt(geodesy::LatText(geodesy::kFormatDMS, true, lat)), QPointF(clip.left - 6, left.y), 90,
                   QColor(0, 0, 255));
     }
   }
@@ -455,7 +455,7 @@ void AnnotationPainter::ForgetFiles() {
   annotations::ClearDxfCache();
 }
 
-void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::tAnnoSet& set, const annotations::RenderParams& params,
+void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::AnnotationSet& set, const annotations::RenderParams& params,
                                         const AnnotationContext& ctx) {
   if (!ctx.map || ctx.map->UTMScaleX == 0 || params.mppX == 0 || params.mppY == 0) return;
   const annotations::ClipRect clip = annotations::ClipOf(params);
@@ -467,7 +467,7 @@ void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::tAnnoSet& set,
   // its width).
   p.setBackgroundMode(Qt::OpaqueMode);
   for (const annotations::JoinLine& l : annotations::FirstSweep(set, *ctx.map, ctx.mapIndex, params, ctx.annotateCollars)) {
-    const annotations::tLineStyle& s = set.Annotations[l.slot].Style.Line;
+    const annotations::LineStyle& s = set.Annotations[l.slot].Style.Line;
     const int width = annotations::PointsToPixels(s.LinePen == 0 ? s.LineWidth : 1, params.dpi);
     QPen pen(ColourOf(s.LineColor), width, PenStyleOf(s.LinePen), Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
@@ -478,7 +478,7 @@ void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::tAnnoSet& set,
 
   for (int i = 0; i <= annotations::kLastSlot; ++i) {
     if (!annotations::DrawnInSecondSweep(set, i, params)) continue;
-    annotations::AnnoType& a = set.Annotations[i];
+    annotations::Annotation& a = set.Annotations[i];
     const Pixel at = annotations::UtmToCanvas(a.UTMCache.Easting, a.UTMCache.Northing, *ctx.map, params);
     try {
       if (!a.Style.DxfFile.empty()) DrawDxf(p, a, at, params, clip, ctx);

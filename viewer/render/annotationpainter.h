@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "maplib/mapinfo.h"
-#include "viewer/annotations/annoenv.h"
-#include "viewer/annotations/annoset.h"
-#include "viewer/annotations/rendergeometry.h"
+#include "annotations/annoenv.h"
+#include "annotations/annoset.h"
+#include "annotations/rendergeometry.h"
 
 namespace viewer {
 
@@ -37,7 +37,7 @@ class AnnotationPainter {
   // One pass over the set: placement and joining lines, then drawings, paths, symbols
   // and labels. Writes the drawing caches (UTM form, pixel, accumulated distance and
   // area) into the annotations.
-  void DrawAnnotations(QPainter& p, annotations::tAnnoSet& set, const annotations::RenderParams& params,
+  void DrawAnnotations(QPainter& p, annotations::AnnotationSet& set, const annotations::RenderParams& params,
                        const AnnotationContext& ctx);
   // The map's overlays of one pass: collar ticks, the UTM grid and the frame lines, as
   // the parameters ask; in printer and export modes the ticks and grid lines are
@@ -47,17 +47,17 @@ class AnnotationPainter {
   void ForgetFiles();
 
  private:
-  void DrawDxf(QPainter& p, const annotations::AnnoType& a, annotations::Pixel at,
+  void DrawDxf(QPainter& p, const annotations::Annotation& a, annotations::Pixel at,
                const annotations::RenderParams& params, const annotations::ClipRect& clip, const AnnotationContext& ctx);
   struct FontEntry {
     QFont font;
     std::unique_ptr<QFontMetricsF> metrics;
   };
-  FontEntry& FontFor(const annotations::tTextStyle& t, double dpi);
+  FontEntry& FontFor(const annotations::TextStyle& t, double dpi);
   const QImage* ImageFor(const std::string& name, const AnnotationContext& ctx);
-  void DrawSymbol(QPainter& p, const annotations::AnnoType& a, annotations::Pixel at,
+  void DrawSymbol(QPainter& p, const annotations::Annotation& a, annotations::Pixel at,
                   const annotations::RenderParams& params, const AnnotationContext& ctx, int& gap);
-  void DrawLabel(QPainter& p, int slot, const annotations::AnnoType& a, annotations::Pixel at, int gap,
+  void DrawLabel(QPainter& p, int slot, const annotations::Annotation& a, annotations::Pixel at, int gap,
                  const annotations::RenderParams& params, const AnnotationContext& ctx);
 
   // A picture drawn once and placed again on later passes while nothing about it changes.
@@ -69,11 +69,11 @@ class AnnotationPainter {
     std::vector<double> lineWidths;
     double lineHeight = 0;
   };
-  const Sprite& LabelSprite(int slot, const annotations::AnnoType& a, const std::string& text, double dpi);
-  const Sprite* SymbolSprite(const annotations::TSymbolStyle& s, const annotations::RenderParams& params);
-  void PaintSymbol(QPainter& p, const annotations::SymbolShape& shape, const annotations::TSymbolStyle& s,
+  const Sprite& LabelSprite(int slot, const annotations::Annotation& a, const std::string& text, double dpi);
+  const Sprite* SymbolSprite(const annotations::SymbolStyle& s, const annotations::RenderParams& params);
+  void PaintSymbol(QPainter& p, const annotations::SymbolShape& shape, const annotations::SymbolStyle& s,
                    QPointF c, double dpi);
-  void PaintLabelLines(QPainter& p, const annotations::tTextStyle& t, const FontEntry& f,
+  void PaintLabelLines(QPainter& p, const annotations::TextStyle& t, const FontEntry& f,
                        const std::vector<QString>& lines, const std::vector<double>& widths);
 
   std::map<std::string, FontEntry> fonts_;

@@ -5,8 +5,8 @@
 #include "common/text1252.h"
 #include "geodesy/distance.h"
 #include "toolkit.h"
-#include "viewer/annotations/annotationreader.h"
-#include "viewer/annotations/annotationwriter.h"
+#include "annotations/annotationreader.h"
+#include "annotations/annotationwriter.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ int Check(const std::vector<std::string>& argv) {
   if (args.Positional().empty()) throw tool::UsageError("name at least one annotation file");
   int status = 0;
   for (const std::string& file : args.Positional()) {
-    tAnnoSet set;
+    AnnotationSet set;
     WarningCollector collector;
     geodesy::ParserState parser = ToolParser();
     AnnotationEnvironment env;
@@ -74,7 +74,7 @@ int Check(const std::vector<std::string>& argv) {
 int Rewrite(const std::vector<std::string>& argv) {
   tool::Args args(argv, {"units"}, {"all-positions"});
   if (args.Positional().size() != 2) throw tool::UsageError("give IN and OUT");
-  tAnnoSet set;
+  AnnotationSet set;
   maplib::RecordingUserInterface ui;
   geodesy::ParserState parser = ToolParser();
   AnnotationEnvironment env;
@@ -82,7 +82,7 @@ int Rewrite(const std::vector<std::string>& argv) {
   env.Parser = &parser;
   env.AnnAllPositions = args.Flag("all-positions");
   if (auto u = args.Value("units")) {
-    geodesy::tDistUnits units = geodesy::duFeet;
+    geodesy::DistanceUnit units = geodesy::kFeet;
     if (!geodesy::UnitFromPrefix(*u, units)) throw tool::UsageError("unknown unit " + *u);
     env.DistUnits = units;
   }

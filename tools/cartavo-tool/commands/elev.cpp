@@ -25,12 +25,12 @@ int Run(const std::vector<std::string>& argv) {
   if (auto s = args.Value("search")) places.searchList = SplitList(*s);
   if (places.basePath.empty() && places.searchList.empty() && places.cacheDir.empty())
     throw tool::UsageError("--base, --cache or --search is needed");
-  const geodesy::tDatum datum = tool::DatumOption(args.Value("datum").value_or("NAD27"));
+  const geodesy::GeodeticDatum datum = tool::DatumOption(args.Value("datum").value_or("NAD27"));
   const bool smooth = args.Flag("smooth");
   maplib::IDZTileStore store;
   store.SetPlaces(places);
   return tool::FilterLines([&](const std::string& line) {
-    geodesy::tLLCoor ll = tool::LatLonOf(line);
+    geodesy::LatLon ll = tool::LatLonOf(line);
     ll.Datum = datum;
     const maplib::ElevationResult r = maplib::ElevationAt(store, ll, smooth);
     if (!r.found) throw tool::LineError("no elevation at this point");

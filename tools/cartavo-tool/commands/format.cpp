@@ -9,7 +9,7 @@ int Run(const std::vector<std::string>& argv) {
   tool::Args args(argv, {"style"}, {"plain"});
   int style = -1;
   if (!args.Value("style") || !common::ParseInt(*args.Value("style"), style) || style < 0 ||
-      style >= geodesy::kCoorFormatCount)
+      style >= geodesy::kCoordinateFormatCount)
     throw tool::UsageError("--style must be 0..7");
   const bool pretty = !args.Flag("plain");
   return tool::FilterLines([&](const std::string& line) {

@@ -7,12 +7,12 @@ namespace {
 
 int Run(const std::vector<std::string>& argv) {
   tool::Args args(argv, {"datum"}, {});
-  const geodesy::tDatum datum = tool::DatumOption(args.Value("datum").value_or("NAD27"));
+  const geodesy::GeodeticDatum datum = tool::DatumOption(args.Value("datum").value_or("NAD27"));
   return tool::FilterLines([&](const std::string& line) {
     const auto v = tool::NumbersOf(line, 3);
     if (v[0] != static_cast<int>(v[0]) || v[0] < 1 || v[0] > 60) throw tool::LineError("zone must be 1..60");
-    const geodesy::tUTMCoor utm = geodesy::MakeUTM(static_cast<int>(v[0]), v[1], v[2], datum);
-    geodesy::tLLCoor ll;
+    const geodesy::UtmCoord utm = geodesy::MakeUTM(static_cast<int>(v[0]), v[1], v[2], datum);
+    geodesy::LatLon ll;
     if (!geodesy::TryUTMToLatLon(utm, datum, ll, geodesy::EllipsoidTable::Gps))
       throw tool::LineError("position outside the projection");
     return tool::LatLonText(ll);

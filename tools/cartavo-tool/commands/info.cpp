@@ -11,7 +11,7 @@ int Run(const std::vector<std::string>& argv) {
   tool::Args args(argv, {}, {});
   if (args.Positional().size() != 1) throw tool::UsageError("one file is needed");
   maplib::SilentUserInterface ui;
-  maplib::TCompressor comp(ui);
+  maplib::Compressor comp(ui);
   const std::string text = comp.Info(args.Positional()[0]);
   std::cout << common::Utf8From1252(text) << "\n";
   // The line also describes files that are not containers; the status says which.

@@ -30,7 +30,7 @@ int Run(const std::vector<std::string>& argv) {
     if (!common::ParseInt(*l, level) || level < 0 || level > 2) throw tool::UsageError("level must be 0, 1 or 2");
   PrintingUI ui;
   LastProgress view;
-  maplib::TCompressor comp(ui, &view);
+  maplib::Compressor comp(ui, &view);
   const int code = comp.Compress(args.Positional()[0], args.Positional()[1], level, args.Flag("text"));
   if (code != maplib::kCompressOk) return 1;
   std::string line = view.text;

@@ -8,7 +8,7 @@ int Run(const std::vector<std::string>& argv) {
   tool::Args args(argv, {}, {});
   // Relative input ("@ X=100 Y=50") continues from the position of the line before.
   return tool::FilterLines([&](const std::string& line) {
-    geodesy::tLLCoor ll;
+    geodesy::LatLon ll;
     std::string comment, cleaned;
     if (!geodesy::ParseCoordinate(line, ll, comment, cleaned)) {
       const bool relative = line.find_first_not_of(" \t") != std::string::npos &&

@@ -17,8 +17,8 @@ int Run(const std::vector<std::string>& argv) {
   tool::Args args(argv, {}, {});
   if (args.Positional().size() != 2) throw tool::UsageError("a container and a target are needed");
   PrintingUI ui;
-  maplib::TCompressor comp(ui);
-  const int code = comp.Expload(args.Positional()[0], args.Positional()[1]);
+  maplib::Compressor comp(ui);
+  const int code = comp.Explode(args.Positional()[0], args.Positional()[1]);
   if (code != maplib::kCompressOk) return 1;
   std::cout << "unpacked " << args.Positional()[0] << " to " << args.Positional()[1] << "\n";
   return 0;

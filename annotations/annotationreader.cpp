@@ -1,0 +1,558 @@
+#include "annotations/annotationreader.h"
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "common/text1252.h"
+#include "geodesy/distance.h"
+#include "geodesy/numberformat.h"
+#include "maplib/winpath.h"
+#include "annotations/annokeywords.h"
+
+namespace annotations {
+
+namespace fs = std::filesystem;
+
+namespace metatag {
+
+bool Find(std::string_view line, size_t& begin, size_t& end) {
+  const size_t open = line.find('<');
+  if (open == std::string_view::npos) return false;
+  size_t i = open + 1;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == '>') {
+      begin = open;
+      end = i;
+      return true;
+    }
+    if (c == '"' || c == '\'' || c == '(') {
+      const size_t close = line.find(c == '(' ? ')' : c, i + 1);
+      if (close == std::string_view::npos) return false;  // an unclosed quote runs to the end
+      i = close + 1;
+      continue;
+    }
+    ++i;
+  }
+  return false;
+}
+
+namespace {
+bool IsUnitWordAt(std::string_view s, size_t i) {
+  if (i + 1 >= s.size()) return false;
+  const char a = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+  const char b = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i + 1])));
+  // "ft" and "yd" beside the written unit words, so that "X=100 ft" reads as feet.
+  return (a == 'f' && (b == 'e' || b == 't')) || (a == 'y' && (b == 'a' || b == 'd')) ||
+         (a == 'm' && (b == 'e' || b == 'i'));
+}
+}  // namespace
+
+std::string Normalise(std::string_view tag) {
+  // Tabs to blanks, runs of blanks to one, trimmed.
+  std::string s;
+  s.reserve(tag.size());
+  for (char c : tag) {
+    if (c == '\t') c = ' ';
+    if (c == ' ' && (s.empty() || s.back() == ' ')) continue;
+    s += c;
+  }
+  if (!s.empty() && s.back() == ' ') s.pop_back();
+  // " =" and "= " become "=", and a number meets its unit word.
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == ' ') {
+      const bool beforeEquals = i + 1 < s.size() && s[i + 1] == '=';
+      const bool afterEquals = !out.empty() && out.back() == '=';
+      const bool numberUnit = !out.empty() && (std::isdigit(static_cast<unsigned char>(out.back())) || out.back() == '.') &&
+                              IsUnitWordAt(s, i + 1);
+      if (beforeEquals || afterEquals || numberUnit) continue;
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+std::string NextWord(std::string& rest, std::string_view separators) {
+  if (rest.empty()) return {};
+  if (rest[0] == '"' || rest[0] == '\'') {
+    const size_t close = rest.find(rest[0], 1);
+    std::string inside = close == std::string::npos ? rest.substr(1) : rest.substr(1, close - 1);
+    size_t next = close == std::string::npos ? rest.size() : close + 1;
+    if (next < rest.size() && separators.find(rest[next]) != std::string_view::npos) ++next;
+    rest.erase(0, next);
+    return "\"" + inside + "\"";
+  }
+  for (char sep : separators) {
+    const size_t p = rest.find(sep);
+    if (p != std::string::npos) {
+      std::string word = rest.substr(0, p);
+      rest.erase(0, p + 1);
+      return word;
+    }
+  }
+  std::string word;
+  word.swap(rest);
+  return word;
+}
+
+bool QuotedPart(std::string_view argument, std::string& inside) {
+  const size_t a = argument.find_first_of("\"'");
+  if (a == std::string_view::npos) return false;
+  const size_t b = argument.find_first_of("\"'", a + 1);
+  if (b == std::string_view::npos) return false;
+  inside = std::string(argument.substr(a + 1, b - a - 1));
+  return true;
+}
+
+std::string Unquote(std::string_view argument) {
+  std::string_view t = common::TrimView(argument);
+  if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'') && t.back() == t.front())
+    t = t.substr(1, t.size() - 2);
+  return std::string(t);
+}
+
+}  // namespace metatag
+
+WaypointFields SplitWaypointText(std::string_view text) {
+  text = common::TrimView(text);
+  std::vector<std::string> fields;
+  size_t i = 0;
+  for (;;) {
+    // A field that starts with a quote runs to the matching quote and may hold ";".
+    size_t j = i;
+    while (j < text.size() && (text[j] == ' ' || text[j] == '\t')) ++j;
+    size_t scan = i;
+    if (j < text.size() && (text[j] == '"' || text[j] == '\'')) {
+      const size_t close = text.find(text[j], j + 1);
+      scan = close == std::string_view::npos ? text.size() : close + 1;
+    }
+    const size_t semi = text.find(';', scan);
+    if (semi == std::string_view::npos) {
+      fields.push_back(common::Trim(text.substr(i)));
+      break;
+    }
+    fields.push_back(common::Trim(text.substr(i, semi - i)));
+    i = semi + 1;
+    if (fields.size() == 3) break;  // anything after the third field is dropped
+  }
+  WaypointFields f;
+  if (fields.size() == 1) f.Desc = fields[0];
+  if (fields.size() >= 2) {
+    f.Name = fields[0];
+    f.Desc = fields[1];
+  }
+  if (fields.size() >= 3) f.Note = fields[2];
+  return f;
+}
+
+namespace {
+
+void ReplaceAll(std::string& s, const std::string& what) {
+  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p)) s.erase(p, what.size());
+}
+
+std::vector<std::string> Arguments(const std::string& text, std::string_view separators) {
+  std::vector<std::string> out;
+  std::string rest = text;
+  for (;;) {
+    std::string w = metatag::NextWord(rest, separators);
+    if (w.empty()) break;  // two separators in a row end the list
+    out.push_back(std::move(w));
+  }
+  return out;
+}
+
+int32_t RoundToInt(long double v) {
+  const long double r = std::nearbyint(v);
+  if (!(r > -2147483648.0L)) return INT32_MIN;
+  if (r > 2147483647.0L) return INT32_MAX;
+  return static_cast<int32_t>(r);
+}
+
+std::string BaseName(const std::string& file) {
+  const size_t p = file.find_last_of("/\\");
+  return p == std::string::npos ? file : file.substr(p + 1);
+}
+
+}  // namespace
+
+AnnotationReader::AnnotationReader(AnnotationSet& set, AnnotationEnvironment& env)
+    : DefaultStyle(FactoryStyle()), set_(set), env_(env) {}
+
+void AnnotationReader::Push() {
+  Stack[Depth] = set_.Current.Style;
+  Depth = std::min(Depth + 1, 20);
+}
+
+void AnnotationReader::Pop() {
+  if (Depth > 0) {
+    --Depth;
+    set_.Current.Style = Stack[Depth];
+  }
+}
+
+void AnnotationReader::ResetIncludeChain() {
+  chainPaths_.clear();
+  chainText_.clear();
+}
+
+void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& file,
+                                    const std::string& location) {
+  std::string rest = tag;
+  const std::string first = metatag::NextWord(rest, metatag::kSeparators);
+  const std::string& arguments = rest;  // the whole text after the first word
+  AnnotationStyle& style = set_.Current.Style;
+  auto unknownArgument = [&](const std::string& arg, const char* which) {
+    env_.LogIfOn("Unknown argument '" + arg + "' to <" + which + " ...> Metatag " + location);
+  };
+  // A colour argument for `fore`/`back`; true when it was one (valid or not).
+  auto colour = [&](const std::string& arg, BgrColor* fore, BgrColor* back) {
+    auto c = ParseColourArgument(arg);
+    if (!c) return false;
+    if (!c->valid) env_.LogIfOn("Bad color argument '" + c->badText + "'");
+    else if (c->background) *back = c->value;
+    else *fore = c->value;
+    return true;
+  };
+  long double v = 0;
+  int32_t n = 0;
+  std::string quoted;
+
+  const char kind = first.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(first[0])));
+  switch (kind) {
+    case '+': Push(); return;
+    case '-': Pop(); return;
+    case '=':
+      if (Depth > 0) {
+        --Depth;
+        Push();
+      }
+      return;
+    case ';': env_.Log("** " + arguments + " **"); return;
+    case '@':
+      for (const std::string& arg : Arguments(arguments, metatag::kSeparators)) {
+        if (ExactTest(arg, "SetDef")) DefaultStyle = style;
+        else if (ExactTest(arg, "GetDef")) style = DefaultStyle;
+        else if (ExactTest(arg, "ClrDef")) {
+          DefaultStyle = FactoryStyle();
+          style = DefaultStyle;
+        } else if (ExactTest(arg, "Slide")) style.Slide = true;
+        else env_.LogIfOn("Unknown argument '" + arg + "' to <@ ...> Metatag " + location);
+      }
+      return;
+    case 'A':
+    case 'T':
+    case 'M':
+    case 'H': {
+      const auto args = Arguments(arguments, metatag::kSeparators);
+      const std::string value = args.empty() ? std::string() : metatag::Unquote(args[0]);
+      if (kind == 'A') set_.AutoPosition = value;
+      else if (kind == 'T') set_.Title = value;
+      else if (kind == 'M') set_.MSpike = value;
+      else style.Link = value;
+      return;
+    }
+    case 'D': style = DefaultStyle; return;
+    case 'F':
+      for (const std::string& arg : Arguments(arguments, metatag::kSeparators)) {
+        TextStyle& t = style.Text;
+        if (PrefixTest(arg, "DEF")) t = DefaultStyle.Text;
+        else if (colour(arg, &t.FontColor, &t.TextBackColor)) {
+        } else if (geodesy::ParseKeyedValue(arg, "R=", v)) t.TextRotation = v;
+        else if (ApplyFontStyleWord(arg, t.FontStyle)) {
+        } else if (ParsePlainInteger(arg, n)) t.FontSize = n;
+        else if (auto b = BrushStyleOf(arg)) t.TextBackStyle = *b;
+        else if (metatag::QuotedPart(arg, quoted)) t.FontName = quoted;
+        else if (auto d = DirectionOf(arg)) t.TextDirection = *d;
+        else unknownArgument(arg, "Font");
+      }
+      return;
+    case 'P':
+      for (const std::string& arg : Arguments(arguments, metatag::kSeparators)) {
+        if (ParsePlainInteger(arg, n)) style.Text.TextOffset = n;
+        else if (auto d = DirectionOf(arg)) style.Text.TextDirection = *d;
+        else unknownArgument(arg, "Position");
+      }
+      return;
+    case 'L':
+      for (const std::string& arg : Arguments(arguments, metatag::kSeparators)) {
+        LineStyle& l = style.Line;
+        if (PrefixTest(arg, "DEF")) l = DefaultStyle.Line;
+        else if (colour(arg, &l.LineColor, &l.LineBackColor)) {
+        } else if (auto p = PenStyleOf(arg)) l.LinePen = *p;
+        else if (ParsePlainInteger(arg, n)) l.LineWidth = n;
+        else if (auto m = LineModeOf(arg)) {
+          // A line switched on starts at the next waypoint.
+          l.LineMode = (*m == kLineOn && l.LineMode == kLineOff) ? uint8_t{kLineStart} : *m;
+        } else unknownArgument(arg, "Line");
+      }
+      return;
+    case 'S':
+      for (const std::string& arg : Arguments(arguments, metatag::kBlankSeparators)) {
+        SymbolStyle& s = style.Symbol;
+        if (PrefixTest(arg, "DEF")) s = DefaultStyle.Symbol;
+        else if (colour(arg, &s.SymColor, &s.SymFill)) {
+        } else if (geodesy::ParseKeyedValue(arg, "L=", v)) {
+          s.SymY = v;
+          s.SymX = 0;
+        } else if (geodesy::ParseKeyedValue(arg, "X=", v)) s.SymX = v;
+        else if (geodesy::ParseKeyedValue(arg, "Y=", v)) s.SymY = v;
+        else if (geodesy::ParseKeyedValue(arg, "R=", v)) s.SymRotation = v;
+        else if (geodesy::ParseKeyedValue(arg, "W=", v)) s.SymWidth = RoundToInt(v);
+        else if (geodesy::ParseKeyedValue(arg, "M=", v)) s.SymMarker = RoundToInt(v);
+        else if (auto p = PenStyleOf(arg)) s.SymPen = *p;
+        else if (auto b = BrushStyleOf(arg)) s.SymBrush = *b;
+        else if (auto k = SymbolKindOf(arg)) s.SymKind = *k;
+        else if (metatag::QuotedPart(arg, quoted)) s.SymImage = quoted;
+        else unknownArgument(arg, "Symbol");
+      }
+      return;
+    case 'X':
+      for (const std::string& arg : Arguments(arguments, metatag::kBlankSeparators)) {
+        if (ExactTest(arg, "NOOFS")) style.DxfNoOffset = true;
+        else if (metatag::QuotedPart(arg, quoted)) style.DxfFile = quoted;
+        else if (colour(arg, &style.DxfColor, &style.DxfColor)) {
+        } else if (geodesy::ParseKeyedValue(arg, "R=", v)) style.DxfRotation = v;
+        else if (geodesy::ParseKeyedValue(arg, "W=", v)) style.DxfWidth = RoundToInt(v);
+        else if (geodesy::ParseKeyedValue(arg, "S=", v)) style.DxfScale = v;
+        else unknownArgument(arg, "X");
+      }
+      return;
+    case 'I': Include(arguments, file, location); return;
+    case 'R': {
+      std::string t;
+      for (char c : arguments)
+        if (c != ',') t += c;
+      env_.ParserRef().ReferenceRotation = geodesy::ReadLeadingNumber(t, 0);
+      set_.Current.PassThrough += "<R " + arguments + ">";
+      return;
+    }
+    case '|': style.Path = arguments; return;
+    default:
+      env_.LogIfOn("Unknown Metatag '<" + first + ">'  " + location);
+      return;
+  }
+}
+
+fs::path AnnotationReader::ResolveInclude(const std::string& name, const std::string& includingFile) const {
+  std::string local = name;
+  for (char& c : local)
+    if (c == '\\') c = '/';  // names written on Windows
+  const fs::path written(local);
+  std::error_code ec;
+  if (local.empty() || fs::is_regular_file(written, ec)) return written;
+  const std::string bare = written.filename().string();
+  std::vector<fs::path> dirs{fs::current_path(ec)};
+  if (written.has_parent_path()) dirs.push_back(written.parent_path());
+  const fs::path includingDir = fs::path(includingFile).parent_path();
+  dirs.push_back(includingDir.empty() ? fs::path(".") : includingDir);
+  for (const fs::path& dir : dirs)
+    if (auto hit = maplib::FindNoCase(dir, bare); hit && fs::is_regular_file(*hit, ec)) return *hit;
+  // A relative name beside the including file ("parts/roads.hwp").
+  if (written.is_relative() && written.has_parent_path()) {
+    const fs::path beside = (includingDir.empty() ? fs::path(".") : includingDir) / written.parent_path();
+    if (auto hit = maplib::FindNoCase(beside, bare); hit && fs::is_regular_file(*hit, ec)) return *hit;
+  }
+  return written;
+}
+
+void AnnotationReader::Include(const std::string& arguments, const std::string& file, const std::string& location) {
+  const auto args = Arguments(arguments, metatag::kSeparators);
+  const std::string name = args.empty() ? std::string() : metatag::Unquote(args[0]);
+  const std::string waiting = set_.Current.PassThrough;
+  const fs::path target = ResolveInclude(name, file);
+  Push();
+  set_.Current.Level += 1;
+  try {
+    ReadAnnotationFile(target, kKindUser);
+  } catch (...) {
+    // An error inside an include never stops the including file.
+  }
+  Pop();
+  set_.Current.Level -= 1;
+  set_.Current.PassThrough = waiting + "<I " + arguments + ">";
+}
+
+bool AnnotationReader::ProcessLine(std::string line, const std::string& file, int lineNo, int32_t sourceKind,
+                                   int& waypointLines) {
+  std::string location;
+  size_t b = 0, e = 0;
+  while (metatag::Find(line, b, e)) {
+    const std::string tagText = line.substr(b, e - b + 1);
+    std::string tag = metatag::Normalise(std::string_view(tagText).substr(1, tagText.size() - 2));
+    if (tag.empty()) {
+      // "<>" ends the metatags of the line; what follows stays text.
+      line.erase(b, tagText.size());
+      break;
+    }
+    ReplaceAll(line, tagText);
+    if (location.empty()) location = file + " line " + std::to_string(lineNo);
+    ApplyMetatag(tag, file, location);
+  }
+
+  const size_t semi = line.find(';');
+  if (common::TrimView(std::string_view(line).substr(0, semi)).empty()) return false;
+  geodesy::LatLon ll;
+  std::string comment, relative;
+  if (!geodesy::ParseCoordinate(line, ll, comment, relative, env_.ParserRef())) return false;
+
+  ++waypointLines;
+  WaypointFields fields;
+  if (semi == std::string::npos) fields.Desc = "%C%";
+  else fields = SplitWaypointText(comment);
+
+  const int slot = set_.GetNextAnnotation();
+  if (slot < 0) {
+    env_.Status("Annotation failed, no free annotations. (uWPI.GetNextAnnotation)");
+  } else {
+    Annotation& a = set_.Annotations[slot];
+    a.InUse = true;
+    a.Level = set_.Current.Level;
+    a.Position = ll;
+    a.RelText = std::move(relative);
+    a.Style = set_.Current.Style;
+    a.Name = std::move(fields.Name);
+    a.Desc = std::move(fields.Desc);
+    a.Note = std::move(fields.Note);
+    a.WhatsThis = "a waypoint from '" + file + "' line " + std::to_string(lineNo);
+    a.Kind = sourceKind;
+    a.SourceFile = file;
+    a.PassThrough = set_.Current.PassThrough;
+    a.UTMCache.Zone = -1;
+    a.ScreenCache = ScreenPlacement{};
+    a.OnScreen = false;
+    if (a.Level == 0) set_.SetModified();
+  }
+  set_.ResetOneShot();
+  if (waypointLines % 75 == 0)
+    env_.Status("Reading waypoints from " + BaseName(file) + " line " + geodesy::FormatGrouped(0, lineNo));
+  return slot >= 0;
+}
+
+int AnnotationReader::ReadAnnotationFile(const fs::path& file, int32_t sourceKind) {
+  const std::string name = file.string();
+  std::error_code ec;
+  fs::path full = fs::absolute(file, ec);
+  if (!ec) full = fs::weakly_canonical(full, ec);
+  const std::string key = full.string();
+  if (chainPaths_.count(key)) {
+    env_.Log("Reentrant open on " + name + " ignored; chain \"" + chainText_ + "\"");
+    return -1;
+  }
+  std::string bytes;
+  {
+    std::ifstream in;
+    if (!name.empty() && fs::is_regular_file(file, ec)) in.open(file, std::ios::binary);
+    if (!in.is_open() || !in) {
+      env_.Log("Can not open Map Annotation File: \"" + name + "\"");
+      return -1;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    bytes = std::move(ss).str();
+  }
+  chainPaths_.insert(key);
+  chainText_ += ";" + key;
+  set_.CompactAnnotations();
+
+  // CR LF, LF, and CR alone when the file has no LF at all.
+  const char eol = bytes.find('\n') == std::string::npos && bytes.find('\r') != std::string::npos ? '\r' : '\n';
+  size_t pos = 0;
+  auto nextPhysical = [&](std::string& out) {
+    if (pos >= bytes.size()) return false;
+    size_t e = bytes.find(eol, pos);
+    if (e == std::string::npos) e = bytes.size();
+    out.assign(bytes, pos, e - pos);
+    pos = e + 1;
+    return true;
+  };
+  auto trimRight = [](std::string& s) {
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.pop_back();
+  };
+
+  int lineNo = 0, count = 0;
+  std::string line, next;
+  const std::string outerFile = currentFile_;
+  const int outerLine = currentLine_;
+  while (nextPhysical(line)) {
+    ++lineNo;
+    trimRight(line);
+    while (!line.empty() && line.back() == '\\') {
+      line.pop_back();
+      trimRight(line);  // "a \" and "a\" both join with exactly one blank
+      if (!nextPhysical(next)) break;
+      ++lineNo;
+      line += ' ';
+      line += common::TrimView(next);
+      trimRight(line);
+    }
+    currentFile_ = name;
+    currentLine_ = lineNo;
+    ProcessLine(std::move(line), name, lineNo, sourceKind, count);
+    line.clear();
+  }
+  currentFile_ = outerFile;
+  currentLine_ = outerLine;
+  const std::string done = std::to_string(count) + " map notations made from " + name + ".";
+  env_.Status(done);
+  env_.Log(done);
+  return count;
+}
+
+std::vector<fs::path> AnnotationReader::AutoHWPCandidates(const fs::path& dir, const std::string& n) {
+  const std::string tail = n.size() > 1 ? n.substr(1) : std::string();
+  const std::string middle = n.size() > 3 ? n.substr(1, n.size() - 3) : std::string();
+  const std::string head = n.empty() ? std::string() : n.substr(0, 1);
+  return {dir / (n + ".hwp"), dir / (tail + ".hwp"), dir / (middle + ".hwp"), dir / (head + "All.HWP"),
+          dir / "All.HWP"};
+}
+
+void AnnotationReader::LoadAnnotations(const fs::path& mainFile, const fs::path& autoHwpDir,
+                                       const std::string& mapFileName, bool autoOn, int32_t sourceKind) {
+  set_.AutoPosition.clear();
+  set_.Title.clear();
+  set_.MSpike.clear();
+  set_.ClearAnnotations(0, true);
+  set_.Current.Style = DefaultStyle;
+  set_.Current.PassThrough.clear();
+  set_.Current.RelText.clear();
+  set_.Current.Level = 1;
+
+  if (autoOn && !autoHwpDir.empty() && !mapFileName.empty()) {
+    try {
+      const auto candidates = AutoHWPCandidates(autoHwpDir, mapFileName);
+      env_.Log("Looking for AutoHWP files: " + candidates[0].string() + ", " + candidates[1].string() + ", " +
+               candidates[2].string());
+      for (size_t i = 0; i < candidates.size(); ++i) {
+        const auto hit = maplib::FindNoCase(autoHwpDir, candidates[i].filename().string());
+        std::error_code ec;
+        if (!hit || !fs::is_regular_file(*hit, ec)) continue;
+        env_.Log("Loading annotations from " + hit->string());
+        ResetIncludeChain();
+        set_.Current.Level = i < 2 ? 2 : 1;
+        ReadAnnotationFile(*hit, kKindAuto);
+        break;
+      }
+    } catch (...) {
+      // The automatic file never stops the main one.
+    }
+  }
+
+  set_.Current.Level = 0;
+  set_.AutoPosition.clear();
+  set_.Title.clear();
+  set_.MSpike.clear();
+  set_.Current.Style = DefaultStyle;
+  set_.Current.PassThrough.clear();
+  set_.Current.RelText.clear();
+  ResetIncludeChain();
+  if (!mainFile.empty()) ReadAnnotationFile(mainFile, sourceKind);
+  if (env_.PublishAnnotationFile) env_.PublishAnnotationFile(mainFile);
+  set_.ClearModified();
+}
+
+}  // namespace annotations

@@ -1,0 +1,87 @@
+#pragma once
+// The annotation file reader: lines with continuation, metatags that change the
+// current style, waypoint lines through the coordinate parser, includes with a loop
+// guard, and the whole load with the automatic file of the map on screen.
+#include <array>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "annotations/annoenv.h"
+#include "annotations/annoset.h"
+
+namespace annotations {
+
+// The pieces of the metatag scanner, exposed for tests and for the lint.
+namespace metatag {
+// The next metatag of `line`: from a "<" to the next ">" outside quoted text ("...",
+// '...', (...)). False when there is none (a "<" without a closing ">" is text).
+bool Find(std::string_view line, size_t& begin, size_t& end);
+// Tabs to blanks, runs of blanks to one, trimmed, " =" and "= " to "=", and the blank
+// between a number and a unit word (fe, ft, ya, yd, me, mi) removed.
+std::string Normalise(std::string_view tag);
+// Cuts the next word off `rest`: at the first of `separators` (tried in order) that
+// occurs; a quoted word runs to its closing quote and comes back in double quotes.
+std::string NextWord(std::string& rest, std::string_view separators);
+inline constexpr std::string_view kSeparators{" ;,\t", 4};
+inline constexpr std::string_view kBlankSeparators{" \t", 2};
+// The text between the first two quotes (single quotes count as double), if any.
+bool QuotedPart(std::string_view argument, std::string& inside);
+// The argument with one pair of enclosing double or single quotes removed.
+std::string Unquote(std::string_view argument);
+}  // namespace metatag
+
+// The waypoint text after the coordinate, cut into name, description and note.
+struct WaypointFields {
+  std::string Name, Desc, Note;
+};
+WaypointFields SplitWaypointText(std::string_view text);
+
+class AnnotationReader {
+ public:
+  AnnotationReader(AnnotationSet& set, AnnotationEnvironment& env);
+
+  AnnotationStyle DefaultStyle;  // lives from one load to the next
+  std::array<AnnotationStyle, 21> Stack;
+  int Depth = 0;
+
+  // Reads one file into the set at the current level. Returns the number of waypoint
+  // lines (dropped ones included); -1 when the file was missing or already read in
+  // this load.
+  int ReadAnnotationFile(const std::filesystem::path& file, int32_t sourceKind);
+  // The whole load: the automatic file of the map (when `autoOn` and both the folder
+  // and the map name are given) and then the main file.
+  void LoadAnnotations(const std::filesystem::path& mainFile, const std::filesystem::path& autoHwpDir,
+                       const std::string& mapFileName, bool autoOn, int32_t sourceKind);
+  // The five automatic-file candidates of a map name, in the order they are tried.
+  static std::vector<std::filesystem::path> AutoHWPCandidates(const std::filesystem::path& dir,
+                                                              const std::string& mapFileName);
+
+  // The file and line being read, for messages that carry no location of their own.
+  const std::string& CurrentFile() const { return currentFile_; }
+  int CurrentLine() const { return currentLine_; }
+
+  void Push();
+  void Pop();
+  void ResetIncludeChain();
+  // Processes one logical line (continuations already joined) as line `lineNo` of
+  // `file`; true when it made a waypoint.
+  bool ProcessLine(std::string line, const std::string& file, int lineNo, int32_t sourceKind,
+                   int& waypointLines);
+
+ private:
+  void ApplyMetatag(const std::string& tag, const std::string& file, const std::string& location);
+  void Include(const std::string& arguments, const std::string& file, const std::string& location);
+  std::filesystem::path ResolveInclude(const std::string& name, const std::string& includingFile) const;
+
+  AnnotationSet& set_;
+  AnnotationEnvironment& env_;
+  std::set<std::string> chainPaths_;  // canonical paths read in this load
+  std::string chainText_;             // the same, each after ";", for the message
+  std::string currentFile_;
+  int currentLine_ = 0;
+};
+
+}  // namespace annotations

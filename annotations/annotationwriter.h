@@ -1,0 +1,40 @@
+#pragma once
+// Writes the annotation set back as an annotation file (each style change as the
+// metatags that make it), the safe write with its temporary and backup files, and the
+// tab-separated export.
+#include <filesystem>
+#include <string>
+
+#include "annotations/annoenv.h"
+#include "annotations/annoset.h"
+
+namespace annotations {
+
+// The metatag text that turns `previous` into `style`, before cutting into lines.
+std::string StyleToMetatags(const AnnotationStyle& previous, const AnnotationStyle& style, const AnnotationEnvironment& env);
+// Cuts text into pieces of at most 78 characters at blanks, ";" or "," outside quotes,
+// joined by a continuation ("\" CR LF and five blanks).
+std::string CutIntoLines(const std::string& text);
+// A position as the writer puts it: "N 40.500000 W 111.250000".
+std::string PositionText(const geodesy::LatLon& ll);
+// The waypoint line of one annotation (without line end).
+std::string WaypointLine(const Annotation& a);
+
+// The whole file text as it would be written to `file`.
+std::string AnnotationFileText(const AnnotationSet& set, const std::filesystem::path& file,
+                               const AnnotationEnvironment& env);
+// Writes the file itself (no temporary); false, with the error dialog, on failure. With
+// `savedAs` the text is the temporary of that file: its header names it, it gets its
+// permissions, and a failed write leaves no temporary behind.
+bool WriteAnnotationText(const AnnotationSet& set, const std::filesystem::path& file, const AnnotationEnvironment& env,
+                         const std::filesystem::path& savedAs = {});
+// The safe write: a temporary ".~" file written and synced, the old file kept as ".bak",
+// then the temporary renamed over the file. The file is never missing: at every moment
+// it is the old one or the new one. The set is marked not modified only when the new
+// file is in place.
+bool WriteAnnotationsToHWPFile(AnnotationSet& set, const std::filesystem::path& file, const AnnotationEnvironment& env);
+// Tab-separated text of every used general slot in the viewer's coordinate style.
+std::string ExportText(const AnnotationSet& set, const AnnotationEnvironment& env);
+bool ExportAnnotations(const AnnotationSet& set, const std::filesystem::path& file, const AnnotationEnvironment& env);
+
+}  // namespace annotations

@@ -1,0 +1,95 @@
+#pragma once
+// A map window on map sets made here: one or more 400 x 300 maps in zone 12.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+
+#include <filesystem>
+#include <memory>
+
+#include "geodesy/utm.h"
+#include "maplib/cvmfile.h"
+#include "maplib/inifile.h"
+#include "tests/support/tempdir.h"
+#include "viewer/log/logwindow.h"
+#include "viewer/mapwindow/mapwindow.h"
+
+namespace testfixture {
+
+namespace fs = std::filesystem;
+
+
+struct Fixture {
+  testsupport::TempDir dir;
+  maplib::Session state;
+  maplib::MapTable table;
+  maplib::IniFile ini{""};
+  viewer::LogWindow logger;
+
+  explicit Fixture(bool firstMap = true) {
+    fs::create_directories(dir / "MAPDATA");
+    fs::create_directories(dir / "CACHE");
+    state.Config = maplib::DefaultConfig(dir / "bin");
+    state.Config.DataDir = dir / "MAPDATA";
+    state.Config.CacheDir = dir / "CACHE";
+    state.MapSetCode = "UT";
+    if (firstMap) AddMap("K40111G1", "Test Quad", 420000);
+  }
+
+  // A 400 x 300 map of 10 m pixels whose north-west corner is at (`west` E, 4 515 000 N)
+  // in zone 12, with its compressed file in MAPDATA; its neatline lies `collar` metres
+  // inside the picture on every side.
+  void AddMap(const std::string& filename, const std::string& name, long double west, long double collar = 0) {
+    maplib::MapInfoRecord r;
+    r.Filename = filename;
+    r.MapName = name;
+    r.UTMZone = 12;
+    r.UTMOriginX = west;
+    r.UTMOriginY = 4515000;
+    r.UTMScaleX = 10;
+    r.UTMScaleY = -10;
+    r.Width = 400;
+    r.Height = 300;
+    geodesy::LatLon nw, se;
+    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, west + collar, 4515000 - collar), geodesy::kNAD27, nw);
+    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, west + 4000 - collar, 4512000 + collar), geodesy::kNAD27, se);
+    r.NorthLat = nw.Y;
+    r.WestLon = nw.X;
+    r.SouthLat = se.Y;
+    r.EastLon = se.X;
+    r.WUTM = west + collar;
+    r.NUTM = 4515000 - collar;
+    r.EUTM = west + 4000 - collar;
+    r.SUTM = 4512000 + collar;
+    table.Add(r);
+    maplib::PaletteImage im;
+    im.width = 400;
+    im.height = 300;
+    im.palette = {{250, 250, 250}, {150, 100, 50}};
+    im.pixels.assign(400 * 300, 0);
+    std::string error;
+    maplib::WriteCvm(dir / "MAPDATA" / (filename + ".CVM"), im, maplib::kDefaultCvmCallerId, error);
+  }
+
+  // The map window on this map set, 500 x 400 and shown.
+  std::unique_ptr<viewer::MapWindow> Window() {
+    auto w = std::make_unique<viewer::MapWindow>(state, table, ini, logger);
+    w->resize(500, 400);
+    w->show();
+    return w;
+  }
+};
+
+inline void Move(QWidget* w, QPoint at, Qt::KeyboardModifiers mods) {
+  QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, mods);
+  QApplication::sendEvent(w, &e);
+}
+
+// Lets the window's timers run for `ms` milliseconds.
+inline void RunEvents(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+}  // namespace testfixture
