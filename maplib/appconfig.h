@@ -15,6 +15,7 @@
 #include "maplib/cvmfile.h"
 #include "maplib/inifile.h"
 #include "maplib/userinterface.h"
+#include "maplib/viewerchoices.h"
 #include "maplib/volumes.h"
 #include "maplib/winpath.h"
 
@@ -145,8 +146,6 @@ void WriteShutdownKeys(IniFile& ini, const AppConfig& cfg);
 
 // The map window's keys: options, its bounds, scale and tool buttons, export folder and
 // the perimeter/area dialog's choices. Read at its start, written when it goes.
-enum class ScaleButton { b250K, b100K, b24K };
-enum class MouseTool { Bomb, Hand, Zoom, Draw };
 
 struct ViewerOptions {
   bool MasterOfUniverse = false, AnnotateCollars = true, AnnAllPositions = false;

@@ -80,7 +80,7 @@ TEST(ElevationBox, UnitsAndMissingData) {
 }
 
 TEST(MouseTools, ShiftAndCtrlSwitchForAsLongAsTheyAreHeld) {
-  using viewer::Tool;
+  using Tool = maplib::MouseTool;
   struct Case {
     Tool saved;
     bool shift, ctrl;

@@ -414,18 +414,18 @@ void MapWindow::ShowElevation() {
   elevationBox_->setText(ToQt(ElevationText(e.found, e.elevation.Value, options_.ElevUnits)));
 }
 
-Tool MapWindow::PressedTool() const {
-  if (handButton_->isChecked()) return Tool::Hand;
-  if (zoomButton_->isChecked()) return Tool::Zoom;
-  if (pencilButton_->isChecked()) return Tool::Draw;
-  return Tool::Bomb;
+maplib::MouseTool MapWindow::PressedTool() const {
+  if (handButton_->isChecked()) return maplib::MouseTool::Hand;
+  if (zoomButton_->isChecked()) return maplib::MouseTool::Zoom;
+  if (pencilButton_->isChecked()) return maplib::MouseTool::Draw;
+  return maplib::MouseTool::Bomb;
 }
 
-void MapWindow::PressTool(Tool tool) {
+void MapWindow::PressTool(maplib::MouseTool tool) {
   switch (tool) {
-    case Tool::Hand: handButton_->setChecked(true); break;
-    case Tool::Zoom: zoomButton_->setChecked(true); break;
-    case Tool::Draw: pencilButton_->setChecked(true); break;
+    case maplib::MouseTool::Hand: handButton_->setChecked(true); break;
+    case maplib::MouseTool::Zoom: zoomButton_->setChecked(true); break;
+    case maplib::MouseTool::Draw: pencilButton_->setChecked(true); break;
     default: bombsightButton_->setChecked(true); break;
   }
 }
@@ -602,10 +602,7 @@ void MapWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 void MapWindow::closeEvent(QCloseEvent* e) {
-  options_.Tool = savedTool_ == Tool::Hand   ? maplib::MouseTool::Hand
-                  : savedTool_ == Tool::Zoom ? maplib::MouseTool::Zoom
-                  : savedTool_ == Tool::Draw ? maplib::MouseTool::Draw
-                                             : maplib::MouseTool::Bomb;
+  options_.Tool = savedTool_;
   options_.Scale = scale250kButton_->isChecked()   ? maplib::ScaleButton::b250K
                    : scale100kButton_->isChecked() ? maplib::ScaleButton::b100K
                                          : maplib::ScaleButton::b24K;

@@ -179,8 +179,8 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   void CopyCursorPosition();
   // Shift and Ctrl switch the mouse tool while they are held (key and mouse events).
   void ApplyModifiers(Qt::KeyboardModifiers modifiers);
-  void PressTool(Tool tool);
-  Tool PressedTool() const;
+  void PressTool(maplib::MouseTool tool);
+  maplib::MouseTool PressedTool() const;
   void ShowElevation();
   void ShowImage(const std::filesystem::path& image);  // gives the cache image to the view
   void ZoomChangeTimer();
@@ -226,7 +226,7 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   geodesy::LatLon cursorLatLon_{};
   PixelPoint cursorPixel_{};
   bool cursorOnMap_ = false;
-  Tool savedTool_ = Tool::Bomb;
+  maplib::MouseTool savedTool_ = maplib::MouseTool::Bomb;
   bool hadModifiers_ = false;
   bool unattended_ = false;
   QLabel* elevationBox_ = nullptr;             // the elevation box, shown with DisplayNED

@@ -117,12 +117,7 @@ void MapWindow::BuildToolbar() {
   hideAnnotationsButton_->setObjectName("HideWP");
   bar->addWidget(hideAnnotationsButton_);  // down: annotations hidden
   connect(hideAnnotationsButton_, &QToolButton::toggled, this, [this](bool down) { SetAnnotationsShown(!down); });
-  switch (options_.Tool) {
-    case maplib::MouseTool::Hand: PressTool(Tool::Hand); break;
-    case maplib::MouseTool::Zoom: PressTool(Tool::Zoom); break;
-    case maplib::MouseTool::Draw: PressTool(Tool::Draw); break;
-    default: PressTool(Tool::Bomb); break;
-  }
+  PressTool(options_.Tool);
   savedTool_ = PressedTool();
 
   auto* row = addToolBar("Position");

@@ -80,21 +80,21 @@ std::string ElevationText(bool found, long double metres, int elevUnits) {
   return metric ? common::FixedText(metres, 1) + " M" : common::FixedText(metres * geodesy::kFeetPerMetre, 1) + " Ft";
 }
 
-Tool ToolWithModifiers(Tool saved, bool shift, bool ctrl) {
+maplib::MouseTool ToolWithModifiers(maplib::MouseTool saved, bool shift, bool ctrl) {
   if (shift) {
     switch (saved) {
-      case Tool::Bomb: return Tool::Hand;
-      case Tool::Hand: return Tool::Zoom;
-      case Tool::Zoom: return Tool::Bomb;
-      case Tool::Draw: return Tool::Hand;
+      case maplib::MouseTool::Bomb: return maplib::MouseTool::Hand;
+      case maplib::MouseTool::Hand: return maplib::MouseTool::Zoom;
+      case maplib::MouseTool::Zoom: return maplib::MouseTool::Bomb;
+      case maplib::MouseTool::Draw: return maplib::MouseTool::Hand;
     }
   }
   if (ctrl) {
     switch (saved) {
-      case Tool::Bomb: return Tool::Zoom;
-      case Tool::Hand: return Tool::Bomb;
-      case Tool::Zoom: return Tool::Hand;
-      case Tool::Draw: return Tool::Hand;
+      case maplib::MouseTool::Bomb: return maplib::MouseTool::Zoom;
+      case maplib::MouseTool::Hand: return maplib::MouseTool::Bomb;
+      case maplib::MouseTool::Zoom: return maplib::MouseTool::Hand;
+      case maplib::MouseTool::Draw: return maplib::MouseTool::Hand;
     }
   }
   return saved;

@@ -7,6 +7,7 @@
 #include "geodesy/coordinates.h"
 #include "geodesy/distance.h"
 #include "maplib/mapinfo.h"
+#include "maplib/viewerchoices.h"
 
 namespace viewer {
 
@@ -46,8 +47,7 @@ bool FineGrid(int mapType, int mapIndex);
 std::string ElevationText(bool found, long double metres, int elevUnits);
 
 // The mouse tools, and the tool that Shift or Ctrl switch to for as long as they are held.
-enum class Tool { Bomb, Hand, Zoom, Draw };
-Tool ToolWithModifiers(Tool saved, bool shift, bool ctrl);
+maplib::MouseTool ToolWithModifiers(maplib::MouseTool saved, bool shift, bool ctrl);
 
 // The cursor position as copied to the clipboard: the style's plain text, the MGRS
 // styles as UTM (zone of the position).

@@ -1,0 +1,10 @@
+#pragma once
+// The map window's choices that its configuration keeps: which scale button is down and
+// which mouse tool is chosen.
+
+namespace maplib {
+
+enum class ScaleButton { b250K, b100K, b24K };
+enum class MouseTool { Bomb, Hand, Zoom, Draw };
+
+}  // namespace maplib
