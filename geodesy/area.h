@@ -1,5 +1,6 @@
 #pragma once
-// Area units of the area-tracing tool and the triangle area it sums.
+// Area units of the area-tracing tool and the triangle area it sums (the signed
+// shoelace formula, one triangle at a time from the first traced point).
 #include <string>
 
 namespace geodesy {

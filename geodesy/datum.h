@@ -1,5 +1,20 @@
 #pragma once
 // Ellipsoids, the datum shift table and the three-parameter Molodensky transformation.
+//
+// Method: the standard Molodensky formulas for latitude and longitude at ellipsoidal
+// height 0, from DMA TR 8350.2, "Department of Defense World Geodetic System 1984: Its
+// Definition and Relationships with Local Geodetic Systems" (2nd ed. 1991, 3rd ed.
+// 1997), section 7 and appendix B. The shift table holds the origin offsets of
+// appendix B with the sign towards the WGS 84 centre: NAD27 mean for CONUS (-8, 160,
+// 176), Alaska (-5, 135, 172) and Canada (-10, 158, 187); NAD83 and WGS 84 zero.
+// Ellipsoids: Clarke 1866 (a 6378206.4, 1/f 294.9786982), GRS 80, WGS 84, WGS 72.
+// Checked against PROJ's "molodensky" operation (tests/geodesy).
+//
+// Departures, kept because stored positions depend on them:
+// - WGS 72 is a 5 m shift in Z alone (the report gives 4.5 m with a small rotation and
+//   scale change);
+// - the viewer's edition of the ellipsoid table (see EllipsoidTable) has Clarke 1866
+//   at 1/f 294.978698 and WGS 84 with the GRS 80 flattening.
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -1,6 +1,13 @@
 #pragma once
 // Distance units, the distance record and the readers that recognise units in typed
 // text. Text is Windows-1252 bytes.
+//
+// Unit values: the international foot (0.3048 m), yard and statute mile of the 1959
+// agreement; the U.S. survey foot 1200/3937 m and the rod (16.5 ft), chain (66 ft) and
+// link (0.66 ft) of the Public Land Survey, here in international feet (NIST Handbook
+// 44, appendix C); the Texas vara of 33 1/3 inches. The rod, chain and link are taken in
+// international feet, as the stored files have them, not in survey feet (a difference of
+// 2 parts per million).
 #include <cstdint>
 #include <stdexcept>
 #include <string>

@@ -1,5 +1,23 @@
 #pragma once
-// UTM zones and the transverse Mercator projection (series in the third flattening).
+// UTM zones and the transverse Mercator projection.
+//
+// Method: the Gauss-Krueger transverse Mercator in its classic series form (Redfearn
+// 1948, Thomas 1952), as published in J. P. Snyder, "Map Projections - A Working
+// Manual", USGS Professional Paper 1395 (1987), pp. 60-64, eqs. 8-9 to 8-25, and in
+// DMA TM 8358.2, "The Universal Grids: UTM and UPS" (1989), chapter 2: forward terms to
+// the seventh power of the longitude difference, inverse terms likewise from the
+// footpoint latitude. The meridian arc and the footpoint latitude are Helmert's series
+// in the third flattening n to n^4 (as in Snyder eq. 3-21 and 3-26, rewritten in n).
+// Checked against GeographicLib's exact transverse Mercator and PROJ (tests/geodesy).
+//
+// Departures from the published method, all on purpose:
+// - the series run in double, not extended: the same accuracy inside the zones and two
+//   to four times faster (bench/utm_bench);
+// - the longitude difference is wrapped into (-180, 180], so forced zones across
+//   Greenwich and the antimeridian project correctly;
+// - points on the equator get the southern false northing, and the inverse reads every
+//   northing as a northern one (the stored files' convention);
+// - no UPS: the polar regions are projected with the zone formulas.
 #include "geodesy/coordinates.h"
 #include "geodesy/datum.h"
 
