@@ -15,6 +15,8 @@
 #include "maplib/maptable.h"
 #include "maplib/winpath.h"
 
+namespace fs = std::filesystem;
+
 namespace maplib {
 namespace {
 

@@ -12,6 +12,8 @@
 #include "tests/support/process.h"
 #include "tests/support/tempdir.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 using namespace maplib;
