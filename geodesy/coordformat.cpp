@@ -27,11 +27,6 @@ std::string Sign(long double x, long long whole, long long rest) {
 
 }  // namespace
 
-DisplaySettings& GlobalDisplay() {
-  static DisplaySettings settings;
-  return settings;
-}
-
 std::string CoorFormatName(int format) {
   static const char* const kNames[kCoordinateFormatCount] = {"D M S",    "D M.m",     "D.d",      "UTM",
                                                       "MGRS 1km", "MGRS 100m", "MGRS 10m", "MGRS 1m"};

@@ -21,13 +21,13 @@ inline constexpr int kCoordinateFormatCount = 8;
 
 inline constexpr char kDegreeSign[] = "\xB0";
 
-// Process-wide display settings; the viewer keeps them in its configuration.
+// How positions are written; each program keeps its own in its configuration and passes
+// it. A call without settings writes with these defaults.
 struct DisplaySettings {
   bool NWESLatLon = true;   // hemisphere letters instead of signs
   bool DirAfterNum = false; // letter after the number
   bool LatFirst = true;     // latitude before longitude
 };
-DisplaySettings& GlobalDisplay();
 
 // "D M S" ... "MGRS 1m"; "???" for any other value.
 std::string CoorFormatName(int format);
@@ -45,15 +45,15 @@ std::string LatLetter(long double y);  // "N" for y >= 0, else "S"
 std::string LonLetter(long double x);  // "E" for x >= 0, else "W"
 
 // Formats 0..2 only; other formats give decimal degrees.
-std::string LatText(int format, bool pretty, long double y, const DisplaySettings& s = GlobalDisplay());
-std::string LonText(int format, bool pretty, long double x, const DisplaySettings& s = GlobalDisplay());
-std::string PairText(int format, const LatLon& ll, bool pretty, const DisplaySettings& s = GlobalDisplay());
+std::string LatText(int format, bool pretty, long double y, const DisplaySettings& s = DisplaySettings{});
+std::string LonText(int format, bool pretty, long double x, const DisplaySettings& s = DisplaySettings{});
+std::string PairText(int format, const LatLon& ll, bool pretty, const DisplaySettings& s = DisplaySettings{});
 
-std::string FormatUTM(const UtmCoord& utm, bool pretty, const DisplaySettings& s = GlobalDisplay());
+std::string FormatUTM(const UtmCoord& utm, bool pretty, const DisplaySettings& s = DisplaySettings{});
 
 // Any display format of a NAD27 position; empty text for an unknown format or a
 // position the projection cannot take.
 std::string FormatCoordinate(int format, const LatLon& ll, bool pretty,
-                             const DisplaySettings& s = GlobalDisplay());
+                             const DisplaySettings& s = DisplaySettings{});
 
 }  // namespace geodesy

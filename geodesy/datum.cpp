@@ -29,11 +29,6 @@ const Ellipsoid& EllipsoidOf(GeodeticDatum datum, EllipsoidTable table) {
   }
 }
 
-Nad27Region& CurrentNad27Region() {
-  static Nad27Region region = Nad27Region::CONUS;
-  return region;
-}
-
 const ShiftRow& ShiftRowOf(GeodeticDatum datum, Nad27Region region) {
   switch (datum) {
     case kNAD83: return kNad83Row;

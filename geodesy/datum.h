@@ -39,8 +39,6 @@ const Ellipsoid& EllipsoidOf(GeodeticDatum datum, EllipsoidTable table);
 // Which NAD27 row of the shift table a NAD27 record uses (the GPS tool's setting).
 enum class Nad27Region : uint8_t { CONUS = 0, Alaska = 1, Canada = 2 };
 
-// Process-wide region, CONUS at start. Functions below default to it.
-Nad27Region& CurrentNad27Region();
 
 struct ShiftRow {
   long double a, invF;    // the row's ellipsoid
@@ -55,11 +53,11 @@ bool MolodenskyShift(const LatLon& in, const ShiftRow& from, const ShiftRow& to,
 
 // The datum operations. A failure inside the Molodensky step gives the input
 // coordinates unchanged, marked WGS84.
-LatLon DatumToWGS84(const LatLon& ll, Nad27Region region = CurrentNad27Region());
+LatLon DatumToWGS84(const LatLon& ll, Nad27Region region = Nad27Region::CONUS);
 // Throws std::logic_error("WGS84toDatum: Input datum not WGS84") for a record that is
 // not marked WGS84.
-LatLon WGS84toDatum(const LatLon& ll, GeodeticDatum target, Nad27Region region = CurrentNad27Region());
-LatLon ConvertDatum(const LatLon& ll, GeodeticDatum target, Nad27Region region = CurrentNad27Region());
+LatLon WGS84toDatum(const LatLon& ll, GeodeticDatum target, Nad27Region region = Nad27Region::CONUS);
+LatLon ConvertDatum(const LatLon& ll, GeodeticDatum target, Nad27Region region = Nad27Region::CONUS);
 
 // The viewer's pair of conversions. To WGS 84 marks the result 1 (its projection
 // treats 1 and 2 alike) and returns any record already marked other than 0 unchanged;
