@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "common/diagnostics.h"
 #include "common/version.h"
 #include "geodesy/coordformat.h"
 #include "geodesy/coordparse.h"
@@ -21,6 +22,10 @@ struct AnnotationEnvironment {
   maplib::UserInterface* UI = nullptr;  // log, status and dialogs; silent when null
   geodesy::ParserState* Parser = nullptr;  // GlobalParser() when null
   bool LoggingOn = true;  // messages "logged while logging is on"
+  // Told every problem of the files read or drawn. When null, each problem is shown
+  // through UI as its code says: in the log, in the log while logging is on, or on the
+  // status line (see Report).
+  common::DiagnosticSink* Diagnostics = nullptr;
 
   int CoorFormat = geodesy::kFormatDMS;  // the viewer's coordinate style (%C%, export)
   geodesy::DisplaySettings Display;
@@ -51,6 +56,12 @@ struct AnnotationEnvironment {
   }
   void Error(const std::string& text) const {
     if (UI) UI->Message(maplib::MessageKind::Error, text);
+  }
+  // A problem of a file: to Diagnostics when set, else shown through UI.
+  void Report(const common::Diagnostic& d) const;
+  void Report(std::string file, int line, common::Severity severity, common::DiagnosticCode code,
+              std::string text) const {
+    Report(common::Diagnostic{std::move(file), line, severity, code, std::move(text)});
   }
   std::string TimeText(std::time_t t) const;
   std::time_t CurrentTime() const { return Now ? Now() : std::time(nullptr); }

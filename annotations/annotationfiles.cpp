@@ -1,5 +1,7 @@
 #include "annotations/annotationfiles.h"
 
+#include <stdexcept>
+
 #include "maplib/winpath.h"
 #include "annotations/annotationwriter.h"
 
@@ -88,8 +90,10 @@ bool AnnotationFiles::OpenAnnotations(const fs::path& name, const fs::path& auto
   env_.LogIfOn("Reading annotations from " + full.string());
   try {
     reader_.LoadAnnotations(full, autoHwpDir, mapFileName, autoOn, kKindUser);
-  } catch (...) {
+  } catch (const std::exception& e) {
     env_.Status("Unable to read waypoints from " + full.string());
+    env_.Report(full.string(), 0, common::Severity::Error, common::DiagnosticCode::kAnnotationReadFailed,
+                "Unable to read waypoints from " + full.string() + ": " + e.what());
     return false;
   }
   env_.Status("");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "common/text1252.h"
 #include "geodesy/distance.h"
@@ -200,20 +201,23 @@ void AnnotationReader::ResetIncludeChain() {
   chainText_.clear();
 }
 
-void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& file,
+void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& file, int lineNo,
                                     const std::string& location) {
   std::string rest = tag;
   const std::string first = metatag::NextWord(rest, metatag::kSeparators);
   const std::string& arguments = rest;  // the whole text after the first word
   AnnotationStyle& style = set_.Current.Style;
   auto unknownArgument = [&](const std::string& arg, const char* which) {
-    env_.LogIfOn("Unknown argument '" + arg + "' to <" + which + " ...> Metatag " + location);
+    env_.Report(file, lineNo, common::Severity::Warning, common::DiagnosticCode::kUnknownMetatagArgument,
+                "Unknown argument '" + arg + "' to <" + which + " ...> Metatag " + location);
   };
   // A colour argument for `fore`/`back`; true when it was one (valid or not).
   auto colour = [&](const std::string& arg, BgrColor* fore, BgrColor* back) {
     auto c = ParseColourArgument(arg);
     if (!c) return false;
-    if (!c->valid) env_.LogIfOn("Bad color argument '" + c->badText + "'");
+    if (!c->valid)
+      env_.Report(file, lineNo, common::Severity::Warning, common::DiagnosticCode::kBadColour,
+                  "Bad color argument '" + c->badText + "'");
     else if (c->background) *back = c->value;
     else *fore = c->value;
     return true;
@@ -241,7 +245,7 @@ void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& f
           DefaultStyle = FactoryStyle();
           style = DefaultStyle;
         } else if (ExactTest(arg, "Slide")) style.Slide = true;
-        else env_.LogIfOn("Unknown argument '" + arg + "' to <@ ...> Metatag " + location);
+        else unknownArgument(arg, "@");
       }
       return;
     case 'A':
@@ -322,7 +326,7 @@ void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& f
         else unknownArgument(arg, "X");
       }
       return;
-    case 'I': Include(arguments, file, location); return;
+    case 'I': Include(arguments, file, lineNo); return;
     case 'R': {
       std::string t;
       for (char c : arguments)
@@ -333,7 +337,8 @@ void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& f
     }
     case '|': style.Path = arguments; return;
     default:
-      env_.LogIfOn("Unknown Metatag '<" + first + ">'  " + location);
+      env_.Report(file, lineNo, common::Severity::Warning, common::DiagnosticCode::kUnknownMetatag,
+                  "Unknown Metatag '<" + first + ">'  " + location);
       return;
   }
 }
@@ -360,7 +365,7 @@ fs::path AnnotationReader::ResolveInclude(const std::string& name, const std::st
   return written;
 }
 
-void AnnotationReader::Include(const std::string& arguments, const std::string& file, const std::string& location) {
+void AnnotationReader::Include(const std::string& arguments, const std::string& file, int lineNo) {
   const auto args = Arguments(arguments, metatag::kSeparators);
   const std::string name = args.empty() ? std::string() : metatag::Unquote(args[0]);
   const std::string waiting = set_.Current.PassThrough;
@@ -369,8 +374,10 @@ void AnnotationReader::Include(const std::string& arguments, const std::string& 
   set_.Current.Level += 1;
   try {
     ReadAnnotationFile(target, kKindUser);
-  } catch (...) {
+  } catch (const std::exception& e) {
     // An error inside an include never stops the including file.
+    env_.Report(file, lineNo, common::Severity::Error, common::DiagnosticCode::kAnnotationReadFailed,
+                "Error reading " + target.string() + ": " + e.what());
   }
   Pop();
   set_.Current.Level -= 1;
@@ -391,7 +398,7 @@ bool AnnotationReader::ProcessLine(std::string line, const std::string& file, in
     }
     ReplaceAll(line, tagText);
     if (location.empty()) location = file + " line " + std::to_string(lineNo);
-    ApplyMetatag(tag, file, location);
+    ApplyMetatag(tag, file, lineNo, location);
   }
 
   const size_t semi = line.find(';');
@@ -407,7 +414,8 @@ bool AnnotationReader::ProcessLine(std::string line, const std::string& file, in
 
   const int slot = set_.GetNextAnnotation();
   if (slot < 0) {
-    env_.Status("Annotation failed, no free annotations. (uWPI.GetNextAnnotation)");
+    env_.Report(file, lineNo, common::Severity::Error, common::DiagnosticCode::kNoFreeAnnotation,
+                "Annotation failed, no free annotations. (uWPI.GetNextAnnotation)");
   } else {
     Annotation& a = set_.Annotations[slot];
     a.InUse = true;
@@ -440,7 +448,8 @@ int AnnotationReader::ReadAnnotationFile(const fs::path& file, int32_t sourceKin
   if (!ec) full = fs::weakly_canonical(full, ec);
   const std::string key = full.string();
   if (chainPaths_.count(key)) {
-    env_.Log("Reentrant open on " + name + " ignored; chain \"" + chainText_ + "\"");
+    env_.Report(currentFile_, currentLine_, common::Severity::Warning, common::DiagnosticCode::kIncludeLoop,
+                "Reentrant open on " + name + " ignored; chain \"" + chainText_ + "\"");
     return -1;
   }
   std::string bytes;
@@ -448,7 +457,10 @@ int AnnotationReader::ReadAnnotationFile(const fs::path& file, int32_t sourceKin
     std::ifstream in;
     if (!name.empty() && fs::is_regular_file(file, ec)) in.open(file, std::ios::binary);
     if (!in.is_open() || !in) {
-      env_.Log("Can not open Map Annotation File: \"" + name + "\"");
+      // Said at the line that asked for the file (an include); the main file at line 0.
+      env_.Report(currentFile_.empty() ? name : currentFile_, currentLine_, common::Severity::Error,
+                  common::DiagnosticCode::kAnnotationFileMissing,
+                  "Can not open Map Annotation File: \"" + name + "\"");
       return -1;
     }
     std::ostringstream ss;
@@ -537,8 +549,10 @@ void AnnotationReader::LoadAnnotations(const fs::path& mainFile, const fs::path&
         ReadAnnotationFile(*hit, kKindAuto);
         break;
       }
-    } catch (...) {
+    } catch (const std::exception& e) {
       // The automatic file never stops the main one.
+      env_.Report(autoHwpDir.string(), 0, common::Severity::Error, common::DiagnosticCode::kAnnotationReadFailed,
+                  std::string("Error reading the AutoHWP file: ") + e.what());
     }
   }
 

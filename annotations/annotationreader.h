@@ -72,8 +72,8 @@ class AnnotationReader {
                    int& waypointLines);
 
  private:
-  void ApplyMetatag(const std::string& tag, const std::string& file, const std::string& location);
-  void Include(const std::string& arguments, const std::string& file, const std::string& location);
+  void ApplyMetatag(const std::string& tag, const std::string& file, int lineNo, const std::string& location);
+  void Include(const std::string& arguments, const std::string& file, int lineNo);
   std::filesystem::path ResolveInclude(const std::string& name, const std::string& includingFile) const;
 
   AnnotationSet& set_;

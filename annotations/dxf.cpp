@@ -216,8 +216,11 @@ bool LoadDxf(const std::string& dxfFile, const std::string& sourceFile, bool noO
       const fs::path dir = fs::path(sourceFile).parent_path();
       name = ((dir.empty() ? fs::path(".") : dir) / bare).string();
     }
-    env.Log("DXF File : " + dxfFile + " could not be found.");
-    env.LogIfOn("DXF File Not Found: " + name);
+    env.Report(name, 0, common::Severity::Warning, common::DiagnosticCode::kDxfMissing,
+               "DXF File : " + dxfFile + " could not be found.");
+    // Where it was looked for: a second log line in the viewer, the file of the diagnostic
+    // for a sink.
+    if (!env.Diagnostics) env.LogIfOn("DXF File Not Found: " + name);
     return false;
   }
 
@@ -234,7 +237,8 @@ bool LoadDxf(const std::string& dxfFile, const std::string& sourceFile, bool noO
 
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    env.Log("DXF File : " + dxfFile + " could not be read.");
+    env.Report(path.string(), 0, common::Severity::Error, common::DiagnosticCode::kDxfUnreadable,
+               "DXF File : " + dxfFile + " could not be read.");
     return false;
   }
   std::string text(static_cast<size_t>(std::min(size, kDxfMaxBytes)), '\0');
@@ -243,7 +247,8 @@ bool LoadDxf(const std::string& dxfFile, const std::string& sourceFile, bool noO
   auto raw = std::make_shared<RawDrawing>(ScanDxf(text));
   if (size > kDxfMaxBytes) raw->drawing.truncated = true;
   if (raw->drawing.truncated)
-    env.LogIfOn("DXF File : " + dxfFile + " is too large; only its first part is drawn.");
+    env.Report(path.string(), 0, common::Severity::Warning, common::DiagnosticCode::kDxfTruncated,
+               "DXF File : " + dxfFile + " is too large; only its first part is drawn.");
 
   {
     std::lock_guard<std::mutex> hold(cache.lock);

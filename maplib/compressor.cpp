@@ -170,8 +170,11 @@ int Compressor::Compress(const std::filesystem::path& source, const std::filesys
         Tick(run, true);
       }
       if (std::fclose(out.release()) != 0 && result == kCompressOk) result = kCompressException;
-    } catch (...) {
+    } catch (const std::exception& e) {
+      // Open, write and seek failures, and the file system's; the message box says
+      // "Exception during Compress/Decompress!", the log what it was.
       if (result == kCompressOk) result = kCompressException;
+      ui_.Log("Error while compressing " + PathText(source) + ": " + e.what());
     }
   }
   Report("compressing", source, target, result);
@@ -234,8 +237,9 @@ int Compressor::Explode(const std::filesystem::path& source, const std::filesyst
         }
       }
       if (std::fclose(out.release()) != 0 && result == kCompressOk) result = kCompressException;
-    } catch (...) {
+    } catch (const std::exception& e) {
       if (result == kCompressOk) result = kCompressException;
+      ui_.Log("Error while decompressing " + PathText(source) + ": " + e.what());
     }
   }
   Report("decompressing", source, target, result);
@@ -262,7 +266,9 @@ std::string Compressor::Info(const std::filesystem::path& file) {
         text += "not a compressed file!";
       }
     }
-  } catch (...) {
+  } catch (const std::exception&) {
+    // The file's size or opening failed (std::filesystem_error, std::runtime_error); the
+    // text says so and the reason matters no more than that.
     text += " exception while evaluating.";
   }
   return text;

@@ -45,28 +45,38 @@ std::string OneLine(std::string_view value) {
 
 }  // namespace
 
-IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
+IniFile::IniFile(std::filesystem::path path, common::DiagnosticSink* problems) : path_(std::move(path)) {
+  auto unreadable = [&] {
+    if (problems)
+      problems->Report({path_.string(), 0, common::Severity::Error, common::DiagnosticCode::kIniUnreadable,
+                        path_.string() + " " + loadError_});
+  };
   std::ifstream in(path_, std::ios::binary);
   if (!in) {
-    loadError_ = std::filesystem::exists(path_) ? "cannot be read" : "does not exist";
+    const bool exists = std::filesystem::exists(path_);
+    loadError_ = exists ? "cannot be read" : "does not exist";
+    if (exists) unreadable();
     return;
   }
   std::ostringstream all;
   all << in.rdbuf();
   if (in.bad()) {
     loadError_ = "read error";
+    unreadable();
     return;
   }
-  Parse(all.str());
+  Parse(all.str(), problems);
   loaded_ = true;
 }
 
-void IniFile::Parse(std::string_view text) {
+void IniFile::Parse(std::string_view text, common::DiagnosticSink* problems) {
   sections_.assign(1, Section{});
   pending_.clear();
   modified_ = false;
   size_t pos = 0;
+  int lineNo = 0;
   while (pos < text.size()) {
+    ++lineNo;
     size_t end = text.find('\n', pos);
     std::string_view line =
         text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
@@ -84,6 +94,9 @@ void IniFile::Parse(std::string_view text) {
     if (!t.empty() && t.front() != ';' && eq != std::string_view::npos) {
       l.key = Trim(line.substr(0, eq));
       l.value = std::string(line.substr(eq + 1));
+    } else if (problems && !t.empty() && t.front() != ';') {
+      problems->Report({path_.string(), lineNo, common::Severity::Warning, common::DiagnosticCode::kIniStrayLine,
+                        "Line ignored: " + std::string(line)});
     }
     sections_.back().lines.push_back(std::move(l));
   }

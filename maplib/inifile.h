@@ -18,22 +18,27 @@
 #include <string_view>
 #include <vector>
 
+#include "common/diagnostics.h"
+
 namespace maplib {
 
 class IniFile {
  public:
   IniFile() = default;
   // Reads the file at once. A missing or unreadable file gives an empty one (every
-  // Read returns its default); LoadError() tells which.
-  explicit IniFile(std::filesystem::path path);
+  // Read returns its default); LoadError() tells which. `problems`, when given, is told
+  // of an unreadable file and of lines the reader ignores (neither a header, nor
+  // key=value, nor a comment, nor blank); a missing file is none.
+  explicit IniFile(std::filesystem::path path, common::DiagnosticSink* problems = nullptr);
 
   const std::filesystem::path& Path() const { return path_; }
   bool Loaded() const { return loaded_; }             // the file existed and was read
   const std::string& LoadError() const { return loadError_; }
   bool Modified() const { return modified_; }
 
-  // Replaces the contents by the text of a file (LF or CRLF line ends).
-  void Parse(std::string_view text);
+  // Replaces the contents by the text of a file (LF or CRLF line ends); ignored lines
+  // are told to `problems` as lines of Path().
+  void Parse(std::string_view text, common::DiagnosticSink* problems = nullptr);
   // The file as it would be written: CRLF line ends.
   std::string Text() const;
 

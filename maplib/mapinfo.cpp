@@ -79,11 +79,24 @@ MapInfoRecord DecodeMapInfo(const uint8_t* in) {
   return r;
 }
 
-bool ReadMapInfoFile(const std::filesystem::path& path, std::vector<MapInfoRecord>& records) {
+bool ReadMapInfoFile(const std::filesystem::path& path, std::vector<MapInfoRecord>& records,
+                     common::DiagnosticSink* problems) {
+  auto report = [&](int record, common::DiagnosticCode code, std::string text) {
+    if (problems) problems->Report({path.string(), record, common::Severity::Error, code, std::move(text)});
+  };
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) {
+    report(0, common::DiagnosticCode::kMapInfoUnreadable, "Cannot open the map information " + path.string());
+    return false;
+  }
+  const size_t before = records.size();
   uint8_t buf[kMapInfoRecordSize];
   while (in.read(reinterpret_cast<char*>(buf), kMapInfoRecordSize)) records.push_back(DecodeMapInfo(buf));
+  const int next = static_cast<int>(records.size() - before) + 1;
+  if (in.eof() && in.gcount() > 0)
+    report(next, common::DiagnosticCode::kMapInfoPartialRecord,
+           "The map information ends inside a record; its " + std::to_string(in.gcount()) + " bytes are ignored");
+  if (!in.eof()) report(next, common::DiagnosticCode::kMapInfoUnreadable, "Read error in the map information " + path.string());
   return in.eof();
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/diagnostics.h"
+
 namespace maplib {
 
 inline constexpr size_t kMapInfoRecordSize = 328;
@@ -45,8 +47,10 @@ void EncodeMapInfo(const MapInfoRecord& r, uint8_t* out);
 MapInfoRecord DecodeMapInfo(const uint8_t* in);
 
 // A whole map-set file; a trailing partial record is ignored. Throws nothing: false
-// when the file cannot be read.
-bool ReadMapInfoFile(const std::filesystem::path& path, std::vector<MapInfoRecord>& records);
+// when the file cannot be read. Both are told to `problems` when given (the "line" of
+// a record is its 1-based number).
+bool ReadMapInfoFile(const std::filesystem::path& path, std::vector<MapInfoRecord>& records,
+                     common::DiagnosticSink* problems = nullptr);
 bool WriteMapInfoFile(const std::filesystem::path& path, const std::vector<MapInfoRecord>& records);
 
 class UserInterface;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "common/numtext.h"
@@ -224,8 +225,11 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
   if (FillMapList) {
     try {
       FillMapList();
-    } catch (...) {
+    } catch (const std::exception& e) {
+      // The list only helps to find a map; the map set opens without it.
       ui_.Log("Error loading mapnames into the Map Name List.");
+      ui_.Report({files.MapInfo.string(), 0, common::Severity::Error, common::DiagnosticCode::kMapListFailed,
+                  std::string("Map Name List: ") + e.what()});
     }
   }
 

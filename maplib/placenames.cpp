@@ -82,12 +82,25 @@ std::string PackedLatLonText(long double lat, long double lon) {
   return t;
 }
 
-bool ReadPlaceNameFile(const std::filesystem::path& path, std::vector<PlaceNameRecord>& records) {
+bool ReadPlaceNameFile(const std::filesystem::path& path, std::vector<PlaceNameRecord>& records,
+                       common::DiagnosticSink* problems) {
+  auto report = [&](int record, common::DiagnosticCode code, std::string text) {
+    if (problems) problems->Report({path.string(), record, common::Severity::Error, code, std::move(text)});
+  };
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in) {
+    report(0, common::DiagnosticCode::kPlaceNamesUnreadable, "Cannot open the place names " + path.string());
+    return false;
+  }
   records.clear();
   uint8_t buf[kPlaceNameRecordSize];
   while (in.read(reinterpret_cast<char*>(buf), sizeof buf)) records.push_back(DecodePlaceName(buf));
+  if (in.eof() && in.gcount() > 0)
+    report(static_cast<int>(records.size()) + 1, common::DiagnosticCode::kPlaceNamesPartialRecord,
+           "The place names end inside a record; its " + std::to_string(in.gcount()) + " bytes are ignored");
+  if (!in.eof())
+    report(static_cast<int>(records.size()) + 1, common::DiagnosticCode::kPlaceNamesUnreadable,
+           "Read error in the place names " + path.string());
   return in.eof();
 }
 

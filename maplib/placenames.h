@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/diagnostics.h"
+
 namespace maplib {
 
 inline constexpr size_t kPlaceNameRecordSize = 171;
@@ -44,8 +46,10 @@ int ComparePlaceNames(std::string_view a, std::string_view b);
 std::string PackedLatLonText(long double lat, long double lon);
 
 // Reads every whole record; a trailing partial record is ignored. False when the file
-// cannot be read.
-bool ReadPlaceNameFile(const std::filesystem::path& path, std::vector<PlaceNameRecord>& records);
+// cannot be read. Both are told to `problems` when given (the "line" of a record is its
+// 1-based number).
+bool ReadPlaceNameFile(const std::filesystem::path& path, std::vector<PlaceNameRecord>& records,
+                       common::DiagnosticSink* problems = nullptr);
 // Sorts the records by normalised name (stable: equal names keep their order) and
 // writes them. False with `error` on failure.
 bool WritePlaceNameFile(const std::filesystem::path& path, std::vector<PlaceNameRecord> records,

@@ -154,6 +154,23 @@ TEST(AnnoCheck, SeveralFilesAndTheFullPool) {
   EXPECT_EQ(out[5], "cannot open " + missing.string());
 }
 
+TEST(AnnoCheck, AWarningIsKnownByItsKindNotByItsWords) {
+  TempDir dir;
+  const fs::path f = dir / "words.hwp";
+  // A missing include whose name reads like the progress line, and a comment tag that
+  // reads like a warning: the first is a warning, the second is not.
+  WriteHwp(f,
+           "<I \"3 map notations made from x.hwp\">\n"
+           "<; Unknown Metatag '<Glitter>'>\n"
+           "N 40.5 W 111.5; One\n");
+  const auto r = Check({f});
+  EXPECT_EQ(r.exitCode, 1);
+  const auto out = Lines(r.out);
+  ASSERT_EQ(out.size(), 2u) << r.out;
+  EXPECT_EQ(out[0], f.string() + ": 1 waypoints, 1 warnings");
+  EXPECT_EQ(out[1], f.string() + ":1: Can not open Map Annotation File: \"3 map notations made from x.hwp\"");
+}
+
 // --- anno-rewrite ------------------------------------------------------------------
 
 TEST(AnnoRewrite, HandWrittenFileTakesTheViewersForm) {

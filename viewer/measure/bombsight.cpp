@@ -51,13 +51,10 @@ DragResult BombsightTrace::MouseDrag(const DragEvent& e, int unitIndex, int area
 
 std::optional<std::string> BombsightTrace::UpdateTracedDistance(long double metres, int unitIndex,
                                                                 int areaUnits) const {
-  try {
-    std::string text = "Traced Distance [" + geodesy::MetresText(SpikeUnit(unitIndex), metres) + "]";
-    if (areaUnits != geodesy::kAreaDisabled) text += "; Area " + geodesy::AreaToStr(areaUnits, area_);
-    return text;
-  } catch (...) {
-    return std::nullopt;
-  }
+  // The unit texts take any unit number (an unknown one reads as metres) and throw nothing.
+  std::string text = "Traced Distance [" + geodesy::MetresText(SpikeUnit(unitIndex), metres) + "]";
+  if (areaUnits != geodesy::kAreaDisabled) text += "; Area " + geodesy::AreaToStr(areaUnits, area_);
+  return text;
 }
 
 std::string BombsightTrace::Zero(int areaUnits) {

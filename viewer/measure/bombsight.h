@@ -31,7 +31,7 @@ class BombsightTrace {
   // the options (0: no area tracing).
   DragResult MouseDrag(const DragEvent& e, int unitIndex, int areaUnits);
   // UpdateTracedDistance: the status text for `metres` and the area traced so far;
-  // nothing when it cannot be written (the status line keeps its text).
+  // always given (kept optional for callers that also take "no new text").
   std::optional<std::string> UpdateTracedDistance(long double metres, int unitIndex, int areaUnits) const;
   // F5: distance and area back to 0; the status text. The window redraws the map
   // afterwards, which removes the segments drawn so far.

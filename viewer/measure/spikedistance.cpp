@@ -1,6 +1,7 @@
 #include "viewer/measure/spikedistance.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "geodesy/distance.h"
 #include "geodesy/numberformat.h"
@@ -60,8 +61,10 @@ std::optional<SpikeItems> UpdateSpikeDistance(const geodesy::LatLon& spike, int3
     if (!geodesy::TryLatLonToUTM(spike, geodesy::kNAD27, mapZone, s)) return std::nullopt;
     if (!std::isfinite(s.Easting) || !std::isfinite(s.Northing)) return std::nullopt;
     return SpikeDistanceItems(easting - s.Easting, northing - s.Northing);
-  } catch (...) {
-    return std::nullopt;  // a readout must never take the mouse move down with it
+  } catch (const std::logic_error&) {
+    // A spike in a datum the converter refuses (read from a damaged configuration): no
+    // readout, and the mouse move goes on.
+    return std::nullopt;
   }
 }
 

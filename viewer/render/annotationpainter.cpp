@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "geodesy/coordformat.h"
 #include "geodesy/numberformat.h"
@@ -450,6 +451,7 @@ void AnnotationPainter::DrawOverlays(QPainter& p, const annotations::RenderParam
 
 void AnnotationPainter::ForgetFiles() {
   missingDxf_.clear();
+  brokenSaid_.clear();
   lastSymbol_ = nullptr;
   images_.clear();
   annotations::ClearDxfCache();
@@ -499,8 +501,12 @@ void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::AnnotationSet&
       int gap = 0;
       DrawSymbol(p, a, at, params, ctx, gap);
       DrawLabel(p, i, a, at, gap, params, ctx);
-    } catch (...) {
-      // One broken annotation never stops the others.
+    } catch (const std::exception& e) {
+      // One broken annotation never stops the others. Said once per annotation, not on
+      // every repaint.
+      if (ctx.env && brokenSaid_.insert(a.WhatsThis + '\0' + e.what()).second)
+        ctx.env->Report(a.SourceFile, 0, common::Severity::Error, common::DiagnosticCode::kAnnotationDrawFailed,
+                        "Unable to draw " + a.WhatsThis + ": " + e.what());
     }
   }
   p.restore();

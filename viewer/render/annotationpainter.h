@@ -81,6 +81,7 @@ class AnnotationPainter {
   std::vector<Sprite> labels_;                            // by slot
   std::map<std::string, Sprite> symbols_;                 // by symbol style and scale
   std::set<std::string> missingDxf_;                      // drawings already reported missing
+  std::set<std::string> brokenSaid_;                      // annotations already reported undrawable
   const Sprite* lastSymbol_ = nullptr;                    // the symbol picture used last
 };
 

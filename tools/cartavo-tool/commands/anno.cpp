@@ -2,6 +2,7 @@
 // for people who write them by hand or from scripts.
 #include <iostream>
 
+#include "common/diagnostics.h"
 #include "common/text1252.h"
 #include "geodesy/distance.h"
 #include "toolkit.h"
@@ -12,28 +13,34 @@ namespace {
 
 using namespace annotations;
 
-// Collects the reader's warnings with the file and line they arose at.
+// The reader's problems, each with the file and line it arose at. Progress and comment
+// lines reach the log and status line only, which the check leaves unprinted.
 class WarningCollector : public maplib::UserInterface {
  public:
-  const AnnotationReader* reader = nullptr;
   std::vector<std::string> warnings;
-  void Log(const std::string& line) override {
-    // Progress and comment lines are no warnings.
-    if (line.starts_with("** ") || line.find(" map notations made from ") != std::string::npos) return;
-    Add(line);
+  void Report(const common::Diagnostic& d) override {
+    if (!IsAnnotationFileWarning(d.code)) return;
+    warnings.push_back(d.line > 0 ? d.file + ":" + std::to_string(d.line) + ": " + d.text : d.text);
   }
-  void Status(const std::string& text) override {
-    if (text.starts_with("Annotation failed")) Add(text);
-  }
-  void Message(maplib::MessageKind, const std::string& text) override { Add(text); }
+  void Log(const std::string&) override {}
+  void Status(const std::string&) override {}
+  void Message(maplib::MessageKind, const std::string& text) override { warnings.push_back(text); }
   bool Confirm(const std::string&) override { return false; }
 
  private:
-  void Add(const std::string& text) {
-    std::string where = reader && !reader->CurrentFile().empty()
-                            ? reader->CurrentFile() + ":" + std::to_string(reader->CurrentLine()) + ": "
-                            : std::string();
-    warnings.push_back(where + text);
+  // What reading an annotation file can report; drawing problems (DXF) never arise here.
+  static bool IsAnnotationFileWarning(common::DiagnosticCode code) {
+    using C = common::DiagnosticCode;
+    switch (code) {
+      case C::kUnknownMetatag:
+      case C::kUnknownMetatagArgument:
+      case C::kBadColour:
+      case C::kAnnotationFileMissing:
+      case C::kIncludeLoop:
+      case C::kNoFreeAnnotation:
+      case C::kAnnotationReadFailed: return true;
+      default: return false;
+    }
   }
 };
 
@@ -58,9 +65,9 @@ int Check(const std::vector<std::string>& argv) {
     geodesy::ParserState parser = ToolParser();
     AnnotationEnvironment env;
     env.UI = &collector;
+    env.Diagnostics = &collector;
     env.Parser = &parser;
     AnnotationReader reader(set, env);
-    collector.reader = &reader;
     if (!std::filesystem::is_regular_file(file)) collector.warnings.push_back("cannot open " + file);
     else reader.LoadAnnotations(file, {}, {}, false, kKindUser);
     std::cout << Utf8(file) << ": " << set.UsedGeneralCount() << " waypoints, " << collector.warnings.size()

@@ -1,0 +1,66 @@
+#pragma once
+// Problems found in files that come from outside the program (annotation files, DXF
+// drawings, INI files, map-set and place-name files), each with where it is, how bad it
+// is and what kind of problem it is. Readers hand them to a sink; the viewer's sink
+// writes them to its log, tools collect them and print them. Consumers pick problems by
+// their code, never by their text: texts may be reworded, codes stay.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace common {
+
+enum class Severity { Note, Warning, Error };
+
+// The kinds of problem. Append new codes at the end: tools and tests select by them.
+enum class DiagnosticCode {
+  // Annotation files
+  kUnknownMetatag,          // "<Xyz ...>" with a first word no metatag starts with
+  kUnknownMetatagArgument,  // a word a known metatag does not take
+  kBadColour,               // a colour argument that is no colour
+  kAnnotationFileMissing,   // a file (the main one or an include) that cannot be opened
+  kIncludeLoop,             // a file included again while it is being read
+  kNoFreeAnnotation,        // a waypoint dropped because every slot is taken
+  kAnnotationReadFailed,    // reading stopped by an exception; what it was is in the text
+  kAnnotationDrawFailed,    // drawing one annotation stopped by an exception
+  // DXF drawings of waypoints
+  kDxfMissing,    // the named drawing cannot be found
+  kDxfUnreadable, // found, but reading it failed
+  kDxfTruncated,  // larger than the reader takes; only its first part is used
+  // INI files
+  kIniUnreadable,  // exists but cannot be read, or the read failed
+  kIniStrayLine,   // a line that is no header, no key=value, no comment and not blank
+  // Map-set files
+  kMapInfoUnreadable,     // the map information file (".MI") is missing or too short
+  kPlaceNamesUnreadable,  // the place-name file (".PNF") cannot be opened
+  kPlaceNamesPartialRecord,  // the file ends inside a record, which is ignored
+  kMapListFailed,         // filling the map list of a map set threw
+  kMapInfoPartialRecord,  // a map information file ends inside a record, which is ignored
+};
+
+// A stable short identifier of each code ("anno.unknown-metatag"), for tools' output
+// and test messages.
+std::string_view CodeName(DiagnosticCode code);
+
+struct Diagnostic {
+  std::string file;  // the file the problem is in; empty when it concerns no one file
+  int line = 0;      // 1-based line in `file`; 0 when the problem has no line
+  Severity severity = Severity::Warning;
+  DiagnosticCode code = DiagnosticCode::kUnknownMetatag;
+  std::string text;  // the words the viewer logs, Windows-1252 bytes
+};
+
+class DiagnosticSink {
+ public:
+  virtual ~DiagnosticSink() = default;
+  virtual void Report(const Diagnostic& d) = 0;
+};
+
+// Keeps every problem in the order reported; for tests and tools.
+class CollectingDiagnosticSink : public DiagnosticSink {
+ public:
+  std::vector<Diagnostic> reported;
+  void Report(const Diagnostic& d) override { reported.push_back(d); }
+};
+
+}  // namespace common
