@@ -8,9 +8,9 @@
 #include <iostream>
 
 #include "geodesy/coordparse.h"
-#include "maplib/appconfig.h"
 #include "maplib/mapsets.h"
 #include "maplib/mapsettable.h"
+#include "maplib/startup.h"
 #include "maplib/volumes.h"
 #include "viewer/app/snapshotoptions.h"
 #include "viewer/app/mapsetdialog.h"
