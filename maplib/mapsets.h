@@ -13,6 +13,7 @@
 #include "geodesy/coordinates.h"
 #include "geodesy/coordparse.h"
 #include "maplib/appconfig.h"
+#include "maplib/maprestore.h"
 #include "maplib/inifile.h"
 #include "maplib/mapinfo.h"
 #include "maplib/maptable.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "geodesy/coordinates.h"
-#include "maplib/appconfig.h"
+#include "maplib/vieweroptions.h"
 #include "maplib/mapcache.h"
 #include "maplib/mapsets.h"
 #include "maplib/maptable.h"

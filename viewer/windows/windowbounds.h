@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "maplib/appconfig.h"
+#include "maplib/vieweroptions.h"
 
 namespace maplib {
 class IniFile;

@@ -1,0 +1,51 @@
+#pragma once
+// The names of Cartavo.ini: its sections, and the keys that more than one reader or
+// writer uses, each with the value it takes when the file does not have it. Reading and
+// writing through one IniKey keeps a key's name and default in one place.
+#include <string>
+
+#include "maplib/inifile.h"
+
+namespace maplib {
+
+// Section names of Cartavo.ini.
+inline constexpr const char* kSecDirectories = "DIRECTORIES";
+inline constexpr const char* kSecWaypoints = "WAYPOINTS";
+inline constexpr const char* kSecOnClose = "ONCLOSE";
+inline constexpr const char* kSecOptions = "OPTIONS";
+inline constexpr const char* kSecPLS = "PLS";
+inline constexpr const char* kSecMainWindow = "_CRVmain";
+inline constexpr const char* kSecExport = "EXPORT";
+inline constexpr const char* kSecDistArea = "DispDistArea";
+
+// A key of the configuration file and the value it reads as when absent. T is bool, int
+// or const char* (a text).
+template <class T>
+struct IniKey {
+  const char* Section;
+  const char* Name;
+  T Default;
+};
+
+inline bool ReadKey(const IniFile& ini, const IniKey<bool>& k) { return ini.ReadBool(k.Section, k.Name, k.Default); }
+inline int ReadKey(const IniFile& ini, const IniKey<int>& k) { return ini.ReadInteger(k.Section, k.Name, k.Default); }
+inline std::string ReadKey(const IniFile& ini, const IniKey<const char*>& k) {
+  return ini.ReadString(k.Section, k.Name, k.Default);
+}
+inline void WriteKey(IniFile& ini, const IniKey<bool>& k, bool value) { ini.WriteBool(k.Section, k.Name, value); }
+inline void WriteKey(IniFile& ini, const IniKey<int>& k, int value) { ini.WriteInteger(k.Section, k.Name, value); }
+inline void WriteKey(IniFile& ini, const IniKey<const char*>& k, const std::string& value) {
+  ini.WriteString(k.Section, k.Name, value);
+}
+
+// Read at start-up into the application state and kept by the map window's options too.
+inline constexpr IniKey<bool> kMasterOfUniverseKey{kSecOptions, "MasterOfUniverse", false};
+inline constexpr IniKey<bool> kAnnotateCollarsKey{kSecOptions, "AnnotateCollars", true};
+inline constexpr IniKey<bool> kAnnAllPositionsKey{kSecOptions, "AnnAllPositions", false};
+inline constexpr IniKey<int> kCacheSizeCodeKey{kSecOptions, "CacheSizeCode", 1};
+
+// Read at start-up and written back at shut-down.
+inline constexpr IniKey<const char*> kDataDirectoryKey{kSecDirectories, "DataDirectory", ""};
+inline constexpr IniKey<const char*> kAnnotationFileKey{kSecWaypoints, "Filename", ""};
+
+}  // namespace maplib

@@ -1,0 +1,59 @@
+#pragma once
+// The map window's keys in Cartavo.ini: its options, its bounds, the scale and tool
+// buttons, the export folder and the perimeter/area dialog's choices. Read when the
+// window starts, written when it goes. Also the bounds of the other windows, which keep
+// them in sections of their own.
+#include <string>
+
+#include "maplib/inifile.h"
+#include "maplib/viewerchoices.h"
+
+namespace maplib {
+
+// Defaults are those of the key table in vieweroptions.cpp, set by the constructor.
+struct ViewerOptions {
+  bool MasterOfUniverse, AnnotateCollars, AnnAllPositions;
+  bool CornerTicks, DisplayNED, ElevSmoothing;
+  int ElevUnits;  // 0 feet, 1 metres
+  bool PLS, PLSWarningShown, Grid1K, DispAutoHWP;
+  bool DispWPName, DispWPDesc, DispWPNote, HighQualityDisp;
+  int PenColor;  // BBGGRR
+  int PenWidth;
+  int DefCoorType;
+  int SpikeDistanceDisplayType;  // index into Feet, Yards, Meters, Miles, Rods, Chains, Links
+  bool NWESLatLon, DirAfterNum, LatFirst;
+  int CacheSizeCode;
+  int AreaUnit;  // 0: no area tracing
+
+  int Top, Left, Width, Height;  // Width/Height <= 0: from the screen
+  bool Maximized;                // read only
+  ScaleButton Scale;
+  MouseTool Tool;
+  std::string ExportPath;
+  int AreaType, DistType;
+
+  ViewerOptions();
+  // Every member, from its key or its default.
+  void Read(const IniFile& ini);
+  // Everything but the read-only keys (Maximized, MasterOfUniverse).
+  void Write(IniFile& ini) const;
+};
+
+// Window bounds kept in a section of their own ("_Logger", "_WPList", ...).
+struct WindowBounds {
+  int Top = 0, Left = 0, Width = 0, Height = 0;
+};
+WindowBounds ReadWindowBounds(const IniFile& ini, const std::string& section,
+                              const WindowBounds& designed);
+void WriteWindowBounds(IniFile& ini, const std::string& section, const WindowBounds& b);
+
+// The map window's bounds from its keys: a width or height of 0 or less means the
+// screen's width - 10 and height - 25.
+WindowBounds MainWindowBounds(const ViewerOptions& o, int screenWidth, int screenHeight);
+// Placements of "Reset All Window Sizes": the map window at top 5, left 5, screen width
+// - 10 wide and screen height - top - 25 high; the logger a quarter of the screen each
+// way at the bottom right, 25 pixels free below it and 5 at the right.
+WindowBounds DefaultMainWindowBounds(int screenWidth, int screenHeight);
+WindowBounds DefaultLoggerBounds(int screenWidth, int screenHeight);
+
+}  // namespace maplib
