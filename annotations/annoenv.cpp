@@ -11,11 +11,11 @@ enum class ShownIn { Log, LogWhileLoggingOn, StatusLine };
 ShownIn ShownInFor(common::DiagnosticCode code) {
   using C = common::DiagnosticCode;
   switch (code) {
-    case C::kUnknownMetatag:
-    case C::kUnknownMetatagArgument:
-    case C::kBadColour:
-    case C::kDxfTruncated: return ShownIn::LogWhileLoggingOn;
-    case C::kNoFreeAnnotation: return ShownIn::StatusLine;
+    case C::UnknownMetatag:
+    case C::UnknownMetatagArgument:
+    case C::BadColour:
+    case C::DxfTruncated: return ShownIn::LogWhileLoggingOn;
+    case C::NoFreeAnnotation: return ShownIn::StatusLine;
     default: return ShownIn::Log;
   }
 }

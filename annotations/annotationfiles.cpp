@@ -92,7 +92,7 @@ bool AnnotationFiles::OpenAnnotations(const fs::path& name, const fs::path& auto
     reader_.LoadAnnotations(full, autoHwpDir, mapFileName, autoOn, kKindUser);
   } catch (const std::exception& e) {
     env_.Status("Unable to read waypoints from " + full.string());
-    env_.Report(full.string(), 0, common::Severity::Error, common::DiagnosticCode::kAnnotationReadFailed,
+    env_.Report(full.string(), 0, common::Severity::Error, common::DiagnosticCode::AnnotationReadFailed,
                 "Unable to read waypoints from " + full.string() + ": " + e.what());
     return false;
   }

@@ -208,7 +208,7 @@ void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& f
   const std::string& arguments = rest;  // the whole text after the first word
   AnnotationStyle& style = set_.Current.Style;
   auto unknownArgument = [&](const std::string& arg, const char* which) {
-    env_.Report(file, lineNo, common::Severity::Warning, common::DiagnosticCode::kUnknownMetatagArgument,
+    env_.Report(file, lineNo, common::Severity::Warning, common::DiagnosticCode::UnknownMetatagArgument,
                 "Unknown argument '" + arg + "' to <" + which + " ...> Metatag " + location);
   };
   // A colour argument for `fore`/`back`; true when it was one (valid or not).
@@ -216,7 +216,7 @@ void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& f
     auto c = ParseColourArgument(arg);
     if (!c) return false;
     if (!c->valid)
-      env_.Report(file, lineNo, common::Severity::Warning, common::DiagnosticCode::kBadColour,
+      env_.Report(file, lineNo, common::Severity::Warning, common::DiagnosticCode::BadColour,
                   "Bad color argument '" + c->badText + "'");
     else if (c->background) *back = c->value;
     else *fore = c->value;
@@ -337,7 +337,7 @@ void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& f
     }
     case '|': style.Path = arguments; return;
     default:
-      env_.Report(file, lineNo, common::Severity::Warning, common::DiagnosticCode::kUnknownMetatag,
+      env_.Report(file, lineNo, common::Severity::Warning, common::DiagnosticCode::UnknownMetatag,
                   "Unknown Metatag '<" + first + ">'  " + location);
       return;
   }
@@ -376,7 +376,7 @@ void AnnotationReader::Include(const std::string& arguments, const std::string& 
     ReadAnnotationFile(target, kKindUser);
   } catch (const std::exception& e) {
     // An error inside an include never stops the including file.
-    env_.Report(file, lineNo, common::Severity::Error, common::DiagnosticCode::kAnnotationReadFailed,
+    env_.Report(file, lineNo, common::Severity::Error, common::DiagnosticCode::AnnotationReadFailed,
                 "Error reading " + target.string() + ": " + e.what());
   }
   Pop();
@@ -414,7 +414,7 @@ bool AnnotationReader::ProcessLine(std::string line, const std::string& file, in
 
   const int slot = set_.GetNextAnnotation();
   if (slot < 0) {
-    env_.Report(file, lineNo, common::Severity::Error, common::DiagnosticCode::kNoFreeAnnotation,
+    env_.Report(file, lineNo, common::Severity::Error, common::DiagnosticCode::NoFreeAnnotation,
                 "Annotation failed, no free annotations. (uWPI.GetNextAnnotation)");
   } else {
     Annotation& a = set_.Annotations[slot];
@@ -448,7 +448,7 @@ int AnnotationReader::ReadAnnotationFile(const fs::path& file, int32_t sourceKin
   if (!ec) full = fs::weakly_canonical(full, ec);
   const std::string key = full.string();
   if (chainPaths_.count(key)) {
-    env_.Report(currentFile_, currentLine_, common::Severity::Warning, common::DiagnosticCode::kIncludeLoop,
+    env_.Report(currentFile_, currentLine_, common::Severity::Warning, common::DiagnosticCode::IncludeLoop,
                 "Reentrant open on " + name + " ignored; chain \"" + chainText_ + "\"");
     return -1;
   }
@@ -459,7 +459,7 @@ int AnnotationReader::ReadAnnotationFile(const fs::path& file, int32_t sourceKin
     if (!in.is_open() || !in) {
       // Said at the line that asked for the file (an include); the main file at line 0.
       env_.Report(currentFile_.empty() ? name : currentFile_, currentLine_, common::Severity::Error,
-                  common::DiagnosticCode::kAnnotationFileMissing,
+                  common::DiagnosticCode::AnnotationFileMissing,
                   "Can not open Map Annotation File: \"" + name + "\"");
       return -1;
     }
@@ -551,7 +551,7 @@ void AnnotationReader::LoadAnnotations(const fs::path& mainFile, const fs::path&
       }
     } catch (const std::exception& e) {
       // The automatic file never stops the main one.
-      env_.Report(autoHwpDir.string(), 0, common::Severity::Error, common::DiagnosticCode::kAnnotationReadFailed,
+      env_.Report(autoHwpDir.string(), 0, common::Severity::Error, common::DiagnosticCode::AnnotationReadFailed,
                   std::string("Error reading the AutoHWP file: ") + e.what());
     }
   }

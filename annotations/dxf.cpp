@@ -216,7 +216,7 @@ bool LoadDxf(const std::string& dxfFile, const std::string& sourceFile, bool noO
       const fs::path dir = fs::path(sourceFile).parent_path();
       name = ((dir.empty() ? fs::path(".") : dir) / bare).string();
     }
-    env.Report(name, 0, common::Severity::Warning, common::DiagnosticCode::kDxfMissing,
+    env.Report(name, 0, common::Severity::Warning, common::DiagnosticCode::DxfMissing,
                "DXF File : " + dxfFile + " could not be found.");
     // Where it was looked for: a second log line in the viewer, the file of the diagnostic
     // for a sink.
@@ -237,7 +237,7 @@ bool LoadDxf(const std::string& dxfFile, const std::string& sourceFile, bool noO
 
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    env.Report(path.string(), 0, common::Severity::Error, common::DiagnosticCode::kDxfUnreadable,
+    env.Report(path.string(), 0, common::Severity::Error, common::DiagnosticCode::DxfUnreadable,
                "DXF File : " + dxfFile + " could not be read.");
     return false;
   }
@@ -247,7 +247,7 @@ bool LoadDxf(const std::string& dxfFile, const std::string& sourceFile, bool noO
   auto raw = std::make_shared<RawDrawing>(ScanDxf(text));
   if (size > kDxfMaxBytes) raw->drawing.truncated = true;
   if (raw->drawing.truncated)
-    env.Report(path.string(), 0, common::Severity::Warning, common::DiagnosticCode::kDxfTruncated,
+    env.Report(path.string(), 0, common::Severity::Warning, common::DiagnosticCode::DxfTruncated,
                "DXF File : " + dxfFile + " is too large; only its first part is drawn.");
 
   {

@@ -15,27 +15,27 @@ enum class Severity { Note, Warning, Error };
 // The kinds of problem. Append new codes at the end: tools and tests select by them.
 enum class DiagnosticCode {
   // Annotation files
-  kUnknownMetatag,          // "<Xyz ...>" with a first word no metatag starts with
-  kUnknownMetatagArgument,  // a word a known metatag does not take
-  kBadColour,               // a colour argument that is no colour
-  kAnnotationFileMissing,   // a file (the main one or an include) that cannot be opened
-  kIncludeLoop,             // a file included again while it is being read
-  kNoFreeAnnotation,        // a waypoint dropped because every slot is taken
-  kAnnotationReadFailed,    // reading stopped by an exception; what it was is in the text
-  kAnnotationDrawFailed,    // drawing one annotation stopped by an exception
+  UnknownMetatag,          // "<Xyz ...>" with a first word no metatag starts with
+  UnknownMetatagArgument,  // a word a known metatag does not take
+  BadColour,               // a colour argument that is no colour
+  AnnotationFileMissing,   // a file (the main one or an include) that cannot be opened
+  IncludeLoop,             // a file included again while it is being read
+  NoFreeAnnotation,        // a waypoint dropped because every slot is taken
+  AnnotationReadFailed,    // reading stopped by an exception; what it was is in the text
+  AnnotationDrawFailed,    // drawing one annotation stopped by an exception
   // DXF drawings of waypoints
-  kDxfMissing,    // the named drawing cannot be found
-  kDxfUnreadable, // found, but reading it failed
-  kDxfTruncated,  // larger than the reader takes; only its first part is used
+  DxfMissing,    // the named drawing cannot be found
+  DxfUnreadable, // found, but reading it failed
+  DxfTruncated,  // larger than the reader takes; only its first part is used
   // INI files
-  kIniUnreadable,  // exists but cannot be read, or the read failed
-  kIniStrayLine,   // a line that is no header, no key=value, no comment and not blank
+  IniUnreadable,  // exists but cannot be read, or the read failed
+  IniStrayLine,   // a line that is no header, no key=value, no comment and not blank
   // Map-set files
-  kMapInfoUnreadable,     // the map information file (".MI") is missing or too short
-  kPlaceNamesUnreadable,  // the place-name file (".PNF") cannot be opened
-  kPlaceNamesPartialRecord,  // the file ends inside a record, which is ignored
-  kMapListFailed,         // filling the map list of a map set threw
-  kMapInfoPartialRecord,  // a map information file ends inside a record, which is ignored
+  MapInfoUnreadable,     // the map information file (".MI") is missing or too short
+  PlaceNamesUnreadable,  // the place-name file (".PNF") cannot be opened
+  PlaceNamesPartialRecord,  // the file ends inside a record, which is ignored
+  MapListFailed,         // filling the map list of a map set threw
+  MapInfoPartialRecord,  // a map information file ends inside a record, which is ignored
 };
 
 // A stable short identifier of each code ("anno.unknown-metatag"), for tools' output
@@ -46,7 +46,7 @@ struct Diagnostic {
   std::string file;  // the file the problem is in; empty when it concerns no one file
   int line = 0;      // 1-based line in `file`; 0 when the problem has no line
   Severity severity = Severity::Warning;
-  DiagnosticCode code = DiagnosticCode::kUnknownMetatag;
+  DiagnosticCode code = DiagnosticCode::UnknownMetatag;
   std::string text;  // the words the viewer logs, Windows-1252 bytes
 };
 

@@ -48,7 +48,7 @@ std::string OneLine(std::string_view value) {
 IniFile::IniFile(std::filesystem::path path, common::DiagnosticSink* problems) : path_(std::move(path)) {
   auto unreadable = [&] {
     if (problems)
-      problems->Report({path_.string(), 0, common::Severity::Error, common::DiagnosticCode::kIniUnreadable,
+      problems->Report({path_.string(), 0, common::Severity::Error, common::DiagnosticCode::IniUnreadable,
                         path_.string() + " " + loadError_});
   };
   std::ifstream in(path_, std::ios::binary);
@@ -95,7 +95,7 @@ void IniFile::Parse(std::string_view text, common::DiagnosticSink* problems) {
       l.key = Trim(line.substr(0, eq));
       l.value = std::string(line.substr(eq + 1));
     } else if (problems && !t.empty() && t.front() != ';') {
-      problems->Report({path_.string(), lineNo, common::Severity::Warning, common::DiagnosticCode::kIniStrayLine,
+      problems->Report({path_.string(), lineNo, common::Severity::Warning, common::DiagnosticCode::IniStrayLine,
                         "Line ignored: " + std::string(line)});
     }
     sections_.back().lines.push_back(std::move(l));

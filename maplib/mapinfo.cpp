@@ -86,7 +86,7 @@ bool ReadMapInfoFile(const std::filesystem::path& path, std::vector<MapInfoRecor
   };
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    report(0, common::DiagnosticCode::kMapInfoUnreadable, "Cannot open the map information " + path.string());
+    report(0, common::DiagnosticCode::MapInfoUnreadable, "Cannot open the map information " + path.string());
     return false;
   }
   const size_t before = records.size();
@@ -94,9 +94,9 @@ bool ReadMapInfoFile(const std::filesystem::path& path, std::vector<MapInfoRecor
   while (in.read(reinterpret_cast<char*>(buf), kMapInfoRecordSize)) records.push_back(DecodeMapInfo(buf));
   const int next = static_cast<int>(records.size() - before) + 1;
   if (in.eof() && in.gcount() > 0)
-    report(next, common::DiagnosticCode::kMapInfoPartialRecord,
+    report(next, common::DiagnosticCode::MapInfoPartialRecord,
            "The map information ends inside a record; its " + std::to_string(in.gcount()) + " bytes are ignored");
-  if (!in.eof()) report(next, common::DiagnosticCode::kMapInfoUnreadable, "Read error in the map information " + path.string());
+  if (!in.eof()) report(next, common::DiagnosticCode::MapInfoUnreadable, "Read error in the map information " + path.string());
   return in.eof();
 }
 

@@ -228,7 +228,7 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
     } catch (const std::exception& e) {
       // The list only helps to find a map; the map set opens without it.
       ui_.Log("Error loading mapnames into the Map Name List.");
-      ui_.Report({files.MapInfo.string(), 0, common::Severity::Error, common::DiagnosticCode::kMapListFailed,
+      ui_.Report({files.MapInfo.string(), 0, common::Severity::Error, common::DiagnosticCode::MapListFailed,
                   std::string("Map Name List: ") + e.what()});
     }
   }

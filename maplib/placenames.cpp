@@ -89,17 +89,17 @@ bool ReadPlaceNameFile(const std::filesystem::path& path, std::vector<PlaceNameR
   };
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    report(0, common::DiagnosticCode::kPlaceNamesUnreadable, "Cannot open the place names " + path.string());
+    report(0, common::DiagnosticCode::PlaceNamesUnreadable, "Cannot open the place names " + path.string());
     return false;
   }
   records.clear();
   uint8_t buf[kPlaceNameRecordSize];
   while (in.read(reinterpret_cast<char*>(buf), sizeof buf)) records.push_back(DecodePlaceName(buf));
   if (in.eof() && in.gcount() > 0)
-    report(static_cast<int>(records.size()) + 1, common::DiagnosticCode::kPlaceNamesPartialRecord,
+    report(static_cast<int>(records.size()) + 1, common::DiagnosticCode::PlaceNamesPartialRecord,
            "The place names end inside a record; its " + std::to_string(in.gcount()) + " bytes are ignored");
   if (!in.eof())
-    report(static_cast<int>(records.size()) + 1, common::DiagnosticCode::kPlaceNamesUnreadable,
+    report(static_cast<int>(records.size()) + 1, common::DiagnosticCode::PlaceNamesUnreadable,
            "Read error in the place names " + path.string());
   return in.eof();
 }

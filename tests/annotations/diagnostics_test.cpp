@@ -26,17 +26,17 @@ struct ReaderCase {
 TEST(AnnotationDiagnostics, EachReaderProblemArrivesWithItsPlaceAndKind) {
   const ReaderCase cases[] = {
       {"unknown metatag", "N 40.5 W 111.5; One\n<Wobble 3>\n", nullptr, "main.hwp", 2, Severity::Warning,
-       DiagnosticCode::kUnknownMetatag, "Unknown Metatag '<Wobble>'  {main} line 2"},
+       DiagnosticCode::UnknownMetatag, "Unknown Metatag '<Wobble>'  {main} line 2"},
       {"unknown argument", "\n\n<Font Wavy>\n", nullptr, "main.hwp", 3, Severity::Warning,
-       DiagnosticCode::kUnknownMetatagArgument, "Unknown argument 'Wavy' to <Font ...> Metatag {main} line 3"},
+       DiagnosticCode::UnknownMetatagArgument, "Unknown argument 'Wavy' to <Font ...> Metatag {main} line 3"},
       {"unknown argument of <@>", "<@ Jump>\n", nullptr, "main.hwp", 1, Severity::Warning,
-       DiagnosticCode::kUnknownMetatagArgument, "Unknown argument 'Jump' to <@ ...> Metatag {main} line 1"},
-      {"bad colour", "<Line Color=XYZ>\n", nullptr, "main.hwp", 1, Severity::Warning, DiagnosticCode::kBadColour,
+       DiagnosticCode::UnknownMetatagArgument, "Unknown argument 'Jump' to <@ ...> Metatag {main} line 1"},
+      {"bad colour", "<Line Color=XYZ>\n", nullptr, "main.hwp", 1, Severity::Warning, DiagnosticCode::BadColour,
        "Bad color argument 'XYZ'"},
       {"missing include, said at the include", "N 40.5 W 111.5\n<I gone.hwp>\n", nullptr, "main.hwp", 2,
-       Severity::Error, DiagnosticCode::kAnnotationFileMissing, "Can not open Map Annotation File: \"gone.hwp\""},
+       Severity::Error, DiagnosticCode::AnnotationFileMissing, "Can not open Map Annotation File: \"gone.hwp\""},
       {"problem inside an include, said in the included file", "<I part.hwp>\n", "\n<Nope>\n", "part.hwp", 2,
-       Severity::Warning, DiagnosticCode::kUnknownMetatag, "Unknown Metatag '<Nope>'  {part} line 2"},
+       Severity::Warning, DiagnosticCode::UnknownMetatag, "Unknown Metatag '<Nope>'  {part} line 2"},
   };
   for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -73,7 +73,7 @@ TEST(AnnotationDiagnostics, AnIncludeLoopIsSaidAtTheLineThatClosesIt) {
   ASSERT_EQ(sink.reported.size(), 1u);
   EXPECT_EQ(sink.reported[0].file, (h.dir / "b.hwp").string());
   EXPECT_EQ(sink.reported[0].line, 3);
-  EXPECT_EQ(sink.reported[0].code, DiagnosticCode::kIncludeLoop);
+  EXPECT_EQ(sink.reported[0].code, DiagnosticCode::IncludeLoop);
   EXPECT_EQ(sink.reported[0].text.substr(0, 17), "Reentrant open on");
 }
 
@@ -86,7 +86,7 @@ TEST(AnnotationDiagnostics, AMissingMainFileIsItsOwnPlaceAtLineZero) {
   ASSERT_EQ(sink.reported.size(), 1u);
   EXPECT_EQ(sink.reported[0].file, missing);
   EXPECT_EQ(sink.reported[0].line, 0);
-  EXPECT_EQ(sink.reported[0].code, DiagnosticCode::kAnnotationFileMissing);
+  EXPECT_EQ(sink.reported[0].code, DiagnosticCode::AnnotationFileMissing);
 }
 
 TEST(AnnotationDiagnostics, AMissingDrawingIsSaidOnceToTheSinkAndTwiceToTheLog) {
@@ -100,7 +100,7 @@ TEST(AnnotationDiagnostics, AMissingDrawingIsSaidOnceToTheSinkAndTwiceToTheLog) 
     EXPECT_FALSE(annotations::LoadDxf("roads.dxf", source, false, h.env, drawing));
     ASSERT_EQ(sink.reported.size(), 1u);
     EXPECT_EQ(sink.reported[0].file, lookedFor);
-    EXPECT_EQ(sink.reported[0].code, DiagnosticCode::kDxfMissing);
+    EXPECT_EQ(sink.reported[0].code, DiagnosticCode::DxfMissing);
     EXPECT_EQ(sink.reported[0].text, "DXF File : roads.dxf could not be found.");
     EXPECT_TRUE(h.ui.logged.empty());
   }
@@ -117,12 +117,12 @@ TEST(AnnotationDiagnostics, WithoutASinkEachKindGoesWhereItAlwaysWent) {
     DiagnosticCode code;
     Where where;
   } cases[] = {
-      {DiagnosticCode::kUnknownMetatag, kLogWhileOn},        {DiagnosticCode::kUnknownMetatagArgument, kLogWhileOn},
-      {DiagnosticCode::kBadColour, kLogWhileOn},             {DiagnosticCode::kDxfTruncated, kLogWhileOn},
-      {DiagnosticCode::kAnnotationFileMissing, kLog},        {DiagnosticCode::kIncludeLoop, kLog},
-      {DiagnosticCode::kDxfMissing, kLog},                   {DiagnosticCode::kDxfUnreadable, kLog},
-      {DiagnosticCode::kAnnotationReadFailed, kLog},         {DiagnosticCode::kAnnotationDrawFailed, kLog},
-      {DiagnosticCode::kNoFreeAnnotation, kStatus},
+      {DiagnosticCode::UnknownMetatag, kLogWhileOn},        {DiagnosticCode::UnknownMetatagArgument, kLogWhileOn},
+      {DiagnosticCode::BadColour, kLogWhileOn},             {DiagnosticCode::DxfTruncated, kLogWhileOn},
+      {DiagnosticCode::AnnotationFileMissing, kLog},        {DiagnosticCode::IncludeLoop, kLog},
+      {DiagnosticCode::DxfMissing, kLog},                   {DiagnosticCode::DxfUnreadable, kLog},
+      {DiagnosticCode::AnnotationReadFailed, kLog},         {DiagnosticCode::AnnotationDrawFailed, kLog},
+      {DiagnosticCode::NoFreeAnnotation, kStatus},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(common::CodeName(c.code)));

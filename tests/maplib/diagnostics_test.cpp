@@ -55,18 +55,18 @@ TEST(MapLibDiagnostics, EachReaderProblemArrivesWithItsPlaceAndKind) {
   const ReaderCase cases[] = {
       {"a clean INI file", "; note\r\n[A]\r\nx=1\r\n\r\n", false, ReadIni, true, {}},
       {"stray INI lines", "[A]\r\nx=1\r\nnonsense\r\n\r\n[B\r\n", false, ReadIni, true,
-       {{3, Severity::Warning, DiagnosticCode::kIniStrayLine}, {5, Severity::Warning, DiagnosticCode::kIniStrayLine}}},
+       {{3, Severity::Warning, DiagnosticCode::IniStrayLine}, {5, Severity::Warning, DiagnosticCode::IniStrayLine}}},
       {"a missing INI file is no problem", "", true, ReadIni, false, {}},
       {"whole map records", oneMapRecord + oneMapRecord, false, ReadMapInfo, true, {}},
       {"a map record cut short", oneMapRecord + oneMapRecord + "abc", false, ReadMapInfo, true,
-       {{3, Severity::Error, DiagnosticCode::kMapInfoPartialRecord}}},
+       {{3, Severity::Error, DiagnosticCode::MapInfoPartialRecord}}},
       {"missing map information", "", true, ReadMapInfo, false,
-       {{0, Severity::Error, DiagnosticCode::kMapInfoUnreadable}}},
+       {{0, Severity::Error, DiagnosticCode::MapInfoUnreadable}}},
       {"whole place records", onePlace, false, ReadPlaceNames, true, {}},
       {"a place record cut short", onePlace + "xy", false, ReadPlaceNames, true,
-       {{2, Severity::Error, DiagnosticCode::kPlaceNamesPartialRecord}}},
+       {{2, Severity::Error, DiagnosticCode::PlaceNamesPartialRecord}}},
       {"missing place names", "", true, ReadPlaceNames, false,
-       {{0, Severity::Error, DiagnosticCode::kPlaceNamesUnreadable}}},
+       {{0, Severity::Error, DiagnosticCode::PlaceNamesUnreadable}}},
   };
   for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.what);

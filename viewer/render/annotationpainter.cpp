@@ -505,7 +505,7 @@ void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::AnnotationSet&
       // One broken annotation never stops the others. Said once per annotation, not on
       // every repaint.
       if (ctx.env && brokenSaid_.insert(a.WhatsThis + '\0' + e.what()).second)
-        ctx.env->Report(a.SourceFile, 0, common::Severity::Error, common::DiagnosticCode::kAnnotationDrawFailed,
+        ctx.env->Report(a.SourceFile, 0, common::Severity::Error, common::DiagnosticCode::AnnotationDrawFailed,
                         "Unable to draw " + a.WhatsThis + ": " + e.what());
     }
   }

@@ -32,13 +32,13 @@ class WarningCollector : public maplib::UserInterface {
   static bool IsAnnotationFileWarning(common::DiagnosticCode code) {
     using C = common::DiagnosticCode;
     switch (code) {
-      case C::kUnknownMetatag:
-      case C::kUnknownMetatagArgument:
-      case C::kBadColour:
-      case C::kAnnotationFileMissing:
-      case C::kIncludeLoop:
-      case C::kNoFreeAnnotation:
-      case C::kAnnotationReadFailed: return true;
+      case C::UnknownMetatag:
+      case C::UnknownMetatagArgument:
+      case C::BadColour:
+      case C::AnnotationFileMissing:
+      case C::IncludeLoop:
+      case C::NoFreeAnnotation:
+      case C::AnnotationReadFailed: return true;
       default: return false;
     }
   }
