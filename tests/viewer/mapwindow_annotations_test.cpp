@@ -7,6 +7,7 @@
 
 #include "tests/viewer/mapwindow_fixture.h"
 #include "annotations/annotationwriter.h"
+#include "viewer/mapwindow/mapwindowparts.h"
 
 namespace {
 
@@ -70,9 +71,9 @@ TEST(TuTopoAnnotations, OpenShowsTitleLabelAndGoesToTheStartPosition) {
 
   int slot = -1;
   w->Annotations().AddAnnotation(slot, "", "new", annotations::kKindUser, f.Inside(1), "", annotations::FactoryStyle(), "");
-  w->UpdateAnnotationFileLabel();
+  w->Parts().annotations.UpdateAnnotationFileLabel();
   EXPECT_EQ(label->text(), "trip.hwp *");
-  ASSERT_TRUE(w->SaveAnnotations());
+  ASSERT_TRUE(w->Parts().annotations.SaveAnnotations());
   EXPECT_EQ(label->text(), "trip.hwp");
   EXPECT_NE(ReadAll(file).find("; new "), std::string::npos);
 }
@@ -151,7 +152,7 @@ TEST(TuTopoAnnotations, CornerTicksAndTheirClearing) {
   EXPECT_EQ(w->Annotations().Annotations[annotations::kSlotFirstCornerTick].WhatsThis, " the NW Corner Tick");
   int slot = -1;
   w->Annotations().AddAnnotation(slot, "", "user", annotations::kKindUser, f.Inside(0), "", annotations::FactoryStyle(), "");
-  w->ClearSystemAnnotations();
+  w->Parts().annotations.ClearSystemAnnotations();
   EXPECT_FALSE(w->Annotations().Annotations[annotations::kSlotFirstCornerTick].InUse);
   EXPECT_EQ(UsedGeneral(*w), 1);
 }
@@ -166,7 +167,7 @@ TEST(TuTopoAnnotations, ShowUTMCarriesAnotherZoneIntoTheMapsZone) {
   ASSERT_TRUE(geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 422000, 4514000), geodesy::kNAD27, ll));
   geodesy::UtmCoord z11;
   ASSERT_TRUE(geodesy::TryLatLonToUTM(ll, geodesy::kNAD27, 11, z11));
-  w->ShowUTM(z11, 400);  // larger than the view, so the view can centre anywhere
+  w->Parts().navigator.ShowUTM(z11, 400);  // larger than the view, so the view can centre anywhere
   const viewer::PixelPoint c = w->MapCenter();
   EXPECT_NEAR(c.x, 200, 1.5);
   EXPECT_NEAR(c.y, 100, 1.5);
@@ -179,12 +180,12 @@ TEST(TuTopoAnnotations, WhatsThisNamesTheDrawnAnnotationUnderTheMouse) {
   ASSERT_TRUE(w->ShowMap(0));
   w->SetMeasurementSpike(f.Inside(0));
   w->Annotations().Annotations[annotations::kSlotSpike].ScreenCache = annotations::ScreenPlacement{0, 100, 100};
-  w->WhatsThis(QPoint(110, 105));
+  w->Parts().annotationActions.WhatsThis(QPoint(110, 105));
   EXPECT_NE(FileLabel(*w, "That's the {Measurement Spike} location"), nullptr);
-  w->WhatsThis(QPoint(200, 200));
+  w->Parts().annotationActions.WhatsThis(QPoint(200, 200));
   EXPECT_NE(FileLabel(*w, "Not sure what your pointing at."), nullptr);
   // Deleting asks first; the answer No keeps it.
-  w->DeleteNearestWaypoint(QPoint(100, 100), true);
+  w->Parts().annotationActions.DeleteNearestWaypoint(QPoint(100, 100), true);
   EXPECT_TRUE(w->Annotations().Annotations[annotations::kSlotSpike].InUse);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/viewer/mapwindow_fixture.h"
+#include "viewer/mapwindow/mapwindowparts.h"
 
 namespace {
 
@@ -42,28 +43,28 @@ TEST(TuTopoMeasure, TheSpikeBoxMeasuresFromTheSpikeToTheMouse) {
   geodesy::LatLon spike;
   geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 421000, 4514000), geodesy::kNAD27, spike);
   f.w->SetMeasurementSpike(spike);
-  f.w->SpikeBox()->setCurrentIndex(2);  // metres
+  f.w->Parts().spike.Box()->setCurrentIndex(2);  // metres
   Drag(f.viewport, QPoint(130, 60), Qt::NoButton);  // 300 m east, 400 m north
-  EXPECT_EQ(f.w->SpikeBox()->currentText().toStdString(),
+  EXPECT_EQ(f.w->Parts().spike.Box()->currentText().toStdString(),
             "{( 300.0,  400.0)  500.0 Meters  @  36.9\u00B0}");
-  EXPECT_EQ(f.w->SpikeBox()->currentIndex(), 2);
-  EXPECT_TRUE(f.w->SpikeBox()->itemText(0).startsWith("{(   984,  1,312)"));
+  EXPECT_EQ(f.w->Parts().spike.Box()->currentIndex(), 2);
+  EXPECT_TRUE(f.w->Parts().spike.Box()->itemText(0).startsWith("{(   984,  1,312)"));
   // F6 puts the spike under the mouse.
-  f.w->SetSpikeAtCursor();
+  f.w->Parts().spike.SetSpikeAtCursor();
   Drag(f.viewport, QPoint(130, 60), Qt::NoButton);
-  EXPECT_TRUE(f.w->SpikeBox()->currentText().startsWith("{(   0.0,    0.0)    0.0 Meters")) << f.w->SpikeBox()->currentText().toStdString();
+  EXPECT_TRUE(f.w->Parts().spike.Box()->currentText().startsWith("{(   0.0,    0.0)    0.0 Meters")) << f.w->Parts().spike.Box()->currentText().toStdString();
 }
 
 TEST(TuTopoMeasure, ABombsightDragAddsUpItsLengthUntilZeroed) {
   MeasureFixture f;
-  f.w->SpikeBox()->setCurrentIndex(2);
+  f.w->Parts().spike.Box()->setCurrentIndex(2);
   Drag(f.viewport, QPoint(50, 50), Qt::LeftButton);   // the first event anchors
   Drag(f.viewport, QPoint(80, 50), Qt::LeftButton);   // 300 m east
   Drag(f.viewport, QPoint(80, 90), Qt::LeftButton);   // 400 m south
-  EXPECT_NEAR(static_cast<double>(f.w->Bombsight().Distance()), 700, 1e-6);
+  EXPECT_NEAR(static_cast<double>(f.w->Parts().traces.Bombsight().Distance()), 700, 1e-6);
   EXPECT_TRUE(StatusShows(*f.w, "Traced Distance [")) ;
-  f.w->ZeroTracedDistance();
-  EXPECT_EQ(f.w->Bombsight().Distance(), 0);
+  f.w->Parts().traces.ZeroTracedDistance();
+  EXPECT_EQ(f.w->Parts().traces.Bombsight().Distance(), 0);
   EXPECT_TRUE(StatusShows(*f.w, "Distance zeroed, area disabled"));
 }
 
@@ -76,7 +77,7 @@ TEST(TuTopoMeasure, APencilStrokeBecomesAPathAnnotation) {
   Drag(f.viewport, QPoint(55, 58), Qt::LeftButton);  // 80 m south: another
   Drag(f.viewport, QPoint(56, 58), Qt::LeftButton);
   for (int i = 0; i < 3; ++i) Drag(f.viewport, QPoint(56, 58), Qt::NoButton);  // released
-  const int slot = f.w->Pencil().Slot();
+  const int slot = f.w->Parts().traces.Pencil().Slot();
   ASSERT_GE(slot, annotations::kFirstGeneralSlot);
   const annotations::Annotation& a = f.w->Annotations().Annotations[slot];
   EXPECT_TRUE(a.InUse);

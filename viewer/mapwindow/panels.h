@@ -1,8 +1,9 @@
 #pragma once
-// Small widgets of the map window: the scale panel of the status bar and the
-// cursor-position box.
+// Small widgets of the map window: the scale panel of the status bar, the
+// cursor-position box and the toolbar's push buttons.
 #include <QComboBox>
 #include <QPainter>
+#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
@@ -23,7 +24,6 @@ class ScalePanel : public QWidget {
     bar_ = bar;
     update();
   }
-  const ScaleBar& Bar() const { return bar_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -51,5 +51,15 @@ class PositionBox : public QComboBox {
     QComboBox::showPopup();
   }
 };
+
+// A toolbar button that stays down when pressed (scale buttons, mouse tools, HideWP).
+inline QToolButton* MakeToolButton(const QString& text, const QString& hint, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setText(text);
+  b->setToolTip(hint);
+  b->setCheckable(true);
+  b->setAutoRaise(true);
+  return b;
+}
 
 }  // namespace viewer

@@ -1,0 +1,69 @@
+#include "viewer/mapwindow/annotationoverlay.h"
+
+#include <QAction>
+#include <QToolBar>
+
+#include <algorithm>
+
+#include "viewer/mapview/mapview.h"
+#include "viewer/mapwindow/annotationdocument.h"
+#include "viewer/mapwindow/panels.h"
+
+namespace viewer {
+
+AnnotationOverlay::AnnotationOverlay(const MapView& view, const maplib::Session& state, const maplib::MapTable& table,
+                                     const maplib::ViewerOptions& options, AnnotationDocument& annotations)
+    : view_(view), state_(state), table_(table), options_(options), annotations_(annotations) {}
+
+void AnnotationOverlay::AddHideButton(QToolBar& bar) {
+  hideButton_ = MakeToolButton("A", "Display/Hide waypoints on map", &bar);
+  hideButton_->setObjectName("HideWP");
+  bar.addWidget(hideButton_);
+  connect(hideButton_, &QToolButton::toggled, this, [this](bool down) { SetShown(!down); });
+}
+
+void AnnotationOverlay::SetMenuAction(QAction* action) { menuAction_ = action; }
+
+void AnnotationOverlay::SetShown(bool on) {
+  shown_ = on;
+  if (menuAction_ && menuAction_->isChecked() != on) menuAction_->setChecked(on);
+  if (hideButton_ && hideButton_->isChecked() == on) hideButton_->setChecked(!on);
+  view_.viewport()->update();
+}
+
+annotations::RenderParams AnnotationOverlay::ScreenRenderParams() const {
+  annotations::RenderParams r;
+  r.originX = static_cast<double>(view_.ScrollX());
+  r.originY = static_cast<double>(view_.ScrollY());
+  r.frameLines = options_.CornerTicks;
+  r.mode = annotations::RenderMode::Screen;
+  r.collarTicks = false;
+  r.grid = options_.Grid1K;
+  r.names = options_.DispWPName;
+  r.descriptions = options_.DispWPDesc;
+  r.notes = options_.DispWPNote;
+  r.dpi = 96;
+  r.width = view_.viewport()->width();
+  r.height = view_.viewport()->height();
+  const int zoom = std::max(1, view_.Scale());
+  r.mppX = static_cast<double>(state_.CurrentMap.UTMScaleX) / (zoom / 100.0);
+  r.mppY = -r.mppX;  // square pixels
+  return r;
+}
+
+void AnnotationOverlay::Draw(QPainter& p) {
+  if (!view_.HasImage() || state_.CurrentMap.UTMScaleX == 0) return;
+  const annotations::RenderParams params = ScreenRenderParams();
+  AnnotationContext ctx;
+  ctx.map = &state_.CurrentMap;
+  ctx.mapIndex = state_.CurrentMapIndex;
+  ctx.mapType = table_.TypeOf(state_.CurrentMapIndex);
+  painter_.DrawOverlays(p, params, ctx);
+  if (!shown_) return;
+  ctx.annotateCollars = options_.AnnotateCollars;
+  ctx.env = &annotations_.Environment();
+  ctx.imageFolders = {state_.Config.AnnotationFile.parent_path(), state_.Config.ImagesDir, state_.Config.ProgramDir};
+  painter_.DrawAnnotations(p, annotations_.Set(), params, ctx);
+}
+
+}  // namespace viewer

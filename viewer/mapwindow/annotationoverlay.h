@@ -1,0 +1,52 @@
+#pragma once
+// The annotations over the map view: the grid and frame lines, the annotation set when
+// it is shown, and the two controls that show or hide it ("Display Map &Annotations"
+// and the toolbar's HideWP button), kept in step.
+#include <QObject>
+
+#include "annotations/rendergeometry.h"
+#include "maplib/vieweroptions.h"
+#include "maplib/mapsets.h"
+#include "maplib/maptable.h"
+#include "viewer/render/annotationpainter.h"
+
+class QAction;
+class QPainter;
+class QToolBar;
+class QToolButton;
+
+namespace viewer {
+
+class AnnotationDocument;
+class MapView;
+
+class AnnotationOverlay : public QObject {
+ public:
+  AnnotationOverlay(const MapView& view, const maplib::Session& state, const maplib::MapTable& table,
+                    const maplib::ViewerOptions& options, AnnotationDocument& annotations);
+
+  void AddHideButton(QToolBar& bar);  // "A": down while the annotations are hidden
+  void SetMenuAction(QAction* action);  // "Display Map &Annotations"
+  bool Shown() const { return shown_; }
+  // Shows or hides the annotations; the menu item and the button follow.
+  void SetShown(bool on);
+  void Draw(QPainter& p);
+  // Looks for drawings and images again (the annotation files were read again).
+  void ForgetFiles() { painter_.ForgetFiles(); }
+
+ private:
+  // The drawing parameters of the map view as it is now (screen mode).
+  annotations::RenderParams ScreenRenderParams() const;
+
+  const MapView& view_;
+  const maplib::Session& state_;
+  const maplib::MapTable& table_;
+  const maplib::ViewerOptions& options_;
+  AnnotationDocument& annotations_;
+  AnnotationPainter painter_;
+  bool shown_ = true;
+  QAction* menuAction_ = nullptr;
+  QToolButton* hideButton_ = nullptr;
+};
+
+}  // namespace viewer

@@ -1,0 +1,181 @@
+// The map window's menus, one row per command, in the order they are shown. A later
+// command is present with its key and disabled until its part arrives.
+#include <QAction>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QSignalBlocker>
+#include <QUrl>
+
+#include "viewer/log/logwindow.h"
+#include "viewer/mapinfo/mapinfowindow.h"
+#include "viewer/mapview/mapview.h"
+#include "viewer/mapwindow/commandtable.h"
+#include "viewer/mapwindow/mapwindow.h"
+#include "viewer/mapwindow/mapwindowparts.h"
+#include "viewer/qtext.h"
+
+namespace viewer {
+
+namespace {
+
+using P = MapWindowParts;
+using Fit = ViewGeometry::Fit;
+
+template <Fit mode, int percent = 100>
+void Zoom(P& p) {
+  p.navigator.FitMap(mode, percent);
+  p.navigator.SaveMapCenter();
+}
+
+void Hide(P&, QAction& a) { a.setVisible(false); }
+
+void Redraw(P& p) { p.view.viewport()->update(); }
+
+}  // namespace
+
+const std::vector<MenuCommand>& MapCommands() {
+  static const std::vector<MenuCommand> commands = {
+      Do("&File", "&Open Map Set...", "", [](P& p) { if (p.window.openMapSet) p.window.openMapSet(); }),
+      Do("&File", "Open &Mosaika Map...", "Ctrl+B", [](P& p) { p.loader.OpenMosaikaDialog(); }),
+      Separator("&File"),
+      Do("&File", "N&ew Annotation File", "Ctrl+N", [](P& p) { p.annotations.NewAnnotationFile(); }),
+      Do("&File", "&Open Annotation File...", "Ctrl+O", [](P& p) { p.annotations.OpenAnnotationsDialog(); }),
+      Do("&File", "&Save Annotations", "Ctrl+S", [](P& p) { p.annotations.SaveAnnotations(); }),
+      Do("&File", "Save Annotations &As...", "Ctrl+A", [](P& p) { p.annotations.SaveAnnotationsAs(); }),
+      Do("&File", "E&xport Annotations...", "", [](P& p) { p.annotations.ExportAnnotationsDialog(); }),
+      Separator("&File"),
+      Later("&File", "&Export Map to GIS/CAD..."),
+      Later("&File", "E&xport Map to Clipboard, File or GIS", "Ctrl+C"),
+      Later("&File", "&Setup Printer, Map Scale...", "Ctrl+R"),
+      Later("&File", "Print &Viewed Map", "Ctrl+P"),
+      Later("&File", "&Print Entire Map"),
+      Later("&File", "&Print Preview"),
+      Separator("&File"),
+      Do("&File", "E&xit", "Alt+F4", [](P& p) { p.window.close(); }),
+
+      Do("&Edit", "&Copy Cursor Position to Clipboard", "Ctrl+X", [](P& p) { p.panels.CopyCursorPosition(); }),
+      Later("&Edit", "Copy &PLS position to Clipboard", "Ctrl+Z", Hide),
+      Separator("&Edit"),
+      Later("&Edit", "Add Current Location to &Waypoint List...", "F2"),
+      Later("&Edit", "&Edit Nearest Waypoint", "Shift+F2"),
+      Later("&Edit", "&Quick Add Current Location to Waypoints", "F7"),
+      Later("&Edit", "Ed&it Annotation Source...", "F8"),
+      Separator("&Edit"),
+      Do("&Edit", "{&Measurement Spike} = Current Location", "F6", [](P& p) { p.spike.SetSpikeAtCursor(); }),
+      Do("&Edit", "[ Zero Traced Distance ]", "F5", [](P& p) { p.traces.ZeroTracedDistance(); },
+         [](P&, QAction& a) { a.setToolTip("Reset the traced distance"); }),
+
+      Do("&View", "&Fit On Page", "Alt+0", Zoom<Fit::Page>),
+      Do("&View", "Page Wi&dth", "", Zoom<Fit::Width>),
+      Do("&View", "&400 %", "Alt+4", Zoom<Fit::Percent, 400>),
+      Do("&View", "&200 %", "Alt+2", Zoom<Fit::Percent, 200>),
+      Do("&View", "150 %", "", Zoom<Fit::Percent, 150>),
+      Do("&View", "&100 %  (Home)", "Alt+1", Zoom<Fit::Percent, 100>),
+      Do("&View", "&75 %", "Alt+7", Zoom<Fit::Percent, 75>),
+      Do("&View", "&50 %", "Alt+5", Zoom<Fit::Percent, 50>),
+      Do("&View", "25 %", "", Zoom<Fit::Percent, 25>),
+      Separator("&View"),
+      Do("&View", "Change &Map Scales", "F9", [](P& p) { p.navigator.NextMapTypeClick(); },
+         [](P& p, QAction& a) { p.scales.SetMenuAction(&a); }),
+      Check("&View", "Display UTM 1K/10K &Grid", "Alt+G", [](const P& p) { return p.options.Grid1K; },
+            [](P& p, bool on) {
+              p.options.Grid1K = on;
+              Redraw(p);
+            }),
+      Check("&View", "High &Quality Display", "Alt+Q", [](const P& p) { return p.options.HighQualityDisp; },
+            [](P& p, bool on) { p.view.SetSmoothing(on); }),
+      Check("&View", "Smooth Elevation Grid", "", [](const P& p) { return p.options.ElevSmoothing; },
+            [](P& p, bool on) {
+              p.options.ElevSmoothing = on;
+              p.panels.ShowElevation();
+            },
+            [](P& p, QAction& a) { a.setVisible(p.options.DisplayNED); }),
+      Later("&View", "Display Township Range Section", "Alt+T", Hide),
+      Do("&View", "&Refresh Display", "Alt+R", Redraw),
+      Separator("&View"),
+      Check("&View", "Display Map &Annotations", "Ctrl+Alt+A", [](const P& p) { return p.overlay.Shown(); },
+            [](P& p, bool on) { p.overlay.SetShown(on); }, [](P& p, QAction& a) { p.overlay.SetMenuAction(&a); }),
+      Check("&View", "Display A&uto Annotations", "Ctrl+Alt+U", [](const P& p) { return p.options.DispAutoHWP; },
+            [](P& p, bool on) {
+              p.options.DispAutoHWP = on;
+              p.annotations.AutomaticAnnotationsChanged();
+            },
+            [](P& p, QAction& a) {
+              // Hidden (and off) when the automatic-annotation folder holds no annotation file.
+              if (AnnotationDocument::AnyAutomaticFile(p.state.Config.AutoHWPDir)) return;
+              QSignalBlocker block(&a);
+              a.setChecked(false);
+              a.setVisible(false);
+              p.options.DispAutoHWP = false;
+            }),
+      Check("&View", "Waypoint &Name", "Alt+N", [](const P& p) { return p.options.DispWPName; },
+            [](P& p, bool on) {
+              p.options.DispWPName = on;
+              Redraw(p);
+            }),
+      Check("&View", "Waypoint &Description", "Alt+D", [](const P& p) { return p.options.DispWPDesc; },
+            [](P& p, bool on) {
+              p.options.DispWPDesc = on;
+              Redraw(p);
+            }),
+      Check("&View", "Waypoint No&tes", "Alt+T", [](const P& p) { return p.options.DispWPNote; },
+            [](P& p, bool on) {
+              p.options.DispWPNote = on;
+              Redraw(p);
+            }),
+      Do("&View", "&Clear System Annotations", "Alt+C", [](P& p) { p.annotations.ClearSystemAnnotations(); }),
+      Separator("&View"),
+      Do("&View", "Reset All &Window Sizes", "Alt+F1", [](P& p) { p.window.ResetAllWindowSizes(); }),
+
+      Later("&Search", "Search by &Place or Feature Name...", "Alt+P"),
+      Later("&Search", "Search by Location or &Map Name...", "Alt+M"),
+      Later("&Search", "Search by Coordinate &Location...", "Alt+L"),
+      Later("&Search", "Search &Waypoint List...", "Alt+W"),
+      Do("&Search", "Jump to {Measurement Spi&ke}", "Alt+K", [](P& p) { p.spike.JumpToMeasurementSpike(); },
+         [](P&, QAction& a) { a.setToolTip("Center {Measurement Spike} on screen."); }),
+
+      Do("&Tools", "&Bombsight Tool", "B", [](P& p) { p.tools.Press(maplib::MouseTool::Bomb); }),
+      Do("&Tools", "&Drag Hand Tool", "D", [](P& p) { p.tools.Press(maplib::MouseTool::Hand); }),
+      Do("&Tools", "&Zoom In Tool", "Z", [](P& p) { p.tools.Press(maplib::MouseTool::Zoom); }),
+      Do("&Tools", "&Pencil Tool", "P", [](P& p) { p.tools.Press(maplib::MouseTool::Draw); }),
+      Do("&Tools", "&Color", "Ctrl+Shift+C", [](P& p) { p.traces.ChoosePenColour(); }),
+      Submenu("&Tools", "&Width", [](P& p, QMenu& m) { p.traces.FillPenWidthMenu(m); }),
+      Separator("&Tools"),
+      Later("&Tools", "Coordinate, S&ystem Options...", "Alt+Y"),
+      Later("&Tools", "&GPS Tool", "Ctrl+Shift+G"),
+      Later("&Tools", "&Mosaika", "Ctrl+Shift+B"),
+      Separator("&Tools"),
+      Submenu("&Tools", "Factory", nullptr,
+              [](P& p, QAction& a) { a.setVisible(p.state.Config.MasterOfUniverse); }),
+      Do("&Tools/Factory", "View MIEditor", "", [](P& p) { p.factory.ViewEditor(); }),
+      Do("&Tools/Factory", "Fix UTM Map Corners", "F11", [](P& p) { p.factory.FixUTMMapCorners(); }),
+      Do("&Tools/Factory", "Move LR Corner (FACTORY)", "Alt+F12", [](P& p) { p.factory.MoveLRCorner(); }),
+      Do("&Tools/Factory", "Reproject NAD83 to NAD27", "F12", [](P& p) { p.factory.ReprojectNAD83ToNAD27(); }),
+      Later("&Tools/Factory", "Special Export"),
+      Later("&Tools/Factory", "Add Color"),
+
+      Do("&Help", "&Help on Cartavo", "", [](P& p) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p.state.Config.HelpFile.string())));
+      }),
+      Do("&Help", "Detailed Map &Information...", "",
+         [](P& p) { ShowDetailedMapInformation(&p.window, p.state.CurrentMapIndex, p.state.CurrentMap, p.table); }),
+      Do("&Help", "System Information &Logger...", "", [](P& p) {
+        p.logger.show();
+        p.logger.raise();
+      }),
+      Later("&Help", "&About Cartavo"),
+
+      // Keys without a menu entry: actions of the window itself.
+      Do("", "Copy Map&name to Clipboard", "Ctrl+Shift+X",
+         [](P& p) { QGuiApplication::clipboard()->setText(ToQt(p.state.CurrentMap.MapName)); }),
+      Do("", "Copy Map Filename to Clipboard", "Ctrl+Shift+Z",
+         [](P& p) { QGuiApplication::clipboard()->setText(ToQt(p.state.CurrentMap.Filename)); }),
+      Do("", "Next Coordinate Style", "F3", [](P& p) { p.panels.NextCoordinateStyle(); }),
+      Do("", "Next Distance Unit", "F4", [](P& p) { p.spike.NextDistanceUnit(); }),
+      Do("", "Reset All Window Sizes", "Ctrl+W", [](P& p) { p.window.ResetAllWindowSizes(); }),
+  };
+  return commands;
+}
+
+}  // namespace viewer

@@ -1,0 +1,78 @@
+#pragma once
+// The map window's readouts: the zoom box, the position readout with one item per
+// coordinate style, the elevation box, and in the status bar the scale panel, the
+// annotation-file label and the status line. The zoom box, the scale bar and the
+// readouts follow 1.2 s after the view repaints, so that a burst of repaints refreshes
+// them once.
+#include <QObject>
+#include <QString>
+
+#include <string>
+
+#include "maplib/vieweroptions.h"
+#include "maplib/mapsets.h"
+#include "maplib/tilestore.h"
+
+class QComboBox;
+class QLabel;
+class QMainWindow;
+class QTimer;
+class QToolBar;
+
+namespace viewer {
+
+class MapView;
+class ScalePanel;
+struct MapCursor;
+
+class StatusPanels : public QObject {
+  Q_OBJECT
+ public:
+  StatusPanels(QMainWindow& window, const MapView& view, maplib::Session& state, maplib::ViewerOptions& options,
+               MapCursor& cursor);
+
+  // The widgets, each where the window places it.
+  void AddZoomBox(QToolBar& bar);
+  void AddPositionReadout(QToolBar& row);
+  void AddElevationBox(QToolBar& row);
+  void AddToStatusBar();  // the scale panel, the annotation-file label, the status line
+
+  // The readout and the elevation follow the mouse to view position `p`.
+  void FollowMouse(const QPoint& p);
+  void ShowElevation();
+  void DrawScale();
+  void NextCoordinateStyle();  // F3
+  void CopyCursorPosition();   // "&Copy Cursor Position to Clipboard"
+  void ShowStatus(const std::string& text);
+  void ShowAnnotationFile(const QString& name, const QString& hint);
+
+ signals:
+  // A zoom chosen from the zoom box's list or typed into it.
+  void zoomChosen(const QString& text);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  // The readout text for the position under the cursor (current coordinate style).
+  QString ReadoutText() const;
+  // The position under the cursor in display style `style` (0..7).
+  QString StyleText(int style) const;
+  void ZoomChangeTimer();
+
+  QMainWindow& window_;
+  const MapView& view_;
+  maplib::Session& state_;
+  maplib::ViewerOptions& options_;
+  MapCursor& cursor_;
+  maplib::IDZTileStore tiles_;  // the elevation grid
+  QComboBox* zoomCombo_ = nullptr;
+  QComboBox* positionReadout_ = nullptr;  // one item per coordinate style
+  QLabel* elevationBox_ = nullptr;        // shown with DisplayNED
+  ScalePanel* scalePanel_ = nullptr;
+  QLabel* filePanel_ = nullptr;
+  QLabel* statusPanel_ = nullptr;
+  QTimer* zoomChange_ = nullptr;  // refreshes zoom box, scale bar and readouts after repaints
+};
+
+}  // namespace viewer
