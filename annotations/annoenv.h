@@ -20,7 +20,7 @@ namespace annotations {
 
 struct AnnotationEnvironment {
   maplib::UserInterface* UI = nullptr;  // log, status and dialogs; silent when null
-  geodesy::ParserState* Parser = nullptr;  // GlobalParser() when null
+  geodesy::ParserState* Parser = nullptr;  // the environment's own when null
   bool LoggingOn = true;  // messages "logged while logging is on"
   // Told every problem of the files read or drawn. When null, each problem is shown
   // through UI as its code says: in the log, in the log while logging is on, or on the
@@ -44,7 +44,7 @@ struct AnnotationEnvironment {
   // Told the name of each annotation file loaded or written (for the other programs).
   std::function<void(const std::filesystem::path&)> PublishAnnotationFile;
 
-  geodesy::ParserState& ParserRef() const { return Parser ? *Parser : geodesy::GlobalParser(); }
+  geodesy::ParserState& ParserRef() const { return Parser ? *Parser : ownParser_; }
   void Log(const std::string& line) const {
     if (UI) UI->Log(line);
   }
@@ -65,6 +65,10 @@ struct AnnotationEnvironment {
   }
   std::string TimeText(std::time_t t) const;
   std::time_t CurrentTime() const { return Now ? Now() : std::time(nullptr); }
+ private:
+  // Used when Parser is not set: a tool or test that reads one file needs no parser state
+  // of its own.
+  mutable geodesy::ParserState ownParser_;
 };
 
 }  // namespace annotations

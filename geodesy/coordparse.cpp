@@ -14,11 +14,6 @@ bool MapExtent::Contains(long double lon, long double lat) const {
   return x >= NormaliseLongitude(West) && x <= NormaliseLongitude(East) && lat >= South && lat <= North;
 }
 
-ParserState& GlobalParser() {
-  static ParserState state;
-  return state;
-}
-
 long double DMSToDegrees(long double d, long double m, long double s) {
   const long double sign = d >= 0 ? 1 : -1;  // -0 >= 0 holds: the sign of zero degrees is lost
   return sign * (std::fabs(d) + m / 60 + s / 3600);

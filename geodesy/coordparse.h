@@ -21,13 +21,13 @@ struct MapExtent {
   bool Contains(const LatLon& ll) const { return Contains(ll.X, ll.Y); }
 };
 
-// What the parser keeps between calls (one per process in the viewer).
+// What the parser keeps between calls. Each program holds its own (the viewer in its
+// session) and passes it.
 struct ParserState {
   UtmCoord LastUTM{0, 0, -1, kNAD27};  // the last position parsed or set; zone -1: none
   long double ReferenceRotation = 0;   // degrees; relative input turns by it
   MapExtent Extent;                    // decides which of two numbers is the latitude
 };
-ParserState& GlobalParser();
 
 // The lexical result: geographic X/Y, or (isUTM) easting/northing with a zone.
 struct ParsedCoordinate {
@@ -43,13 +43,13 @@ long double DMSToDegrees(long double d, long double m, long double s);
 // The lexical parse alone. `comment` receives everything after the first ";";
 // `cleaned` the relative text with its unit suffixes joined (empty otherwise).
 bool ParseCoordinateText(std::string_view text, ParsedCoordinate& out, std::string& comment,
-                         std::string& cleaned, const ParserState& state = GlobalParser());
+                         std::string& cleaned, const ParserState& state);
 
 // The entry path: a NAD27 geographic position, exchanging latitude and longitude (or
 // easting and northing) when only the exchanged reading lies on the loaded maps, and
 // updating LastUTM. On failure `ll` is zeroed.
 bool ParseCoordinate(std::string_view text, LatLon& ll, std::string& comment, std::string& cleaned,
-                     ParserState& state = GlobalParser());
+                     ParserState& state);
 
 // Packed degrees-minutes-seconds with hemisphere letters, as in place-name data:
 // "404600N1115700W".

@@ -111,13 +111,16 @@ struct Session {
   int CurrentZoom = 100;            // percent
   geodesy::LatLon MeasurementSpike{};
   bool MapDrawn = false;
+  geodesy::ParserState Parser;      // the coordinate parser's memory: last position, loaded maps' extent
 };
 
 class MapSetLoader {
  public:
   MapSetLoader(Session& state, IniFile& ini, MapTable& table, MapSetTable& states,
                UserInterface& ui)
-      : state_(state), ini_(ini), table_(table), states_(states), ui_(ui) {}
+      : state_(state), ini_(ini), table_(table), states_(states), ui_(ui) {
+    Parser = &state.Parser;
+  }
 
   // Hooks for the parts that come later or live in windows; any may be empty.
   // Receives the display name for the captions ("Cartavo: " + name) and splash title.
@@ -131,7 +134,7 @@ class MapSetLoader {
   std::function<bool()> SaveAnnotationsIfModified;
 
   // The coordinate parser whose latitude/longitude heuristic follows the loaded maps.
-  geodesy::ParserState* Parser = &geodesy::GlobalParser();
+  geodesy::ParserState* Parser = nullptr;  // the session's unless set otherwise
 
   // Opens the map set `code`: true when it is usable. Messages and statuses go through
   // the user interface; exceptions of the hooks pass through to the caller.

@@ -51,7 +51,7 @@ TEST(ParseCoordinateText, OwnPrettyOutputReadsBack) {
   // "N 40° 46' 0.000", W 111° 57' 0.000"" as the readout writes it.
   ParsedCoordinate p;
   std::string comment, cleaned;
-  ASSERT_TRUE(ParseCoordinateText("N 40\xB0 46' 0.000\", W 111\xB0 57' 0.000\"", p, comment, cleaned));
+  ASSERT_TRUE(ParseCoordinateText("N 40\xB0 46' 0.000\", W 111\xB0 57' 0.000\"", p, comment, cleaned, ParserState{}));
   EXPECT_NEAR(static_cast<double>(p.Y), 40 + 46 / 60.0, kTol);
   EXPECT_NEAR(static_cast<double>(p.X), -(111 + 57 / 60.0), kTol);
 }
@@ -79,7 +79,7 @@ TEST(ParseCoordinateText, UnletteredCountsAndFailures) {
   for (const auto& c : cases) {
     ParsedCoordinate p;
     std::string comment, cleaned;
-    ASSERT_EQ(ParseCoordinateText(c.text, p, comment, cleaned), c.ok) << c.text;
+    ASSERT_EQ(ParseCoordinateText(c.text, p, comment, cleaned, ParserState{}), c.ok) << c.text;
     if (!c.ok) continue;
     EXPECT_NEAR(static_cast<double>(p.X), c.x, kTol) << c.text;
     EXPECT_NEAR(static_cast<double>(p.Y), c.y, kTol) << c.text;
@@ -103,7 +103,7 @@ TEST(ParseCoordinateText, UtmAndZones) {
   for (const auto& c : cases) {
     ParsedCoordinate p;
     std::string comment, cleaned;
-    ASSERT_EQ(ParseCoordinateText(c.text, p, comment, cleaned), c.ok) << c.text;
+    ASSERT_EQ(ParseCoordinateText(c.text, p, comment, cleaned, ParserState{}), c.ok) << c.text;
     if (!c.ok) continue;
     EXPECT_TRUE(p.isUTM) << c.text;
     EXPECT_EQ(p.Zone, c.zone) << c.text;
@@ -115,7 +115,7 @@ TEST(ParseCoordinateText, UtmAndZones) {
 TEST(ParseCoordinateText, CommentAfterSemicolon) {
   ParsedCoordinate p;
   std::string comment, cleaned;
-  ASSERT_TRUE(ParseCoordinateText("40.5 -111.9 ; Trailhead; parking", p, comment, cleaned));
+  ASSERT_TRUE(ParseCoordinateText("40.5 -111.9 ; Trailhead; parking", p, comment, cleaned, ParserState{}));
   EXPECT_EQ(comment, " Trailhead; parking");
   EXPECT_TRUE(cleaned.empty());
 }

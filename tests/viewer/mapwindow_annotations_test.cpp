@@ -51,7 +51,7 @@ QLabel* FileLabel(viewer::MapWindow& w, const std::string& starting) {
 
 int UsedGeneral(viewer::MapWindow& w) { return w.Annotations().UsedGeneralCount(); }
 
-TEST(TuTopoAnnotations, OpenShowsTitleLabelAndGoesToTheStartPosition) {
+TEST(MapWindowAnnotations, OpenShowsTitleLabelAndGoesToTheStartPosition) {
   AnnotationFixture f;
   auto w = f.Window();
   w->SetUnattended(true);
@@ -78,7 +78,7 @@ TEST(TuTopoAnnotations, OpenShowsTitleLabelAndGoesToTheStartPosition) {
   EXPECT_NE(ReadAll(file).find("; new "), std::string::npos);
 }
 
-TEST(TuTopoAnnotations, NewFilesAreNumberedAndExist) {
+TEST(MapWindowAnnotations, NewFilesAreNumberedAndExist) {
   AnnotationFixture f;
   auto w = f.Window();
   w->SetUnattended(true);
@@ -90,7 +90,7 @@ TEST(TuTopoAnnotations, NewFilesAreNumberedAndExist) {
   EXPECT_TRUE(fs::exists(f.state.Config.UserDir / "WP2.hwp"));
 }
 
-TEST(TuTopoAnnotations, AnotherMapSavesFirstThenReadsItsAutomaticFile) {
+TEST(MapWindowAnnotations, AnotherMapSavesFirstThenReadsItsAutomaticFile) {
   AnnotationFixture f;
   f.WriteFile(f.state.Config.AutoHWPDir / "K40111G2.hwp", f.PositionLine(1, "auto east"));
   f.WriteFile(f.state.Config.AutoHWPDir / "k40111g1.HWP", f.PositionLine(0, "auto west"));
@@ -113,7 +113,7 @@ TEST(TuTopoAnnotations, AnotherMapSavesFirstThenReadsItsAutomaticFile) {
   EXPECT_EQ(w->Annotations().Annotations[annotations::kFirstGeneralSlot].Kind, annotations::kKindAuto);
 }
 
-TEST(TuTopoAnnotations, ChangesThatCannotBeSavedStayInMemory) {
+TEST(MapWindowAnnotations, ChangesThatCannotBeSavedStayInMemory) {
   AnnotationFixture f;
   auto w = f.Window();
   w->SetUnattended(true);
@@ -129,7 +129,7 @@ TEST(TuTopoAnnotations, ChangesThatCannotBeSavedStayInMemory) {
   EXPECT_TRUE(w->Annotations().Annotations[slot].InUse);
 }
 
-TEST(TuTopoAnnotations, CornerTicksAndTheirClearing) {
+TEST(MapWindowAnnotations, CornerTicksAndTheirClearing) {
   AnnotationFixture f;
   maplib::ViewerOptions o;
   o.CornerTicks = true;
@@ -157,7 +157,7 @@ TEST(TuTopoAnnotations, CornerTicksAndTheirClearing) {
   EXPECT_EQ(UsedGeneral(*w), 1);
 }
 
-TEST(TuTopoAnnotations, ShowUTMCarriesAnotherZoneIntoTheMapsZone) {
+TEST(MapWindowAnnotations, ShowUTMCarriesAnotherZoneIntoTheMapsZone) {
   AnnotationFixture f;
   auto w = f.Window();
   w->SetUnattended(true);
@@ -173,7 +173,7 @@ TEST(TuTopoAnnotations, ShowUTMCarriesAnotherZoneIntoTheMapsZone) {
   EXPECT_NEAR(c.y, 100, 1.5);
 }
 
-TEST(TuTopoAnnotations, WhatsThisNamesTheDrawnAnnotationUnderTheMouse) {
+TEST(MapWindowAnnotations, WhatsThisNamesTheDrawnAnnotationUnderTheMouse) {
   AnnotationFixture f;
   auto w = f.Window();
   w->SetUnattended(true);
@@ -189,7 +189,7 @@ TEST(TuTopoAnnotations, WhatsThisNamesTheDrawnAnnotationUnderTheMouse) {
   EXPECT_TRUE(w->Annotations().Annotations[annotations::kSlotSpike].InUse);
 }
 
-TEST(TuTopoAnnotations, ClosingAsksAboutUnsavedChanges) {
+TEST(MapWindowAnnotations, ClosingAsksAboutUnsavedChanges) {
   AnnotationFixture f;
   auto w = f.Window();
   w->SetUnattended(true);  // answers No

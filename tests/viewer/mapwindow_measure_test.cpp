@@ -37,7 +37,7 @@ struct MeasureFixture : Fixture {
   }
 };
 
-TEST(TuTopoMeasure, TheSpikeBoxMeasuresFromTheSpikeToTheMouse) {
+TEST(MapWindowMeasure, TheSpikeBoxMeasuresFromTheSpikeToTheMouse) {
   MeasureFixture f;
   // The spike at image pixel (100, 100): 421 000 E, 4 514 000 N.
   geodesy::LatLon spike;
@@ -55,7 +55,7 @@ TEST(TuTopoMeasure, TheSpikeBoxMeasuresFromTheSpikeToTheMouse) {
   EXPECT_TRUE(f.w->Parts().spike.Box()->currentText().startsWith("{(   0.0,    0.0)    0.0 Meters")) << f.w->Parts().spike.Box()->currentText().toStdString();
 }
 
-TEST(TuTopoMeasure, ABombsightDragAddsUpItsLengthUntilZeroed) {
+TEST(MapWindowMeasure, ABombsightDragAddsUpItsLengthUntilZeroed) {
   MeasureFixture f;
   f.w->Parts().spike.Box()->setCurrentIndex(2);
   Drag(f.viewport, QPoint(50, 50), Qt::LeftButton);   // the first event anchors
@@ -68,7 +68,7 @@ TEST(TuTopoMeasure, ABombsightDragAddsUpItsLengthUntilZeroed) {
   EXPECT_TRUE(StatusShows(*f.w, "Distance zeroed, area disabled"));
 }
 
-TEST(TuTopoMeasure, APencilStrokeBecomesAPathAnnotation) {
+TEST(MapWindowMeasure, APencilStrokeBecomesAPathAnnotation) {
   MeasureFixture f;
   for (QToolButton* b : f.w->findChildren<QToolButton*>())
     if (b->text() == "P") b->setChecked(true);

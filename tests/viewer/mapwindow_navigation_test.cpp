@@ -16,7 +16,7 @@ void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   QApplication::sendEvent(w, &press);
 }
 
-TEST(TuTopoNavigation, KeysZoomAndScroll) {
+TEST(MapWindowNavigation, KeysZoomAndScroll) {
   Fixture f;
   auto w = f.Window();
   ASSERT_TRUE(w->ShowMap(0));
@@ -44,7 +44,7 @@ TEST(TuTopoNavigation, KeysZoomAndScroll) {
   EXPECT_EQ(w->View()->ScrollX(), w->View()->Geometry().MaxScrollX());
 }
 
-TEST(TuTopoNavigation, TheWheelZoomsTwoPointsANotchAroundTheCentre) {
+TEST(MapWindowNavigation, TheWheelZoomsTwoPointsANotchAroundTheCentre) {
   Fixture f;
   auto w = f.Window();
   ASSERT_TRUE(w->ShowMap(0));
@@ -64,7 +64,7 @@ TEST(TuTopoNavigation, TheWheelZoomsTwoPointsANotchAroundTheCentre) {
   EXPECT_NEAR(w->MapCenter().y, 150, 2);
 }
 
-TEST(TuTopoNavigation, ADoubleClickOnTheCollarOpensTheNeighbour) {
+TEST(MapWindowNavigation, ADoubleClickOnTheCollarOpensTheNeighbour) {
   // Two maps with 500 m collars; the east one's neatline starts where the west one's ends.
   Fixture f(false);
   f.AddMap("K40111G1", "West Quad", 420000, 500);

@@ -180,7 +180,7 @@ void StartupSequence::ShowFirstMap(bool fromCommandLine) {
   for (const auto& p : fromCommandLine ? start_.Command.Parameters : std::vector<std::string>{}) {
     geodesy::LatLon ll;
     std::string comment, cleaned;
-    if (geodesy::ParseCoordinate(p, ll, comment, cleaned) && table_.FindMapAnyScale(ll, maplib::kMapUnknown) >= 0 &&
+    if (geodesy::ParseCoordinate(p, ll, comment, cleaned, session_.Parser) && table_.FindMapAnyScale(ll, maplib::kMapUnknown) >= 0 &&
         window.ShowLatLon(ll, 100)) {
       window.Log("Using starting coordinate from command line.");
       shown = true;
@@ -207,7 +207,7 @@ void StartupSequence::ShowFirstMap(bool fromCommandLine) {
   if (!shown) {
     geodesy::LatLon ll;
     std::string comment, cleaned;
-    shown = geodesy::ParseCoordinate(mapSets_.MapSetStartText(session_.MapSetCode), ll, comment, cleaned) &&
+    shown = geodesy::ParseCoordinate(mapSets_.MapSetStartText(session_.MapSetCode), ll, comment, cleaned, session_.Parser) &&
             window.ShowLatLon(ll, 100);
   }
   if (!shown && table_.Count() > 0) {
@@ -271,7 +271,7 @@ void StartupSequence::ArrangeSnapshot() {
   if (!shot_.at.empty()) {
     geodesy::LatLon ll;
     std::string comment, cleaned;
-    if (!geodesy::ParseCoordinate(shot_.at, ll, comment, cleaned)) SnapshotFailed("'" + shot_.at + "' is not a position");
+    if (!geodesy::ParseCoordinate(shot_.at, ll, comment, cleaned, session_.Parser)) SnapshotFailed("'" + shot_.at + "' is not a position");
     else if (!window.ShowLatLon(ll, shot_.zoom.value_or(100))) SnapshotFailed("no map at '" + shot_.at + "'");
   } else if (shot_.zoom) {
     const PixelPoint c = window.MapCenter();

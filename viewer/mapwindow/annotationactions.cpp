@@ -21,7 +21,7 @@ void AnnotationActions::GoToStartPosition() {
   if (!set.MSpike.empty()) {
     geodesy::LatLon ll;
     std::string comment, cleaned;
-    if (geodesy::ParseCoordinate(set.MSpike, ll, comment, cleaned)) spike_.SetMeasurementSpike(ll);
+    if (geodesy::ParseCoordinate(set.MSpike, ll, comment, cleaned, annotations_.Environment().ParserRef())) spike_.SetMeasurementSpike(ll);
     else ui_.Log("Startup autospike: unable to read '" + set.MSpike + "'");
   }
 }

@@ -35,7 +35,7 @@ AnnotationDocument::AnnotationDocument(QWidget& window, maplib::Session& state, 
 
 annotations::AnnotationEnvironment& AnnotationDocument::Environment() {
   env_.UI = &ui_;
-  env_.Parser = &geodesy::GlobalParser();
+  env_.Parser = &state_.Parser;
   env_.LoggingOn = logger_.Logging();
   env_.CoorFormat = options_.DefCoorType;
   env_.Display = geodesy::DisplaySettings{options_.NWESLatLon, options_.DirAfterNum, options_.LatFirst};

@@ -66,7 +66,7 @@ bool MapNavigator::LoadMapByName(const std::string& name) {
 bool MapNavigator::GotoPlaceInString(const std::string& text, const std::string& caller) {
   geodesy::LatLon ll;
   std::string comment, cleaned;
-  if (geodesy::ParseCoordinate(text, ll, comment, cleaned) && ShowLatLon(ll, state_.CurrentZoom)) return true;
+  if (geodesy::ParseCoordinate(text, ll, comment, cleaned, state_.Parser) && ShowLatLon(ll, state_.CurrentZoom)) return true;
   ui_.Log(caller + ": unable to go to '" + text + "'");
   return false;
 }

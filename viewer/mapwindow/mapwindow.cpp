@@ -36,7 +36,7 @@ QRect AvailableScreen() {
 MapWindow::MapWindow(maplib::Session& state, maplib::MapTable& table, maplib::IniFile& ini, LogWindow& logger,
                      QWidget* parent)
     : QMainWindow(parent), ini_(ini), logger_(logger), options_(ReadOptions(ini)) {
-  setObjectName("TuTopo");
+  setObjectName("MapWindow");
   findDisk_ = new FindDiskDialog(this);
   extracting_ = new ExtractingWindow(this);
   view_ = new MapView(this);

@@ -6,14 +6,15 @@ namespace {
 
 int Run(const std::vector<std::string>& argv) {
   tool::Args args(argv, {}, {});
+  geodesy::ParserState parser;
   // Relative input ("@ X=100 Y=50") continues from the position of the line before.
   return tool::FilterLines([&](const std::string& line) {
     geodesy::LatLon ll;
     std::string comment, cleaned;
-    if (!geodesy::ParseCoordinate(line, ll, comment, cleaned)) {
+    if (!geodesy::ParseCoordinate(line, ll, comment, cleaned, parser)) {
       const bool relative = line.find_first_not_of(" \t") != std::string::npos &&
                             line[line.find_first_not_of(" \t")] == '@';
-      throw tool::LineError(relative && geodesy::GlobalParser().LastUTM.Zone < 0
+      throw tool::LineError(relative && parser.LastUTM.Zone < 0
                                 ? "relative position before any position"
                                 : "not a coordinate");
     }
