@@ -80,9 +80,9 @@ std::string SingleValue(int format, bool pretty, long double v) {
 
 std::string Half(int format, bool pretty, long double v, const std::string& letter,
                  const DisplaySettings& s) {
-  if (!s.NWESLatLon) return SingleValue(format, pretty, v);
+  if (!s.HemisphereLetters) return SingleValue(format, pretty, v);
   const std::string value = SingleValue(format, pretty, std::fabs(v));
-  return s.DirAfterNum ? value + " " + letter : letter + " " + value;
+  return s.LetterAfterNumber ? value + " " + letter : letter + " " + value;
 }
 
 }  // namespace
@@ -103,9 +103,9 @@ std::string PairText(int format, const LatLon& ll, bool pretty, const DisplaySet
 
 std::string FormatUTM(const UtmCoord& utm, bool pretty, const DisplaySettings& s) {
   auto half = [&](long double v, const char* pos, const char* neg) {
-    const long double shown = s.NWESLatLon ? std::fabs(v) : v;
+    const long double shown = s.HemisphereLetters ? std::fabs(v) : v;
     std::string t = (pretty ? FormatGrouped(10, 2, 2, shown) : common::FixedText(shown, 2)) + "M ";
-    if (s.NWESLatLon) t += v >= 0 ? pos : neg;
+    if (s.HemisphereLetters) t += v >= 0 ? pos : neg;
     return t;
   };
   const std::string sep = pretty ? ", " : " ";

@@ -24,8 +24,8 @@ inline constexpr char kDegreeSign[] = "\xB0";
 // How positions are written; each program keeps its own in its configuration and passes
 // it. A call without settings writes with these defaults.
 struct DisplaySettings {
-  bool NWESLatLon = true;   // hemisphere letters instead of signs
-  bool DirAfterNum = false; // letter after the number
+  bool HemisphereLetters = true;   // hemisphere letters instead of signs
+  bool LetterAfterNumber = false; // letter after the number
   bool LatFirst = true;     // latitude before longitude
 };
 

@@ -31,8 +31,8 @@ std::string GpsHalf(GpsCoorFormat f, bool pretty, long double v, const std::stri
   auto single = [&](long double x) {
     return f == GpsCoorFormat::DegreesMinutes ? GpsDMmText(pretty, x) : GpsDecDegText(pretty, x);
   };
-  if (!s.NWESLatLon) return single(v);
-  return s.DirAfterNum ? single(std::fabs(v)) + " " + letter : letter + " " + single(std::fabs(v));
+  if (!s.HemisphereLetters) return single(v);
+  return s.LetterAfterNumber ? single(std::fabs(v)) + " " + letter : letter + " " + single(std::fabs(v));
 }
 }  // namespace
 

@@ -89,8 +89,8 @@ void ReadDataDirectory(AppConfig& cfg, const std::string& text, UserInterface& u
 void BuildDiskPaths(AppConfig& cfg, UserInterface& ui) {
   cfg.DiskPathList.clear();
   cfg.DiskPaths.clear();
-  for (size_t i = 0; i < cfg.CDROM.size(); ++i) {
-    const std::string& text = cfg.CDROM[i];
+  for (size_t i = 0; i < cfg.DiscPathSettings.size(); ++i) {
+    const std::string& text = cfg.DiscPathSettings[i];
     if (common::Trim(text).empty()) continue;
     std::optional<fs::path> p = ResolveSettingPath(text, cfg.ProgramDir, cfg.Drives);
     if (!p) {
@@ -113,9 +113,9 @@ void ReadNetworkFile(AppConfig& cfg, const IniFile& net, UserInterface& ui, Vari
   if (variant == Variant::Viewer || !dataDirectory.empty()) ReadDataDirectory(cfg, dataDirectory, ui);
   for (const FolderKey& k : kFolderKeys)
     if (k.network == NetworkOverride::Both) ReadFolder(cfg, net, k, ui);
-  for (size_t i = 0; i < cfg.CDROM.size(); ++i)
-    cfg.CDROM[i] = net.ReadString(kSecDirectories, CdromKey(i), cfg.CDROM[i]);
-  cfg.ForceCDSource = net.ReadBool(kForceCDSourceKey.Section, kForceCDSourceKey.Name, cfg.ForceCDSource);
+  for (size_t i = 0; i < cfg.DiscPathSettings.size(); ++i)
+    cfg.DiscPathSettings[i] = net.ReadString(kSecDirectories, CdromKey(i), cfg.DiscPathSettings[i]);
+  cfg.ForceDiscSource = net.ReadBool(kForceCDSourceKey.Section, kForceCDSourceKey.Name, cfg.ForceDiscSource);
   if (variant == Variant::Seamer)
     for (const FolderKey& k : kFolderKeys)
       if (k.network == NetworkOverride::SeamerOnly) ReadFolder(cfg, net, k, ui);
@@ -127,9 +127,9 @@ void ReadConfig(AppConfig& cfg, const IniFile& ini, UserInterface& ui, Variant v
   cfg.StartMapSet = ReadKey(ini, kStartMapSetKey);
   ReadDataDirectory(cfg, ReadKey(ini, kDataDirectoryKey), ui);
   for (const FolderKey& k : kFolderKeys) ReadFolder(cfg, ini, k, ui);
-  for (size_t i = 0; i < cfg.CDROM.size(); ++i) cfg.CDROM[i] = ini.ReadString(kSecDirectories, CdromKey(i), "");
-  cfg.ForceCDSource = ReadKey(ini, kForceCDSourceKey);
-  cfg.NetINIFile = ReadKey(ini, kNetINIFileKey);
+  for (size_t i = 0; i < cfg.DiscPathSettings.size(); ++i) cfg.DiscPathSettings[i] = ini.ReadString(kSecDirectories, CdromKey(i), "");
+  cfg.ForceDiscSource = ReadKey(ini, kForceCDSourceKey);
+  cfg.NetworkConfigFile = ReadKey(ini, kNetINIFileKey);
 
   fs::path annotations = cfg.UserDir / "Cartavo.hwp";
   std::string annText = ReadKey(ini, kAnnotationFileKey);
@@ -137,7 +137,7 @@ void ReadConfig(AppConfig& cfg, const IniFile& ini, UserInterface& ui, Variant v
     if (auto p = ResolveSettingPath(annText, cfg.ProgramDir, cfg.Drives)) annotations = *p;
   cfg.AnnotationFile = annotations;
 
-  cfg.MasterOfUniverse = ReadKey(ini, kMasterOfUniverseKey);
+  cfg.FactoryMode = ReadKey(ini, kFactoryModeKey);
   cfg.CvmCallerId = static_cast<uint32_t>(ReadKey(ini, kCvmCallerIdKey));
   cfg.AnnotateCollars = ReadKey(ini, kAnnotateCollarsKey);
   cfg.AnnAllPositions = ReadKey(ini, kAnnAllPositionsKey);
@@ -145,9 +145,9 @@ void ReadConfig(AppConfig& cfg, const IniFile& ini, UserInterface& ui, Variant v
 
   // Resolved like any other setting.
   std::optional<fs::path> netPath;
-  if (!cfg.NetINIFile.empty()) netPath = ResolveSettingPath(cfg.NetINIFile, cfg.ProgramDir, cfg.Drives);
+  if (!cfg.NetworkConfigFile.empty()) netPath = ResolveSettingPath(cfg.NetworkConfigFile, cfg.ProgramDir, cfg.Drives);
   if (variant == Variant::Viewer) {
-    ui.Status("Check for Network INI: " + cfg.NetINIFile + "...");
+    ui.Status("Check for Network INI: " + cfg.NetworkConfigFile + "...");
     ui.ProcessEvents();
   }
   std::error_code ec;
@@ -216,7 +216,7 @@ std::string ViewerSettingsLogText(const AppConfig& cfg) {
     s += value;
   };
   line("  HelpFile ", PathText(cfg.HelpFile));
-  line("  NetINIFile ", cfg.NetINIFile);
+  line("  NetINIFile ", cfg.NetworkConfigFile);
   line("  CACHEDir ", PathText(cfg.CacheDir));
   line("  IDZCacheDir ", PathText(cfg.IDZCacheDir));
   line("  DBDir ", PathText(cfg.DBDir));
@@ -227,7 +227,7 @@ std::string ViewerSettingsLogText(const AppConfig& cfg) {
   line("  Mosaika ", PathText(cfg.MosaikaDir));
   line("  DataDir ", PathText(cfg.DataDir));
   line("  DiskPaths ", cfg.DiskPaths);
-  line("  FCDS ", cfg.ForceCDSource ? "ON" : "OFF");
+  line("  FCDS ", cfg.ForceDiscSource ? "ON" : "OFF");
   return s;
 }
 

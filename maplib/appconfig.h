@@ -42,15 +42,15 @@ struct AppConfig {
   std::string DataDirSetting;
   std::filesystem::path IDZBasePath;  // empty when not set
 
-  std::array<std::string, 8> CDROM;          // CDROM1..CDROM8 as written
+  std::array<std::string, 8> DiscPathSettings;          // CDROM1..CDROM8 as written
   std::vector<std::filesystem::path> DiskPathList;  // the resolvable, non-empty ones
   std::string DiskPaths;                     // DiskPathList joined with ";"
-  bool ForceCDSource = true;
-  std::string NetINIFile;  // as written
+  bool ForceDiscSource = true;
+  std::string NetworkConfigFile;  // as written
 
   std::string StartMapSet;                // ONCLOSE/State: preselected map set
   std::filesystem::path AnnotationFile;  // WAYPOINTS/Filename
-  bool MasterOfUniverse = kMasterOfUniverseKey.Default, AnnotateCollars = kAnnotateCollarsKey.Default,
+  bool FactoryMode = kFactoryModeKey.Default, AnnotateCollars = kAnnotateCollarsKey.Default,
        AnnAllPositions = kAnnAllPositionsKey.Default;
   // Used by the seamer, which is not built yet; the viewer's is in ViewerOptions.
   int CacheSizeCode = kCacheSizeCodeKey.Default;

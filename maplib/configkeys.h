@@ -39,7 +39,7 @@ inline void WriteKey(IniFile& ini, const IniKey<const char*>& k, const std::stri
 }
 
 // Read at start-up into the application state and kept by the map window's options too.
-inline constexpr IniKey<bool> kMasterOfUniverseKey{kSecOptions, "MasterOfUniverse", false};
+inline constexpr IniKey<bool> kFactoryModeKey{kSecOptions, "MasterOfUniverse", false};
 inline constexpr IniKey<bool> kAnnotateCollarsKey{kSecOptions, "AnnotateCollars", true};
 inline constexpr IniKey<bool> kAnnAllPositionsKey{kSecOptions, "AnnAllPositions", false};
 inline constexpr IniKey<int> kCacheSizeCodeKey{kSecOptions, "CacheSizeCode", 1};

@@ -12,16 +12,16 @@ namespace maplib {
 
 // Defaults are those of the key table in vieweroptions.cpp, set by the constructor.
 struct ViewerOptions {
-  bool MasterOfUniverse, AnnotateCollars, AnnAllPositions;
-  bool CornerTicks, DisplayNED, ElevSmoothing;
-  int ElevUnits;  // 0 feet, 1 metres
-  bool PLS, PLSWarningShown, Grid1K, DispAutoHWP;
-  bool DispWPName, DispWPDesc, DispWPNote, HighQualityDisp;
+  bool FactoryMode, AnnotateCollars, AnnAllPositions;
+  bool CornerTicks, ShowElevationBox, ElevationSmoothing;
+  int ElevationUnit;  // 0 feet, 1 metres
+  bool PLS, PLSWarningShown, KilometreGrid, ShowAutoAnnotations;
+  bool ShowWaypointName, ShowWaypointDescription, ShowWaypointNote, HighQualityDisp;
   int PenColor;  // BBGGRR
   int PenWidth;
-  int DefCoorType;
-  int SpikeDistanceDisplayType;  // index into Feet, Yards, Meters, Miles, Rods, Chains, Links
-  bool NWESLatLon, DirAfterNum, LatFirst;
+  int PositionFormat;
+  int SpikeDistanceUnit;  // index into Feet, Yards, Meters, Miles, Rods, Chains, Links
+  bool HemisphereLetters, LetterAfterNumber, LatFirst;
   int CacheSizeCode;
   int AreaUnit;  // 0: no area tracing
 
@@ -35,7 +35,7 @@ struct ViewerOptions {
   ViewerOptions();
   // Every member, from its key or its default.
   void Read(const IniFile& ini);
-  // Everything but the read-only keys (Maximized, MasterOfUniverse).
+  // Everything but the read-only keys (Maximized, FactoryMode).
   void Write(IniFile& ini) const;
 };
 

@@ -24,7 +24,7 @@ TEST(GpsCoordText, PairsEndWithTheDatumSuffix) {
   EXPECT_EQ(GpsPairText(GpsCoorFormat::DegreesMinutes, MakeLatLon(40.5L, -111.25L, kNAD27), true, s),
             "N 40" + kDeg + " 30.000,00', W 111" + kDeg + " 15.000,00'");
   s.LatFirst = false;
-  s.NWESLatLon = false;
+  s.HemisphereLetters = false;
   EXPECT_EQ(GpsPairText(GpsCoorFormat::DecimalDegrees, MakeLatLon(40.5L, -111.25L, kNAD83), false, s),
             "-111.250000 40.500000 NAD83");
 }

@@ -31,10 +31,10 @@ TEST(AppConfig, MissingConfigurationGivesEveryDefault) {
   EXPECT_TRUE(c.DataDirSetting.empty());
   EXPECT_TRUE(c.IDZBasePath.empty());
   EXPECT_TRUE(c.DiskPaths.empty());
-  EXPECT_TRUE(c.ForceCDSource);
+  EXPECT_TRUE(c.ForceDiscSource);
   EXPECT_TRUE(c.StartMapSet.empty());
   EXPECT_EQ(c.AnnotationFile, fs::path(in.Folder("USER")) / "Cartavo.hwp");
-  EXPECT_FALSE(c.MasterOfUniverse);
+  EXPECT_FALSE(c.FactoryMode);
   EXPECT_TRUE(c.AnnotateCollars);
   EXPECT_FALSE(c.AnnAllPositions);
   EXPECT_EQ(c.CvmCallerId, kDefaultCvmCallerId);
@@ -76,10 +76,10 @@ TEST(AppConfig, KeysAreReadAndPathsResolved) {
   EXPECT_EQ(Text(c.IDZBasePath), "/srv/elev/");
   EXPECT_EQ(c.DiskPaths, "/srv/disc1/;/media/cdrom0/UT/;" + in.Folder("more"));
   EXPECT_EQ(c.DiskPathList.size(), 3u);
-  EXPECT_FALSE(c.ForceCDSource);
+  EXPECT_FALSE(c.ForceDiscSource);
   EXPECT_EQ(c.AnnotationFile, "/home/u/trip.hwp");
   EXPECT_EQ(c.StartMapSet, "UT");
-  EXPECT_TRUE(c.MasterOfUniverse);
+  EXPECT_TRUE(c.FactoryMode);
   EXPECT_FALSE(c.AnnotateCollars);
   EXPECT_TRUE(c.AnnAllPositions);
 }
@@ -146,10 +146,10 @@ TEST(AppConfig, NetworkFileOverridesItsKeys) {
       {"AutoHWPDir", "/l/auto", "/n/auto", true, true, [](auto& c) { return Text(c.AutoHWPDir); }},
       {"UpdateDir", "/l/upd", "/n/upd", true, true, [](auto& c) { return Text(c.UpdateDir); }},
       {"BMPDir", "/l/bmp", "/n/bmp", true, true, [](auto& c) { return Text(c.BMPDir); }},
-      {"CDROM1", "/l/c1", "/n/c1", true, true, [](auto& c) { return c.CDROM[0]; }},
-      {"CDROM8", "/l/c8", "/n/c8", true, true, [](auto& c) { return c.CDROM[7]; }},
+      {"CDROM1", "/l/c1", "/n/c1", true, true, [](auto& c) { return c.DiscPathSettings[0]; }},
+      {"CDROM8", "/l/c8", "/n/c8", true, true, [](auto& c) { return c.DiscPathSettings[7]; }},
       {"ForceCDSource", "1", "0", true, true,
-       [](auto& c) { return std::string(c.ForceCDSource ? "1" : "0"); }},
+       [](auto& c) { return std::string(c.ForceDiscSource ? "1" : "0"); }},
       {"CacheDirectory", "/l/cache", "/n/cache", false, true, [](auto& c) { return Text(c.CacheDir); }},
       {"MosaikaDir", "/l/mos", "/n/mos", false, true, [](auto& c) { return Text(c.MosaikaDir); }},
       {"IDZBasePath", "/l/idz", "/n/idz", false, false, [](auto& c) { return Text(c.IDZBasePath); }},
@@ -180,7 +180,7 @@ TEST(AppConfig, NetworkFileWithoutAKeyKeepsTheLocalValue) {
     EXPECT_EQ(Text(c.DBDir), "/n/db/");
     EXPECT_EQ(Text(c.UserDir), "/l/user/");
     EXPECT_EQ(c.DiskPaths, "/l/c2/");
-    EXPECT_FALSE(c.ForceCDSource);
+    EXPECT_FALSE(c.ForceDiscSource);
     // The viewer takes DataDirectory as the network file has it: absent means empty (the
     // data-disc scan then fills it); the seamer keeps the value in force.
     EXPECT_EQ(Text(c.DataDir), seamer ? "/l/data/" : "") << (seamer ? "seamer" : "viewer");

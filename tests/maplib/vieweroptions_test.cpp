@@ -13,13 +13,13 @@ TEST(ViewerOptions, DefaultsFromAnEmptyFile) {
   ViewerOptions d;
   EXPECT_EQ(o.PenWidth, 2);
   EXPECT_EQ(o.PenColor, 16711680);
-  EXPECT_EQ(o.DefCoorType, 1);
-  EXPECT_EQ(o.SpikeDistanceDisplayType, 3);
+  EXPECT_EQ(o.PositionFormat, 1);
+  EXPECT_EQ(o.SpikeDistanceUnit, 3);
   EXPECT_EQ(o.CacheSizeCode, 1);
-  EXPECT_TRUE(o.ElevSmoothing && o.DispAutoHWP && o.DispWPDesc && o.HighQualityDisp);
-  EXPECT_TRUE(o.NWESLatLon && o.LatFirst && o.AnnotateCollars);
-  EXPECT_FALSE(o.DirAfterNum || o.DispWPName || o.DispWPNote || o.Grid1K || o.PLS ||
-               o.CornerTicks || o.DisplayNED || o.MasterOfUniverse || o.AnnAllPositions);
+  EXPECT_TRUE(o.ElevationSmoothing && o.ShowAutoAnnotations && o.ShowWaypointDescription && o.HighQualityDisp);
+  EXPECT_TRUE(o.HemisphereLetters && o.LatFirst && o.AnnotateCollars);
+  EXPECT_FALSE(o.LetterAfterNumber || o.ShowWaypointName || o.ShowWaypointNote || o.KilometreGrid || o.PLS ||
+               o.CornerTicks || o.ShowElevationBox || o.FactoryMode || o.AnnAllPositions);
   EXPECT_EQ(o.Top, 5);
   EXPECT_EQ(o.Left, 5);
   EXPECT_EQ(o.Width, 0);
@@ -49,9 +49,9 @@ TEST(ViewerOptions, DefaultsWrittenToANewFileInTheirOrder) {
 TEST(ViewerOptions, WriteThenReadGivesTheSameAndButtonsReadInOrder) {
   ViewerOptions o;
   o.PenColor = 255;
-  o.Grid1K = true;
-  o.DispWPDesc = false;
-  o.ElevUnits = 1;
+  o.KilometreGrid = true;
+  o.ShowWaypointDescription = false;
+  o.ElevationUnit = 1;
   o.Top = -20;
   o.Width = 1200;
   o.Scale = ScaleButton::b100K;
@@ -70,9 +70,9 @@ TEST(ViewerOptions, WriteThenReadGivesTheSameAndButtonsReadInOrder) {
   ViewerOptions r;
   r.Read(ini);
   EXPECT_EQ(r.PenColor, 255);
-  EXPECT_TRUE(r.Grid1K);
-  EXPECT_FALSE(r.DispWPDesc);
-  EXPECT_EQ(r.ElevUnits, 1);
+  EXPECT_TRUE(r.KilometreGrid);
+  EXPECT_FALSE(r.ShowWaypointDescription);
+  EXPECT_EQ(r.ElevationUnit, 1);
   EXPECT_EQ(r.Top, -20);
   EXPECT_EQ(r.Width, 1200);
   EXPECT_EQ(r.Scale, ScaleButton::b100K);

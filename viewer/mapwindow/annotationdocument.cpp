@@ -37,9 +37,9 @@ annotations::AnnotationEnvironment& AnnotationDocument::Environment() {
   env_.UI = &ui_;
   env_.Parser = &state_.Parser;
   env_.LoggingOn = logger_.Logging();
-  env_.CoorFormat = options_.DefCoorType;
-  env_.Display = geodesy::DisplaySettings{options_.NWESLatLon, options_.DirAfterNum, options_.LatFirst};
-  env_.DistUnits = SpikeUnit(options_.SpikeDistanceDisplayType);
+  env_.CoorFormat = options_.PositionFormat;
+  env_.Display = geodesy::DisplaySettings{options_.HemisphereLetters, options_.LetterAfterNumber, options_.LatFirst};
+  env_.DistUnits = SpikeUnit(options_.SpikeDistanceUnit);
   env_.AreaUnit = options_.AreaUnit;
   env_.AnnAllPositions = options_.AnnAllPositions;
   if (!env_.DateTimeText)
@@ -84,7 +84,7 @@ bool AnnotationDocument::OpenAnnotations(const std::filesystem::path& file, bool
   emit filesReread();
   emit setReplaced(false);
   const bool ok = files_.OpenAnnotations(file, state_.Config.AutoHWPDir, state_.CurrentMap.Filename,
-                                         options_.DispAutoHWP);
+                                         options_.ShowAutoAnnotations);
   if (ok && startupPositioning) emit startPositionWanted();
   UpdateAnnotationFileLabel();
   UpdateCaption();
@@ -171,7 +171,7 @@ void AnnotationDocument::AnnotationsAfterMapChange(bool saved, const std::string
   if (saved) {
     // The set is on disk: read it again with the automatic file of the new map.
     emit filesReread();
-    reader_.LoadAnnotations(state_.Config.AnnotationFile, state_.Config.AutoHWPDir, autoKey, options_.DispAutoHWP,
+    reader_.LoadAnnotations(state_.Config.AnnotationFile, state_.Config.AutoHWPDir, autoKey, options_.ShowAutoAnnotations,
                             annotations::kKindUser);
   } else {
     // Changes that could not be saved stay in memory rather than be replaced by the

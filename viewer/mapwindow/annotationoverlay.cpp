@@ -38,10 +38,10 @@ annotations::RenderParams AnnotationOverlay::ScreenRenderParams() const {
   r.frameLines = options_.CornerTicks;
   r.mode = annotations::RenderMode::Screen;
   r.collarTicks = false;
-  r.grid = options_.Grid1K;
-  r.names = options_.DispWPName;
-  r.descriptions = options_.DispWPDesc;
-  r.notes = options_.DispWPNote;
+  r.grid = options_.KilometreGrid;
+  r.names = options_.ShowWaypointName;
+  r.descriptions = options_.ShowWaypointDescription;
+  r.notes = options_.ShowWaypointNote;
   r.dpi = 96;
   r.width = view_.viewport()->width();
   r.height = view_.viewport()->height();

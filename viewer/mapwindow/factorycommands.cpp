@@ -29,7 +29,7 @@ std::filesystem::path FactoryCommands::MapSetFile() const {
 }
 
 void FactoryCommands::Run(Command which) {
-  if (!state_.Config.MasterOfUniverse || state_.CurrentMapIndex < 0) return;
+  if (!state_.Config.FactoryMode || state_.CurrentMapIndex < 0) return;
   const std::filesystem::path logFolder = MapChangeLogFolder(QCoreApplication::applicationDirPath().toStdString());
   if (which == Command::Editor) {
     MapInfoEditor editor(state_, table_, logFolder, &ini_, &window_);

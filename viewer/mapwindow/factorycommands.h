@@ -1,5 +1,5 @@
 #pragma once
-// The factory commands of the Tools menu, for MasterOfUniverse only: the map-information
+// The factory commands of the Tools menu, for FactoryMode only: the map-information
 // editor on the map set's file, and the corrections of the georeferencing of the map on
 // screen (written to the map set's file and to the cache's companion, then the map is
 // shown again with the new georeferencing).

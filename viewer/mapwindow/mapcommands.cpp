@@ -78,27 +78,27 @@ const std::vector<MenuCommand>& MapCommands() {
       Separator("&View"),
       Do("&View", "Change &Map Scales", "F9", [](P& p) { p.navigator.NextMapTypeClick(); },
          [](P& p, QAction& a) { p.scales.SetMenuAction(&a); }),
-      Check("&View", "Display UTM 1K/10K &Grid", "Alt+G", [](const P& p) { return p.options.Grid1K; },
+      Check("&View", "Display UTM 1K/10K &Grid", "Alt+G", [](const P& p) { return p.options.KilometreGrid; },
             [](P& p, bool on) {
-              p.options.Grid1K = on;
+              p.options.KilometreGrid = on;
               Redraw(p);
             }),
       Check("&View", "High &Quality Display", "Alt+Q", [](const P& p) { return p.options.HighQualityDisp; },
             [](P& p, bool on) { p.view.SetSmoothing(on); }),
-      Check("&View", "Smooth Elevation Grid", "", [](const P& p) { return p.options.ElevSmoothing; },
+      Check("&View", "Smooth Elevation Grid", "", [](const P& p) { return p.options.ElevationSmoothing; },
             [](P& p, bool on) {
-              p.options.ElevSmoothing = on;
+              p.options.ElevationSmoothing = on;
               p.panels.ShowElevation();
             },
-            [](P& p, QAction& a) { a.setVisible(p.options.DisplayNED); }),
+            [](P& p, QAction& a) { a.setVisible(p.options.ShowElevationBox); }),
       Later("&View", "Display Township Range Section", "Alt+T", Hide),
       Do("&View", "&Refresh Display", "Alt+R", Redraw),
       Separator("&View"),
       Check("&View", "Display Map &Annotations", "Ctrl+Alt+A", [](const P& p) { return p.overlay.Shown(); },
             [](P& p, bool on) { p.overlay.SetShown(on); }, [](P& p, QAction& a) { p.overlay.SetMenuAction(&a); }),
-      Check("&View", "Display A&uto Annotations", "Ctrl+Alt+U", [](const P& p) { return p.options.DispAutoHWP; },
+      Check("&View", "Display A&uto Annotations", "Ctrl+Alt+U", [](const P& p) { return p.options.ShowAutoAnnotations; },
             [](P& p, bool on) {
-              p.options.DispAutoHWP = on;
+              p.options.ShowAutoAnnotations = on;
               p.annotations.AutomaticAnnotationsChanged();
             },
             [](P& p, QAction& a) {
@@ -107,21 +107,21 @@ const std::vector<MenuCommand>& MapCommands() {
               QSignalBlocker block(&a);
               a.setChecked(false);
               a.setVisible(false);
-              p.options.DispAutoHWP = false;
+              p.options.ShowAutoAnnotations = false;
             }),
-      Check("&View", "Waypoint &Name", "Alt+N", [](const P& p) { return p.options.DispWPName; },
+      Check("&View", "Waypoint &Name", "Alt+N", [](const P& p) { return p.options.ShowWaypointName; },
             [](P& p, bool on) {
-              p.options.DispWPName = on;
+              p.options.ShowWaypointName = on;
               Redraw(p);
             }),
-      Check("&View", "Waypoint &Description", "Alt+D", [](const P& p) { return p.options.DispWPDesc; },
+      Check("&View", "Waypoint &Description", "Alt+D", [](const P& p) { return p.options.ShowWaypointDescription; },
             [](P& p, bool on) {
-              p.options.DispWPDesc = on;
+              p.options.ShowWaypointDescription = on;
               Redraw(p);
             }),
-      Check("&View", "Waypoint No&tes", "Alt+T", [](const P& p) { return p.options.DispWPNote; },
+      Check("&View", "Waypoint No&tes", "Alt+T", [](const P& p) { return p.options.ShowWaypointNote; },
             [](P& p, bool on) {
-              p.options.DispWPNote = on;
+              p.options.ShowWaypointNote = on;
               Redraw(p);
             }),
       Do("&View", "&Clear System Annotations", "Alt+C", [](P& p) { p.annotations.ClearSystemAnnotations(); }),
@@ -147,7 +147,7 @@ const std::vector<MenuCommand>& MapCommands() {
       Later("&Tools", "&Mosaika", "Ctrl+Shift+B"),
       Separator("&Tools"),
       Submenu("&Tools", "Factory", nullptr,
-              [](P& p, QAction& a) { a.setVisible(p.state.Config.MasterOfUniverse); }),
+              [](P& p, QAction& a) { a.setVisible(p.state.Config.FactoryMode); }),
       Do("&Tools/Factory", "View MIEditor", "", [](P& p) { p.factory.ViewEditor(); }),
       Do("&Tools/Factory", "Fix UTM Map Corners", "F11", [](P& p) { p.factory.FixUTMMapCorners(); }),
       Do("&Tools/Factory", "Move LR Corner (FACTORY)", "Alt+F12", [](P& p) { p.factory.MoveLRCorner(); }),

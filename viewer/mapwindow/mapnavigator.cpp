@@ -134,7 +134,7 @@ void MapNavigator::NextMapTypeClick() {
 }
 
 int MapNavigator::AskForScale(const geodesy::LatLon& ll) {
-  const std::string position = geodesy::FormatCoordinate(options_.DefCoorType, ll, true);
+  const std::string position = geodesy::FormatCoordinate(options_.PositionFormat, ll, true);
   const std::vector<ScaleChoice> choices = ScaleChoices(table_, ll);
   if (choices.empty()) {
     ui_.Message(maplib::MessageKind::Information, NoMapAtCursorText(position));

@@ -28,11 +28,11 @@ void MeasurementSpike::AddTo(QToolBar& row) {
   box_->setObjectName("SpikeDistance");
   box_->setToolTip("Distance and bearing from the {Measurement Spike}; F4 changes the unit");
   for (const char* unit : {"Feet", "Yards", "Meters", "Miles", "Rods", "Chains", "Links"}) box_->addItem(unit);
-  box_->setCurrentIndex(std::clamp(options_.SpikeDistanceDisplayType, 0, kSpikeUnitCount - 1));
+  box_->setCurrentIndex(std::clamp(options_.SpikeDistanceUnit, 0, kSpikeUnitCount - 1));
   box_->setMinimumWidth(300);
   connect(box_, &QComboBox::currentIndexChanged, this, [this](int i) {
     if (i < 0) return;
-    options_.SpikeDistanceDisplayType = i;
+    options_.SpikeDistanceUnit = i;
     panels_.DrawScale();
   });
   row.addWidget(box_);
@@ -68,10 +68,10 @@ void MeasurementSpike::SetSpikeAtCursor() {
 void MeasurementSpike::JumpToMeasurementSpike() { navigator_.ShowLatLon(state_.MeasurementSpike, view_.Scale()); }
 
 void MeasurementSpike::NextDistanceUnit() {
-  options_.SpikeDistanceDisplayType = (options_.SpikeDistanceDisplayType + 1) % kSpikeUnitCount;
+  options_.SpikeDistanceUnit = (options_.SpikeDistanceUnit + 1) % kSpikeUnitCount;
   if (box_) {
     QSignalBlocker block(box_);
-    box_->setCurrentIndex(options_.SpikeDistanceDisplayType);
+    box_->setCurrentIndex(options_.SpikeDistanceUnit);
   }
   panels_.DrawScale();
 }

@@ -67,10 +67,10 @@ void StatusPanels::AddPositionReadout(QToolBar& row) {
   positionReadout_ = positions;
   positionReadout_->setObjectName("CurCoordinates");
   for (int i = 0; i < geodesy::kCoordinateFormatCount; ++i) positionReadout_->addItem(ToQt(geodesy::CoorFormatName(i)));
-  positionReadout_->setCurrentIndex(std::clamp(options_.DefCoorType, 0, 7));
+  positionReadout_->setCurrentIndex(std::clamp(options_.PositionFormat, 0, 7));
   positionReadout_->setMinimumWidth(330);
   connect(positionReadout_, &QComboBox::currentIndexChanged, this, [this](int i) {
-    options_.DefCoorType = i;
+    options_.PositionFormat = i;
     positionReadout_->setItemText(i, ReadoutText());
   });
   row.addWidget(positionReadout_);
@@ -81,7 +81,7 @@ void StatusPanels::AddElevationBox(QToolBar& row) {
   elevationBox_->setObjectName("cbElev");
   elevationBox_->setMinimumWidth(110);
   elevationBox_->setFrameShape(QFrame::StyledPanel);
-  row.addWidget(elevationBox_)->setVisible(options_.DisplayNED);
+  row.addWidget(elevationBox_)->setVisible(options_.ShowElevationBox);
 }
 
 void StatusPanels::AddToStatusBar() {
@@ -96,7 +96,7 @@ void StatusPanels::AddToStatusBar() {
   window_.statusBar()->addWidget(statusPanel_, 1);
 }
 
-QString StatusPanels::ReadoutText() const { return StyleText(std::clamp(options_.DefCoorType, 0, 7)); }
+QString StatusPanels::ReadoutText() const { return StyleText(std::clamp(options_.PositionFormat, 0, 7)); }
 
 QString StatusPanels::StyleText(int style) const {
   if (!cursor_.onMap) return geodesy::CoorFormatName(style).c_str();
@@ -113,11 +113,11 @@ void StatusPanels::FollowMouse(const QPoint& p) {
 }
 
 void StatusPanels::ShowElevation() {
-  if (!options_.DisplayNED || !cursor_.onMap) return;
+  if (!options_.ShowElevationBox || !cursor_.onMap) return;
   geodesy::LatLon ll = cursor_.latLon;
   ll.Datum = geodesy::kNAD27;
-  const maplib::ElevationResult e = maplib::ElevationAt(tiles_, ll, options_.ElevSmoothing);
-  elevationBox_->setText(ToQt(ElevationText(e.found, e.elevation.Value, options_.ElevUnits)));
+  const maplib::ElevationResult e = maplib::ElevationAt(tiles_, ll, options_.ElevationSmoothing);
+  elevationBox_->setText(ToQt(ElevationText(e.found, e.elevation.Value, options_.ElevationUnit)));
 }
 
 void StatusPanels::DrawScale() {
@@ -125,7 +125,7 @@ void StatusPanels::DrawScale() {
     scalePanel_->Set({});
     return;
   }
-  scalePanel_->Set(ComputeScaleBar(state_.CurrentMap.UTMScaleX, view_.Scale(), options_.SpikeDistanceDisplayType,
+  scalePanel_->Set(ComputeScaleBar(state_.CurrentMap.UTMScaleX, view_.Scale(), options_.SpikeDistanceUnit,
                                    scalePanel_->width()));
 }
 
@@ -135,7 +135,7 @@ void StatusPanels::NextCoordinateStyle() {
 
 void StatusPanels::CopyCursorPosition() {
   if (!cursor_.onMap) return;
-  QGuiApplication::clipboard()->setText(ToQt(CopiedPosition(options_.DefCoorType, cursor_.latLon)));
+  QGuiApplication::clipboard()->setText(ToQt(CopiedPosition(options_.PositionFormat, cursor_.latLon)));
 }
 
 void StatusPanels::ShowStatus(const std::string& text) { statusPanel_->setText(ToQt(text)); }

@@ -68,7 +68,7 @@ class StatusPanels : public QObject {
   maplib::IDZTileStore tiles_;  // the elevation grid
   QComboBox* zoomCombo_ = nullptr;
   QComboBox* positionReadout_ = nullptr;  // one item per coordinate style
-  QLabel* elevationBox_ = nullptr;        // shown with DisplayNED
+  QLabel* elevationBox_ = nullptr;        // shown with ShowElevationBox
   ScalePanel* scalePanel_ = nullptr;
   QLabel* filePanel_ = nullptr;
   QLabel* statusPanel_ = nullptr;
