@@ -8,7 +8,7 @@
 // each byte upwards. Each item starts with one bit: 0 a literal, 1 a copy. A copy is a
 // coded length (2..518, 519 ends the stream) and a distance: the upper six bits coded,
 // the lower bits plain (2 bits for length 2, else 4..6 bits by dictionary size). The
-// three Huffman codes are fixed by the format; see pkimplode.cpp.
+// three Huffman codes are fixed by the format; see dclcodes.cpp.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
