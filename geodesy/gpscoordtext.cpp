@@ -9,11 +9,6 @@
 
 namespace geodesy {
 
-DisplaySettings& GpsDisplay() {
-  static DisplaySettings settings;
-  return settings;
-}
-
 std::string GpsDecDegText(bool pretty, long double x) {
   if (pretty) return FormatGrouped(0, 6, 0, x) + kDegreeSign;
   return common::FixedText(x, 6);
@@ -26,25 +21,25 @@ std::string GpsDMmText(bool pretty, long double x) {
 }
 
 namespace {
-std::string GpsHalf(GpsCoorFormat f, bool pretty, long double v, const std::string& letter,
+std::string GpsHalf(GpsCoordinateFormat f, bool pretty, long double v, const std::string& letter,
                     const DisplaySettings& s) {
   auto single = [&](long double x) {
-    return f == GpsCoorFormat::DegreesMinutes ? GpsDMmText(pretty, x) : GpsDecDegText(pretty, x);
+    return f == GpsCoordinateFormat::DegreesMinutes ? GpsDMmText(pretty, x) : GpsDecDegText(pretty, x);
   };
   if (!s.HemisphereLetters) return single(v);
   return s.LetterAfterNumber ? single(std::fabs(v)) + " " + letter : letter + " " + single(std::fabs(v));
 }
 }  // namespace
 
-std::string GpsLatText(GpsCoorFormat f, bool pretty, long double y, const DisplaySettings& s) {
+std::string GpsLatText(GpsCoordinateFormat f, bool pretty, long double y, const DisplaySettings& s) {
   return GpsHalf(f, pretty, y, LatLetter(y), s);
 }
 
-std::string GpsLonText(GpsCoorFormat f, bool pretty, long double x, const DisplaySettings& s) {
+std::string GpsLonText(GpsCoordinateFormat f, bool pretty, long double x, const DisplaySettings& s) {
   return GpsHalf(f, pretty, x, LonLetter(x), s);
 }
 
-std::string GpsPairText(GpsCoorFormat f, const LatLon& ll, bool pretty, const DisplaySettings& s) {
+std::string GpsPairText(GpsCoordinateFormat f, const LatLon& ll, bool pretty, const DisplaySettings& s) {
   const std::string lat = GpsLatText(f, pretty, ll.Y, s), lon = GpsLonText(f, pretty, ll.X, s);
   const std::string sep = pretty ? ", " : " ";
   return (s.LatFirst ? lat + sep + lon : lon + sep + lat) + DatumSuffix(ll.Datum);

@@ -8,9 +8,7 @@
 
 namespace geodesy {
 
-enum class GpsCoorFormat : uint8_t { DecimalDegrees = 0, DegreesMinutes = 1 };
-
-DisplaySettings& GpsDisplay();
+enum class GpsCoordinateFormat : uint8_t { DecimalDegrees = 0, DegreesMinutes = 1 };
 
 // Pretty: grouped with 6 decimals and the degree sign; plain: 6 decimals.
 std::string GpsDecDegText(bool pretty, long double x);
@@ -18,10 +16,10 @@ std::string GpsDecDegText(bool pretty, long double x);
 // as 60.00000. Pretty minutes are grouped with 5 decimals.
 std::string GpsDMmText(bool pretty, long double x);
 
-std::string GpsLatText(GpsCoorFormat f, bool pretty, long double y, const DisplaySettings& s = GpsDisplay());
-std::string GpsLonText(GpsCoorFormat f, bool pretty, long double x, const DisplaySettings& s = GpsDisplay());
+std::string GpsLatText(GpsCoordinateFormat f, bool pretty, long double y, const DisplaySettings& s = DisplaySettings{});
+std::string GpsLonText(GpsCoordinateFormat f, bool pretty, long double x, const DisplaySettings& s = DisplaySettings{});
 // Pair in the settings' order, ending with DatumSuffix of the record's datum.
-std::string GpsPairText(GpsCoorFormat f, const LatLon& ll, bool pretty, const DisplaySettings& s = GpsDisplay());
+std::string GpsPairText(GpsCoordinateFormat f, const LatLon& ll, bool pretty, const DisplaySettings& s = DisplaySettings{});
 
 // The number in the blank-delimited token after `key`, read as a plain number without
 // units. No key or no number fails.

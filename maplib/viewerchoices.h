@@ -4,7 +4,7 @@
 
 namespace maplib {
 
-enum class ScaleButton { b250K, b100K, b24K };
+enum class ScaleButton { Map250K, Map100K, Map24K };
 enum class MouseTool { Bomb, Hand, Zoom, Draw };
 
 }  // namespace maplib

@@ -73,9 +73,9 @@ const OptionKey kOptionKeys[] = {
     {Field<int>{{kSecMainWindow, "Height", 0}, &ViewerOptions::Height}},
     {Field<bool>{{kSecMainWindow, "Maximized", false}, &ViewerOptions::Maximized}, Use::ReadOnly},
     // Buttons are read in this order; the first one down wins, none means the default.
-    {Button<ScaleButton>{kSecMainWindow, "250K", &ViewerOptions::Scale, ScaleButton::b250K}},
-    {Button<ScaleButton>{kSecMainWindow, "100K", &ViewerOptions::Scale, ScaleButton::b100K}},
-    {Button<ScaleButton>{kSecMainWindow, "24K", &ViewerOptions::Scale, ScaleButton::b24K}, Use::DefaultButton},
+    {Button<ScaleButton>{kSecMainWindow, "250K", &ViewerOptions::Scale, ScaleButton::Map250K}},
+    {Button<ScaleButton>{kSecMainWindow, "100K", &ViewerOptions::Scale, ScaleButton::Map100K}},
+    {Button<ScaleButton>{kSecMainWindow, "24K", &ViewerOptions::Scale, ScaleButton::Map24K}, Use::DefaultButton},
     {Button<MouseTool>{kSecMainWindow, "CursorBomb", &ViewerOptions::Tool, MouseTool::Bomb}, Use::DefaultButton},
     {Button<MouseTool>{kSecMainWindow, "CursorHand", &ViewerOptions::Tool, MouseTool::Hand}},
     {Button<MouseTool>{kSecMainWindow, "CursorZoom", &ViewerOptions::Tool, MouseTool::Zoom}},

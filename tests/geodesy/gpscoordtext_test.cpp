@@ -19,13 +19,13 @@ TEST(GpsCoordText, SingleValues) {
 
 TEST(GpsCoordText, PairsEndWithTheDatumSuffix) {
   DisplaySettings s;
-  EXPECT_EQ(GpsPairText(GpsCoorFormat::DecimalDegrees, MakeLatLon(40.5L, -111.25L, kWGS84), false, s),
+  EXPECT_EQ(GpsPairText(GpsCoordinateFormat::DecimalDegrees, MakeLatLon(40.5L, -111.25L, kWGS84), false, s),
             "N 40.500000 W 111.250000 WGS84");
-  EXPECT_EQ(GpsPairText(GpsCoorFormat::DegreesMinutes, MakeLatLon(40.5L, -111.25L, kNAD27), true, s),
+  EXPECT_EQ(GpsPairText(GpsCoordinateFormat::DegreesMinutes, MakeLatLon(40.5L, -111.25L, kNAD27), true, s),
             "N 40" + kDeg + " 30.000,00', W 111" + kDeg + " 15.000,00'");
   s.LatFirst = false;
   s.HemisphereLetters = false;
-  EXPECT_EQ(GpsPairText(GpsCoorFormat::DecimalDegrees, MakeLatLon(40.5L, -111.25L, kNAD83), false, s),
+  EXPECT_EQ(GpsPairText(GpsCoordinateFormat::DecimalDegrees, MakeLatLon(40.5L, -111.25L, kNAD83), false, s),
             "-111.250000 40.500000 NAD83");
 }
 

@@ -24,7 +24,7 @@ TEST(ViewerOptions, DefaultsFromAnEmptyFile) {
   EXPECT_EQ(o.Left, 5);
   EXPECT_EQ(o.Width, 0);
   EXPECT_EQ(o.Height, 0);
-  EXPECT_EQ(o.Scale, ScaleButton::b24K);
+  EXPECT_EQ(o.Scale, ScaleButton::Map24K);
   EXPECT_EQ(o.Tool, MouseTool::Bomb);
 }
 
@@ -54,7 +54,7 @@ TEST(ViewerOptions, WriteThenReadGivesTheSameAndButtonsReadInOrder) {
   o.ElevationUnit = 1;
   o.Top = -20;
   o.Width = 1200;
-  o.Scale = ScaleButton::b100K;
+  o.Scale = ScaleButton::Map100K;
   o.Tool = MouseTool::Draw;
   o.ExportPath = "/home/u/export";
   o.AreaType = 2;
@@ -75,7 +75,7 @@ TEST(ViewerOptions, WriteThenReadGivesTheSameAndButtonsReadInOrder) {
   EXPECT_EQ(r.ElevationUnit, 1);
   EXPECT_EQ(r.Top, -20);
   EXPECT_EQ(r.Width, 1200);
-  EXPECT_EQ(r.Scale, ScaleButton::b100K);
+  EXPECT_EQ(r.Scale, ScaleButton::Map100K);
   EXPECT_EQ(r.Tool, MouseTool::Draw);
   EXPECT_EQ(r.ExportPath, "/home/u/export");
   EXPECT_EQ(r.AreaType, 2);
@@ -87,10 +87,10 @@ TEST(ViewerOptions, WriteThenReadGivesTheSameAndButtonsReadInOrder) {
     ScaleButton scale;
     MouseTool tool;
   } cases[] = {
-      {"24K=1\r\n250K=1\r\n100K=1\r\n", ScaleButton::b250K, MouseTool::Bomb},
-      {"100K=1\r\n24K=1\r\nCursorDraw=1\r\nCursorZoom=1\r\n", ScaleButton::b100K, MouseTool::Zoom},
-      {"CursorBomb=1\r\nCursorHand=1\r\nCursorZoom=1\r\n", ScaleButton::b24K, MouseTool::Hand},
-      {"250K=0\r\n100K=0\r\n24K=0\r\nCursorBomb=0\r\n", ScaleButton::b24K, MouseTool::Bomb},
+      {"24K=1\r\n250K=1\r\n100K=1\r\n", ScaleButton::Map250K, MouseTool::Bomb},
+      {"100K=1\r\n24K=1\r\nCursorDraw=1\r\nCursorZoom=1\r\n", ScaleButton::Map100K, MouseTool::Zoom},
+      {"CursorBomb=1\r\nCursorHand=1\r\nCursorZoom=1\r\n", ScaleButton::Map24K, MouseTool::Hand},
+      {"250K=0\r\n100K=0\r\n24K=0\r\nCursorBomb=0\r\n", ScaleButton::Map24K, MouseTool::Bomb},
   };
   for (const Case& c : cases) {
     IniFile f;

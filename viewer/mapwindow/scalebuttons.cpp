@@ -67,9 +67,9 @@ void ScaleButtons::SetMapScale() {
 }
 
 maplib::ScaleButton ScaleButtons::Remembered() const {
-  return b250k_->isChecked()   ? maplib::ScaleButton::b250K
-         : b100k_->isChecked() ? maplib::ScaleButton::b100K
-                               : maplib::ScaleButton::b24K;
+  return b250k_->isChecked()   ? maplib::ScaleButton::Map250K
+         : b100k_->isChecked() ? maplib::ScaleButton::Map100K
+                               : maplib::ScaleButton::Map24K;
 }
 
 QToolButton* ScaleButtons::Button(int type) const {
