@@ -19,9 +19,9 @@
 namespace annotations {
 
 struct AnnotationEnvironment {
-  maplib::UserInterface* UI = nullptr;  // log, status and dialogs; silent when null
+  maplib::UserInterface* UI = nullptr;     // log, status and dialogs; silent when null
   geodesy::ParserState* Parser = nullptr;  // the environment's own when null
-  bool LoggingOn = true;  // messages "logged while logging is on"
+  bool LoggingOn = true;                   // messages "logged while logging is on"
   // Told every problem of the files read or drawn. When null, each problem is shown
   // through UI as its code says: in the log, in the log while logging is on, or on the
   // status line (see Report).
@@ -29,10 +29,10 @@ struct AnnotationEnvironment {
 
   int CoorFormat = geodesy::kFormatDMS;  // the viewer's coordinate style (%C%, export)
   geodesy::DisplaySettings Display;
-  geodesy::DistanceUnit DistUnits = geodesy::kFeet;  // %DIST% and symbol sizes in files
-  int AreaUnit = 0;                                // %AREA%
-  bool AnnAllPositions = false;                     // write <Pos ...> before every waypoint
-  std::string ProgramVersion = common::kProgramVersion;    // header line of written files
+  geodesy::DistanceUnit DistUnits = geodesy::kFeet;      // %DIST% and symbol sizes in files
+  int AreaUnit = 0;                                      // %AREA%
+  bool AnnAllPositions = false;                          // write <Pos ...> before every waypoint
+  std::string ProgramVersion = common::kProgramVersion;  // header line of written files
 
   // Date and time in the user's short date and long time formats; local time.
   std::function<std::string(std::time_t)> DateTimeText;
@@ -65,6 +65,7 @@ struct AnnotationEnvironment {
   }
   std::string TimeText(std::time_t t) const;
   std::time_t CurrentTime() const { return Now ? Now() : std::time(nullptr); }
+
  private:
   // Used when Parser is not set: a tool or test that reads one file needs no parser state
   // of its own.

@@ -31,30 +31,79 @@ std::optional<uint8_t> LongestPrefix(std::string_view upper, const std::array<Ke
   return found;
 }
 
-constexpr std::array<Keyword, 18> kColours{{{"AQU", 0}, {"BLA", 1}, {"BLU", 2}, {"DKG", 3}, {"FUC", 4},
-                                            {"GRA", 5}, {"GRE", 6}, {"LIM", 7}, {"LTG", 8}, {"MAR", 9},
-                                            {"NAV", 10}, {"OLI", 11}, {"PUR", 12}, {"RED", 13},
-                                            {"SIL", 14}, {"TEA", 15}, {"WHI", 16}, {"YEL", 17}}};
+constexpr std::array<Keyword, 18> kColours{{{"AQU", 0},
+                                            {"BLA", 1},
+                                            {"BLU", 2},
+                                            {"DKG", 3},
+                                            {"FUC", 4},
+                                            {"GRA", 5},
+                                            {"GRE", 6},
+                                            {"LIM", 7},
+                                            {"LTG", 8},
+                                            {"MAR", 9},
+                                            {"NAV", 10},
+                                            {"OLI", 11},
+                                            {"PUR", 12},
+                                            {"RED", 13},
+                                            {"SIL", 14},
+                                            {"TEA", 15},
+                                            {"WHI", 16},
+                                            {"YEL", 17}}};
 constexpr std::array<BgrColor, 18> kColourValues{0xFFFF00, 0x000000, 0xFF0000, 0x808080, 0xFF00FF, 0x808080,
-                                               0x008000, 0x00FF00, 0xC0C0C0, 0x000080, 0x800000, 0x008080,
-                                               0x800080, 0x0000FF, 0xC0C0C0, 0x808000, 0xFFFFFF, 0x00FFFF};
+                                                 0x008000, 0x00FF00, 0xC0C0C0, 0x000080, 0x800000, 0x008080,
+                                                 0x800080, 0x0000FF, 0xC0C0C0, 0x808000, 0xFFFFFF, 0x00FFFF};
 
-constexpr std::array<Keyword, 10> kPens{{{"SOLID", 0}, {"DASH", 1}, {"DOT", 2}, {"DASHDOT", 3},
-                                         {"DASHDOTDOT", 4}, {"__", 0}, {"--", 1}, {"**", 2}, {"-*", 3},
+constexpr std::array<Keyword, 10> kPens{{{"SOLID", 0},
+                                         {"DASH", 1},
+                                         {"DOT", 2},
+                                         {"DASHDOT", 3},
+                                         {"DASHDOTDOT", 4},
+                                         {"__", 0},
+                                         {"--", 1},
+                                         {"**", 2},
+                                         {"-*", 3},
                                          {"-**", 4}}};
-constexpr std::array<Keyword, 10> kBrushes{{{"BRSOLID", 0}, {"SOLID", 0}, {"BRCLEAR", 1}, {"CLEAR", 1},
-                                            {"BRHOR", 2}, {"BRVER", 3}, {"BRFDIAG", 4}, {"BRBDIAG", 5},
-                                            {"BRCROSS", 6}, {"BRDCROSS", 7}}};
-constexpr std::array<Keyword, 9> kDirectionWords{{{"NORTH", 0}, {"NORTHEAST", 1}, {"EAST", 2},
-                                                  {"SOUTHEAST", 3}, {"SOUTH", 4}, {"SOUTHWEST", 5},
-                                                  {"WEST", 6}, {"NORTHWEST", 7}, {"CENTER", 8}}};
+constexpr std::array<Keyword, 10> kBrushes{{{"BRSOLID", 0},
+                                            {"SOLID", 0},
+                                            {"BRCLEAR", 1},
+                                            {"CLEAR", 1},
+                                            {"BRHOR", 2},
+                                            {"BRVER", 3},
+                                            {"BRFDIAG", 4},
+                                            {"BRBDIAG", 5},
+                                            {"BRCROSS", 6},
+                                            {"BRDCROSS", 7}}};
+constexpr std::array<Keyword, 9> kDirectionWords{{{"NORTH", 0},
+                                                  {"NORTHEAST", 1},
+                                                  {"EAST", 2},
+                                                  {"SOUTHEAST", 3},
+                                                  {"SOUTH", 4},
+                                                  {"SOUTHWEST", 5},
+                                                  {"WEST", 6},
+                                                  {"NORTHWEST", 7},
+                                                  {"CENTER", 8}}};
 constexpr std::array<const char*, 9> kDirectionLetters{"N", "NE", "E", "SE", "S", "SW", "W", "NW", "C"};
 
 // Symbol kinds are tried in this order and the first match counts.
-constexpr std::array<Keyword, 19> kKinds{{{"NON", 0}, {"OFF", 0}, {"LIN", 1}, {"ARR", 2}, {"TRI", 3},
-                                          {"CIR", 4}, {"RIN", 5}, {"ELL", 6}, {"SQU", 7}, {"BOX", 7},
-                                          {"REC", 8}, {"RC", 8}, {"RCC", 8}, {"RBL", 9}, {"RBC", 10},
-                                          {"RBR", 11}, {"CRO", 12}, {"WIN", 13}, {"IMG", 14}}};
+constexpr std::array<Keyword, 19> kKinds{{{"NON", 0},
+                                          {"OFF", 0},
+                                          {"LIN", 1},
+                                          {"ARR", 2},
+                                          {"TRI", 3},
+                                          {"CIR", 4},
+                                          {"RIN", 5},
+                                          {"ELL", 6},
+                                          {"SQU", 7},
+                                          {"BOX", 7},
+                                          {"REC", 8},
+                                          {"RC", 8},
+                                          {"RCC", 8},
+                                          {"RBL", 9},
+                                          {"RBC", 10},
+                                          {"RBR", 11},
+                                          {"CRO", 12},
+                                          {"WIN", 13},
+                                          {"IMG", 14}}};
 
 }  // namespace
 
@@ -90,8 +139,10 @@ std::optional<ColourArgument> ParseColourArgument(std::string_view argument) {
       v = v * 16 + static_cast<BgrColor>(d < 0 ? 0 : d);
     }
     c.valid = ok;
-    if (ok) c.value = v;
-    else c.badText = std::string(original.substr(eq + 1));
+    if (ok)
+      c.value = v;
+    else
+      c.badText = std::string(original.substr(eq + 1));
     return c;
   }
   for (size_t i = 0; i < kColours.size(); ++i) {
@@ -132,11 +183,16 @@ std::optional<uint8_t> SymbolKindOf(std::string_view a) {
 
 bool ApplyFontStyleWord(std::string_view a, uint8_t& style) {
   const std::string u = UpperTrim(a);
-  if (u.starts_with("BOLD")) style |= kBold;
-  else if (u.starts_with("ITAL")) style |= kItalic;
-  else if (u.starts_with("UNDE")) style |= kUnderline;
-  else if (u.starts_with("NORM")) style &= static_cast<uint8_t>(~(kBold | kItalic | kUnderline));
-  else return false;
+  if (u.starts_with("BOLD"))
+    style |= kBold;
+  else if (u.starts_with("ITAL"))
+    style |= kItalic;
+  else if (u.starts_with("UNDE"))
+    style |= kUnderline;
+  else if (u.starts_with("NORM"))
+    style &= static_cast<uint8_t>(~(kBold | kItalic | kUnderline));
+  else
+    return false;
   return true;
 }
 
@@ -162,29 +218,31 @@ bool ParsePlainInteger(std::string_view a, int32_t& value) {
     if (d < 0) return false;
     v = v * base + d;
   }
-  if (base == 16) v = static_cast<int32_t>(static_cast<uint32_t>(v));  // "$FFFFFFFF" is -1
-  else if (v > 2147483647LL + negative) return false;
+  if (base == 16)
+    v = static_cast<int32_t>(static_cast<uint32_t>(v));  // "$FFFFFFFF" is -1
+  else if (v > 2147483647LL + negative)
+    return false;
   value = static_cast<int32_t>(negative ? -v : v);
   return true;
 }
 
 std::string ColourWord(BgrColor c) {
   static constexpr std::array<std::pair<BgrColor, const char*>, 16> kWords{{{0x000000, "Black"},
-                                                                           {0x000080, "Maroon"},
-                                                                           {0x0000FF, "Red"},
-                                                                           {0x008000, "Green"},
-                                                                           {0x008080, "Olive"},
-                                                                           {0x00FF00, "Lime"},
-                                                                           {0x00FFFF, "Yellow"},
-                                                                           {0x800000, "Navy"},
-                                                                           {0x800080, "Purple"},
-                                                                           {0x808000, "Teal"},
-                                                                           {0x808080, "DkGray"},
-                                                                           {0xC0C0C0, "LtGray"},
-                                                                           {0xFF0000, "Blue"},
-                                                                           {0xFF00FF, "Fuchsia"},
-                                                                           {0xFFFF00, "Aqua"},
-                                                                           {0xFFFFFF, "White"}}};
+                                                                            {0x000080, "Maroon"},
+                                                                            {0x0000FF, "Red"},
+                                                                            {0x008000, "Green"},
+                                                                            {0x008080, "Olive"},
+                                                                            {0x00FF00, "Lime"},
+                                                                            {0x00FFFF, "Yellow"},
+                                                                            {0x800000, "Navy"},
+                                                                            {0x800080, "Purple"},
+                                                                            {0x808000, "Teal"},
+                                                                            {0x808080, "DkGray"},
+                                                                            {0xC0C0C0, "LtGray"},
+                                                                            {0xFF0000, "Blue"},
+                                                                            {0xFF00FF, "Fuchsia"},
+                                                                            {0xFFFF00, "Aqua"},
+                                                                            {0xFFFFFF, "White"}}};
   for (const auto& [value, word] : kWords)
     if (value == c) return word;
   char buf[16];
@@ -208,14 +266,12 @@ std::string DirectionWord(int direction) {
 }
 
 std::string SymbolKindWord(int kind) {
-  static constexpr const char* kWords[] = {"None",      "Line", "Arrow", "Triangle", "Circle",
-                                           "Ring",      "Ellipse", "Square", "Rectangle", "RBL",
-                                           "RBC",       "RBR",  "Cross", "Wind",     "Image"};
+  static constexpr const char* kWords[] = {"None", "Line",    "Arrow",  "Triangle",  "Circle",
+                                           "Ring", "Ellipse", "Square", "Rectangle", "RBL",
+                                           "RBC",  "RBR",     "Cross",  "Wind",      "Image"};
   return kind >= 0 && kind < kSymbolKindCount ? kWords[kind] : kWords[0];
 }
 
-std::string LineModeWord(int mode) {
-  return mode == kLineOn ? "ON" : mode == kLineStart ? "AFTER" : "OFF";
-}
+std::string LineModeWord(int mode) { return mode == kLineOn ? "ON" : mode == kLineStart ? "AFTER" : "OFF"; }
 
 }  // namespace annotations

@@ -78,8 +78,10 @@ void AnnotationSet::FreeSlot(int slot) {
 void AnnotationSet::ClearAnnotations(int32_t kind, bool all) {
   for (int i = kFirstGeneralSlot; i <= kLastSlot; ++i) {
     Annotation& a = Annotations[i];
-    if (a.InUse && (all || a.Kind <= kind)) FreeSlot(i);
-    else if (all) a.UTMCache.Zone = -1;
+    if (a.InUse && (all || a.Kind <= kind))
+      FreeSlot(i);
+    else if (all)
+      a.UTMCache.Zone = -1;
   }
   CompactAnnotations();
 }
@@ -108,8 +110,8 @@ std::string NoSemicolons(std::string s) {
 }  // namespace
 
 bool AnnotationSet::AddAnnotation(int& slot, const std::string& name, const std::string& desc, int32_t kind,
-                             const geodesy::LatLon& position, const std::string& help,
-                             const AnnotationStyle& style, const std::string& note) {
+                                  const geodesy::LatLon& position, const std::string& help,
+                                  const AnnotationStyle& style, const std::string& note) {
   if (slot == -1) {
     int s = std::max(firstFree_, kFirstGeneralSlot);
     while (s <= kLastSlot && Annotations[s].InUse) ++s;
@@ -120,8 +122,8 @@ bool AnnotationSet::AddAnnotation(int& slot, const std::string& name, const std:
     slot = -1;
     if (UI) {
       UI->Status("Annotation failed, no free annotations");
-      UI->Log("Annotation: " + desc + " " + help + " failed. Coor: " +
-              geodesy::PairText(geodesy::kFormatDMS, position, false) + " No free annotaions!");
+      UI->Log("Annotation: " + desc + " " + help +
+              " failed. Coor: " + geodesy::PairText(geodesy::kFormatDMS, position, false) + " No free annotaions!");
     }
     return false;
   }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "maplib/userinterface.h"
 #include "annotations/annotypes.h"
+#include "maplib/userinterface.h"
 
 namespace annotations {
 
@@ -43,8 +43,8 @@ class AnnotationSet {
   // (-1 again when none is free); 0..49 overwrites a reserved slot. ";" in the texts
   // becomes ",". False when nothing was placed.
   bool AddAnnotation(int& slot, const std::string& name, const std::string& desc, int32_t kind,
-                     const geodesy::LatLon& position, const std::string& help,
-                     const AnnotationStyle& style, const std::string& note);
+                     const geodesy::LatLon& position, const std::string& help, const AnnotationStyle& style,
+                     const std::string& note);
   void DeleteAnnotation(int slot);
   void FreeSlot(int slot);  // InUse false, UTM zone -1; no modified mark
 

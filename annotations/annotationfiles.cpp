@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "maplib/winpath.h"
 #include "annotations/annotationwriter.h"
+#include "maplib/winpath.h"
 
 namespace annotations {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "annotations/annotationreader.h"
 #include "annotations/annoenv.h"
 #include "annotations/annoset.h"
+#include "annotations/annotationreader.h"
 
 namespace annotations {
 

@@ -6,11 +6,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "annotations/annokeywords.h"
 #include "common/text1252.h"
 #include "geodesy/distance.h"
 #include "geodesy/numberformat.h"
 #include "maplib/winpath.h"
-#include "annotations/annokeywords.h"
 
 namespace annotations {
 
@@ -68,7 +68,8 @@ std::string Normalise(std::string_view tag) {
     if (s[i] == ' ') {
       const bool beforeEquals = i + 1 < s.size() && s[i + 1] == '=';
       const bool afterEquals = !out.empty() && out.back() == '=';
-      const bool numberUnit = !out.empty() && (std::isdigit(static_cast<unsigned char>(out.back())) || out.back() == '.') &&
+      const bool numberUnit = !out.empty() &&
+                              (std::isdigit(static_cast<unsigned char>(out.back())) || out.back() == '.') &&
                               IsUnitWordAt(s, i + 1);
       if (beforeEquals || afterEquals || numberUnit) continue;
     }
@@ -111,8 +112,7 @@ bool QuotedPart(std::string_view argument, std::string& inside) {
 
 std::string Unquote(std::string_view argument) {
   std::string_view t = common::TrimView(argument);
-  if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'') && t.back() == t.front())
-    t = t.substr(1, t.size() - 2);
+  if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'') && t.back() == t.front()) t = t.substr(1, t.size() - 2);
   return std::string(t);
 }
 
@@ -218,8 +218,10 @@ void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& f
     if (!c->valid)
       env_.Report(file, lineNo, common::Severity::Warning, common::DiagnosticCode::BadColour,
                   "Bad color argument '" + c->badText + "'");
-    else if (c->background) *back = c->value;
-    else *fore = c->value;
+    else if (c->background)
+      *back = c->value;
+    else
+      *fore = c->value;
     return true;
   };
   long double v = 0;
@@ -239,13 +241,17 @@ void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& f
     case ';': env_.Log("** " + arguments + " **"); return;
     case '@':
       for (const std::string& arg : Arguments(arguments, metatag::kSeparators)) {
-        if (ExactTest(arg, "SetDef")) DefaultStyle = style;
-        else if (ExactTest(arg, "GetDef")) style = DefaultStyle;
+        if (ExactTest(arg, "SetDef"))
+          DefaultStyle = style;
+        else if (ExactTest(arg, "GetDef"))
+          style = DefaultStyle;
         else if (ExactTest(arg, "ClrDef")) {
           DefaultStyle = FactoryStyle();
           style = DefaultStyle;
-        } else if (ExactTest(arg, "Slide")) style.Slide = true;
-        else unknownArgument(arg, "@");
+        } else if (ExactTest(arg, "Slide"))
+          style.Slide = true;
+        else
+          unknownArgument(arg, "@");
       }
       return;
     case 'A':
@@ -254,76 +260,111 @@ void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& f
     case 'H': {
       const auto args = Arguments(arguments, metatag::kSeparators);
       const std::string value = args.empty() ? std::string() : metatag::Unquote(args[0]);
-      if (kind == 'A') set_.AutoPosition = value;
-      else if (kind == 'T') set_.Title = value;
-      else if (kind == 'M') set_.MSpike = value;
-      else style.Link = value;
+      if (kind == 'A')
+        set_.AutoPosition = value;
+      else if (kind == 'T')
+        set_.Title = value;
+      else if (kind == 'M')
+        set_.MSpike = value;
+      else
+        style.Link = value;
       return;
     }
     case 'D': style = DefaultStyle; return;
     case 'F':
       for (const std::string& arg : Arguments(arguments, metatag::kSeparators)) {
         TextStyle& t = style.Text;
-        if (PrefixTest(arg, "DEF")) t = DefaultStyle.Text;
+        if (PrefixTest(arg, "DEF"))
+          t = DefaultStyle.Text;
         else if (colour(arg, &t.FontColor, &t.TextBackColor)) {
-        } else if (geodesy::ParseKeyedValue(arg, "R=", v)) t.TextRotation = v;
+        } else if (geodesy::ParseKeyedValue(arg, "R=", v))
+          t.TextRotation = v;
         else if (ApplyFontStyleWord(arg, t.FontStyle)) {
-        } else if (ParsePlainInteger(arg, n)) t.FontSize = n;
-        else if (auto b = BrushStyleOf(arg)) t.TextBackStyle = *b;
-        else if (metatag::QuotedPart(arg, quoted)) t.FontName = quoted;
-        else if (auto d = DirectionOf(arg)) t.TextDirection = *d;
-        else unknownArgument(arg, "Font");
+        } else if (ParsePlainInteger(arg, n))
+          t.FontSize = n;
+        else if (auto b = BrushStyleOf(arg))
+          t.TextBackStyle = *b;
+        else if (metatag::QuotedPart(arg, quoted))
+          t.FontName = quoted;
+        else if (auto d = DirectionOf(arg))
+          t.TextDirection = *d;
+        else
+          unknownArgument(arg, "Font");
       }
       return;
     case 'P':
       for (const std::string& arg : Arguments(arguments, metatag::kSeparators)) {
-        if (ParsePlainInteger(arg, n)) style.Text.TextOffset = n;
-        else if (auto d = DirectionOf(arg)) style.Text.TextDirection = *d;
-        else unknownArgument(arg, "Position");
+        if (ParsePlainInteger(arg, n))
+          style.Text.TextOffset = n;
+        else if (auto d = DirectionOf(arg))
+          style.Text.TextDirection = *d;
+        else
+          unknownArgument(arg, "Position");
       }
       return;
     case 'L':
       for (const std::string& arg : Arguments(arguments, metatag::kSeparators)) {
         LineStyle& l = style.Line;
-        if (PrefixTest(arg, "DEF")) l = DefaultStyle.Line;
+        if (PrefixTest(arg, "DEF"))
+          l = DefaultStyle.Line;
         else if (colour(arg, &l.LineColor, &l.LineBackColor)) {
-        } else if (auto p = PenStyleOf(arg)) l.LinePen = *p;
-        else if (ParsePlainInteger(arg, n)) l.LineWidth = n;
+        } else if (auto p = PenStyleOf(arg))
+          l.LinePen = *p;
+        else if (ParsePlainInteger(arg, n))
+          l.LineWidth = n;
         else if (auto m = LineModeOf(arg)) {
           // A line switched on starts at the next waypoint.
           l.LineMode = (*m == kLineOn && l.LineMode == kLineOff) ? uint8_t{kLineStart} : *m;
-        } else unknownArgument(arg, "Line");
+        } else
+          unknownArgument(arg, "Line");
       }
       return;
     case 'S':
       for (const std::string& arg : Arguments(arguments, metatag::kBlankSeparators)) {
         SymbolStyle& s = style.Symbol;
-        if (PrefixTest(arg, "DEF")) s = DefaultStyle.Symbol;
+        if (PrefixTest(arg, "DEF"))
+          s = DefaultStyle.Symbol;
         else if (colour(arg, &s.SymColor, &s.SymFill)) {
         } else if (geodesy::ParseKeyedValue(arg, "L=", v)) {
           s.SymY = v;
           s.SymX = 0;
-        } else if (geodesy::ParseKeyedValue(arg, "X=", v)) s.SymX = v;
-        else if (geodesy::ParseKeyedValue(arg, "Y=", v)) s.SymY = v;
-        else if (geodesy::ParseKeyedValue(arg, "R=", v)) s.SymRotation = v;
-        else if (geodesy::ParseKeyedValue(arg, "W=", v)) s.SymWidth = RoundToInt(v);
-        else if (geodesy::ParseKeyedValue(arg, "M=", v)) s.SymMarker = RoundToInt(v);
-        else if (auto p = PenStyleOf(arg)) s.SymPen = *p;
-        else if (auto b = BrushStyleOf(arg)) s.SymBrush = *b;
-        else if (auto k = SymbolKindOf(arg)) s.SymKind = *k;
-        else if (metatag::QuotedPart(arg, quoted)) s.SymImage = quoted;
-        else unknownArgument(arg, "Symbol");
+        } else if (geodesy::ParseKeyedValue(arg, "X=", v))
+          s.SymX = v;
+        else if (geodesy::ParseKeyedValue(arg, "Y=", v))
+          s.SymY = v;
+        else if (geodesy::ParseKeyedValue(arg, "R=", v))
+          s.SymRotation = v;
+        else if (geodesy::ParseKeyedValue(arg, "W=", v))
+          s.SymWidth = RoundToInt(v);
+        else if (geodesy::ParseKeyedValue(arg, "M=", v))
+          s.SymMarker = RoundToInt(v);
+        else if (auto p = PenStyleOf(arg))
+          s.SymPen = *p;
+        else if (auto b = BrushStyleOf(arg))
+          s.SymBrush = *b;
+        else if (auto k = SymbolKindOf(arg))
+          s.SymKind = *k;
+        else if (metatag::QuotedPart(arg, quoted))
+          s.SymImage = quoted;
+        else
+          unknownArgument(arg, "Symbol");
       }
       return;
     case 'X':
       for (const std::string& arg : Arguments(arguments, metatag::kBlankSeparators)) {
-        if (ExactTest(arg, "NOOFS")) style.DxfNoOffset = true;
-        else if (metatag::QuotedPart(arg, quoted)) style.DxfFile = quoted;
+        if (ExactTest(arg, "NOOFS"))
+          style.DxfNoOffset = true;
+        else if (metatag::QuotedPart(arg, quoted))
+          style.DxfFile = quoted;
         else if (colour(arg, &style.DxfColor, &style.DxfColor)) {
-        } else if (geodesy::ParseKeyedValue(arg, "R=", v)) style.DxfRotation = v;
-        else if (geodesy::ParseKeyedValue(arg, "W=", v)) style.DxfWidth = RoundToInt(v);
-        else if (geodesy::ParseKeyedValue(arg, "S=", v)) style.DxfScale = v;
-        else unknownArgument(arg, "X");
+        } else if (geodesy::ParseKeyedValue(arg, "R=", v))
+          style.DxfRotation = v;
+        else if (geodesy::ParseKeyedValue(arg, "W=", v))
+          style.DxfWidth = RoundToInt(v);
+        else if (geodesy::ParseKeyedValue(arg, "S=", v))
+          style.DxfScale = v;
+        else
+          unknownArgument(arg, "X");
       }
       return;
     case 'I': Include(arguments, file, lineNo); return;
@@ -409,8 +450,10 @@ bool AnnotationReader::ProcessLine(std::string line, const std::string& file, in
 
   ++waypointLines;
   WaypointFields fields;
-  if (semi == std::string::npos) fields.Desc = "%C%";
-  else fields = SplitWaypointText(comment);
+  if (semi == std::string::npos)
+    fields.Desc = "%C%";
+  else
+    fields = SplitWaypointText(comment);
 
   const int slot = set_.GetNextAnnotation();
   if (slot < 0) {
@@ -459,8 +502,7 @@ int AnnotationReader::ReadAnnotationFile(const fs::path& file, int32_t sourceKin
     if (!in.is_open() || !in) {
       // Said at the line that asked for the file (an include); the main file at line 0.
       env_.Report(currentFile_.empty() ? name : currentFile_, currentLine_, common::Severity::Error,
-                  common::DiagnosticCode::AnnotationFileMissing,
-                  "Can not open Map Annotation File: \"" + name + "\"");
+                  common::DiagnosticCode::AnnotationFileMissing, "Can not open Map Annotation File: \"" + name + "\"");
       return -1;
     }
     std::ostringstream ss;

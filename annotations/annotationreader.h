@@ -68,8 +68,7 @@ class AnnotationReader {
   void ResetIncludeChain();
   // Processes one logical line (continuations already joined) as line `lineNo` of
   // `file`; true when it made a waypoint.
-  bool ProcessLine(std::string line, const std::string& file, int lineNo, int32_t sourceKind,
-                   int& waypointLines);
+  bool ProcessLine(std::string line, const std::string& file, int lineNo, int32_t sourceKind, int& waypointLines);
 
  private:
   void ApplyMetatag(const std::string& tag, const std::string& file, int lineNo, const std::string& location);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "annotations/annokeywords.h"
+#include "annotations/tokens.h"
 #include "common/numtext.h"
 #include "common/text1252.h"
 #include "geodesy/coordformat.h"
@@ -14,8 +16,6 @@
 #include "geodesy/utm.h"
 #include "maplib/safewrite.h"
 #include "maplib/winpath.h"
-#include "annotations/annokeywords.h"
-#include "annotations/tokens.h"
 
 namespace annotations {
 
@@ -46,7 +46,8 @@ bool DiffersBy(long double a, long double b, long double tolerance) { return std
 
 }  // namespace
 
-std::string StyleToMetatags(const AnnotationStyle& previous, const AnnotationStyle& style, const AnnotationEnvironment& env) {
+std::string StyleToMetatags(const AnnotationStyle& previous, const AnnotationStyle& style,
+                            const AnnotationEnvironment& env) {
   std::string out;
 
   // Font and label position.
@@ -178,9 +179,12 @@ std::string CleanField(const std::string& s) {
   std::string out;
   out.reserve(s.size());
   for (char c : s) {
-    if (c == ';') out += ',';
-    else if (c == '\r') out += '|';
-    else if (c != '\n') out += c;
+    if (c == ';')
+      out += ',';
+    else if (c == '\r')
+      out += '|';
+    else if (c != '\n')
+      out += c;
   }
   return common::Trim(out);
 }
@@ -200,9 +204,12 @@ std::string WaypointLine(const Annotation& a) {
   if (coordinate.empty()) coordinate = PositionText(a.Position);
   const std::string name = CleanField(a.Name), desc = CleanField(a.Desc), note = CleanField(a.Note);
   std::string text;
-  if (name.empty() && note.empty()) text = desc;
-  else if (note.empty()) text = name + "; " + desc;
-  else text = name + "; " + desc + "; " + note;
+  if (name.empty() && note.empty())
+    text = desc;
+  else if (note.empty())
+    text = name + "; " + desc;
+  else
+    text = name + "; " + desc + "; " + note;
   text = common::Trim(text);
   const std::string link = common::Trim(a.Style.Link);
   const std::string linkTag = link.empty() ? std::string() : "<href \"" + link + "\">";
@@ -246,16 +253,14 @@ std::string AnnotationFileText(const AnnotationSet& set, const fs::path& file, c
   return out;
 }
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 bool WriteAnnotationText(const AnnotationSet& set, const fs::path& file, const AnnotationEnvironment& env,
                          const fs::path& savedAs) {
   const fs::path full = maplib::FullPath(file);
   const fs::path named = savedAs.empty() ? full : maplib::FullPath(savedAs);
-  if (!maplib::WriteSyncedFile(full, AnnotationFileText(set, named, env), named, nullptr)) {  // a private file stays private
+  if (!maplib::WriteSyncedFile(full, AnnotationFileText(set, named, env), named,
+                               nullptr)) {  // a private file stays private
     std::error_code ec;
     if (!savedAs.empty()) fs::remove(full, ec);  // no half-written temporary is left
     env.Error("There was an error writing the annotations to " + full.string() +
@@ -327,8 +332,10 @@ std::string ExportText(const AnnotationSet& set, const AnnotationEnvironment& en
     std::string texts = a.Name + "\t" + a.Desc + "\t" + a.Note;
     std::string spaced;
     for (char c : texts) {
-      if (c == '|') spaced += "  ";
-      else spaced += c;
+      if (c == '|')
+        spaced += "  ";
+      else
+        spaced += c;
     }
     line += "\t" + ExpandTokens(spaced, a, env) + "\t" + a.Style.Link;
     out += line + kCrLf;

@@ -11,7 +11,8 @@
 namespace annotations {
 
 // The metatag text that turns `previous` into `style`, before cutting into lines.
-std::string StyleToMetatags(const AnnotationStyle& previous, const AnnotationStyle& style, const AnnotationEnvironment& env);
+std::string StyleToMetatags(const AnnotationStyle& previous, const AnnotationStyle& style,
+                            const AnnotationEnvironment& env);
 // Cuts text into pieces of at most 78 characters at blanks, ";" or "," outside quotes,
 // joined by a continuation ("\" CR LF and five blanks).
 std::string CutIntoLines(const std::string& text);

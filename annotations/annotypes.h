@@ -13,8 +13,7 @@ namespace annotations {
 
 using BgrColor = uint32_t;
 
-inline constexpr BgrColor kBlack = 0x000000, kRed = 0x0000FF, kBlue = 0xFF0000, kYellow = 0x00FFFF,
-                        kWhite = 0xFFFFFF;
+inline constexpr BgrColor kBlack = 0x000000, kRed = 0x0000FF, kBlue = 0xFF0000, kYellow = 0x00FFFF, kWhite = 0xFFFFFF;
 
 // Font style flags.
 inline constexpr uint8_t kBold = 1, kItalic = 2, kUnderline = 4;
@@ -28,7 +27,7 @@ struct TextStyle {
   std::string FontName;
   int32_t FontSize = 0;  // points
   BgrColor FontColor = 0;
-  uint8_t FontStyle = 0;  // kBold | kItalic | kUnderline
+  uint8_t FontStyle = 0;       // kBold | kItalic | kUnderline
   BgrColor TextBackColor = 0;  // background, also the halo colour
   uint8_t TextDirection = 0;
   int32_t TextOffset = 0;     // gap between symbol and label, points
@@ -38,7 +37,7 @@ struct TextStyle {
 
 struct LineStyle {
   uint8_t LineMode = kLineOff;
-  uint8_t LinePen = 0;  // pen 0..4
+  uint8_t LinePen = 0;    // pen 0..4
   int32_t LineWidth = 0;  // points
   BgrColor LineColor = 0;
   BgrColor LineBackColor = 0;  // between the dashes
@@ -46,15 +45,28 @@ struct LineStyle {
 
 // Symbol kinds 0..14.
 enum SymbolKind : uint8_t {
-  kSymbolNone = 0, kSymbolLine, kSymbolArrow, kSymbolTriangle, kSymbolCircle, kSymbolRing, kSymbolEllipse, kSymbolSquare, kSymbolRectangle,
-  kSymbolRectBL, kSymbolRectBC, kSymbolRectBR, kSymbolCross, kSymbolWind, kSymbolImage
+  kSymbolNone = 0,
+  kSymbolLine,
+  kSymbolArrow,
+  kSymbolTriangle,
+  kSymbolCircle,
+  kSymbolRing,
+  kSymbolEllipse,
+  kSymbolSquare,
+  kSymbolRectangle,
+  kSymbolRectBL,
+  kSymbolRectBC,
+  kSymbolRectBR,
+  kSymbolCross,
+  kSymbolWind,
+  kSymbolImage
 };
 inline constexpr int kSymbolKindCount = 15;
 
 struct SymbolStyle {
   uint8_t SymKind = kSymbolNone;
-  long double SymY = 0;  // metres; Y size or length
-  long double SymX = 0;  // metres; for a wind barb the speed
+  long double SymY = 0;   // metres; Y size or length
+  long double SymX = 0;   // metres; for a wind barb the speed
   int32_t SymMarker = 0;  // dot radius in points, none when negative; image: least width
   long double SymRotation = 0;
   BgrColor SymColor = 0;
@@ -71,7 +83,7 @@ struct AnnotationStyle {
   SymbolStyle Symbol;
   bool Slide = false;
   std::string Link;
-  std::string Path;  // relative polyline: "east,north;...", colour words, pen widths
+  std::string Path;           // relative polyline: "east,north;...", colour words, pen widths
   long double AccumDist = 0;  // metres, computed when drawn
   long double AccumArea = 0;  // square metres, computed when drawn
   std::string DxfFile;
@@ -89,7 +101,7 @@ const AnnotationStyle& FactoryStyle();
 inline constexpr int32_t kKindSystem = 0, kKindCornerTick = 1, kKindUser = 2, kKindAuto = 6;
 
 struct ScreenPlacement {
-  int32_t Map = -1;  // the map for which UTMCache was computed
+  int32_t Map = -1;        // the map for which UTMCache was computed
   int64_t X = -1, Y = -1;  // pixel position of the last drawing
 };
 
@@ -116,7 +128,7 @@ inline constexpr int kSlotCount = kLastSlot + 1;
 inline constexpr int kGeneralSlotCount = kSlotCount - kFirstGeneralSlot;  // 39,951
 
 // Reserved slots.
-inline constexpr int kSlotSpike = 0, kSlotFound = 1, kSlotDoubleClick = 2, kSlotGps = 5,
-                     kSlotFirstCornerTick = 10, kSlotLastCornerTick = 17;
+inline constexpr int kSlotSpike = 0, kSlotFound = 1, kSlotDoubleClick = 2, kSlotGps = 5, kSlotFirstCornerTick = 10,
+                     kSlotLastCornerTick = 17;
 
 }  // namespace annotations

@@ -201,8 +201,8 @@ void ClearDxfCache() {
   c.segments = 0;
 }
 
-bool LoadDxf(const std::string& dxfFile, const std::string& sourceFile, bool noOffset,
-             const AnnotationEnvironment& env, DxfDrawing& out) {
+bool LoadDxf(const std::string& dxfFile, const std::string& sourceFile, bool noOffset, const AnnotationEnvironment& env,
+             DxfDrawing& out) {
   const fs::path path = FindDxfFile(dxfFile, sourceFile);
   std::error_code ec;
   const std::uintmax_t size = path.empty() ? 0 : fs::file_size(path, ec);
@@ -334,8 +334,8 @@ bool AppendArc(const DxfPoint& a, const DxfPoint& b, double bulge, size_t budget
 std::vector<DxfPolyline> PlaceDxf(const DxfDrawing& d, double px, double py, double scale, double rotationDeg,
                                   double metresPerPixel) {
   std::vector<DxfPolyline> out;
-  if (!(metresPerPixel > 0) || !std::isfinite(metresPerPixel) || !std::isfinite(scale) ||
-      !std::isfinite(rotationDeg) || !std::isfinite(px) || !std::isfinite(py))
+  if (!(metresPerPixel > 0) || !std::isfinite(metresPerPixel) || !std::isfinite(scale) || !std::isfinite(rotationDeg) ||
+      !std::isfinite(px) || !std::isfinite(py))
     return out;
   const double k = scale / metresPerPixel;  // pixels per drawing unit
   if (!std::isfinite(k)) return out;
@@ -345,9 +345,7 @@ std::vector<DxfPolyline> PlaceDxf(const DxfDrawing& d, double px, double py, dou
   const double c = std::cos(r), s = std::sin(r);
   // y is south-positive already (reversed when read), so this is a rotation and a
   // scale, no mirror: north stays up and arcs keep their side.
-  auto place = [&](double x, double y) -> DxfPoint {
-    return {px + (x * c + y * s) * k, py + (y * c - x * s) * k};
-  };
+  auto place = [&](double x, double y) -> DxfPoint { return {px + (x * c + y * s) * k, py + (y * c - x * s) * k}; };
 
   out.reserve(d.segments.size());
   size_t used = 0;

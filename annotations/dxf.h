@@ -37,13 +37,13 @@ struct DxfDrawing {
   bool truncated = false;
 };
 
-using DxfPoint = std::pair<double, double>;     // screen pixels, x right, y down
+using DxfPoint = std::pair<double, double>;  // screen pixels, x right, y down
 using DxfPolyline = std::vector<DxfPoint>;
 
 // Limits against files that are broken or made to hurt. A waypoint's drawing is a
 // sketch (a building, a trail junction), far below all of them.
 inline constexpr std::uintmax_t kDxfMaxBytes = 64u << 20;  // only the first 64 MiB are read
-inline constexpr std::size_t kDxfMaxSegments = 250'000;     // later segments are dropped
+inline constexpr std::size_t kDxfMaxSegments = 250'000;    // later segments are dropped
 // An arc's pieces are 15 / (2 r) radians apart, about 7.5 pixels long; a huge radius or an
 // absurd scale would ask for billions. An arc gets at most this many pieces (then evenly
 // spread), which at 7.5 pixels is a circumference of 30,000 pixels, larger than any
@@ -71,8 +71,8 @@ std::filesystem::path FindDxfFile(const std::string& dxfFile, const std::string&
 // found, with "DXF File : <DxfFile> could not be found." in the log and, while logging
 // is on, "DXF File Not Found: <name>", the name being the last place looked (the bare
 // name beside the source file, or the name as written when there is no source file).
-bool LoadDxf(const std::string& dxfFile, const std::string& sourceFile, bool noOffset,
-             const AnnotationEnvironment& env, DxfDrawing& out);
+bool LoadDxf(const std::string& dxfFile, const std::string& sourceFile, bool noOffset, const AnnotationEnvironment& env,
+             DxfDrawing& out);
 
 // Forgets every cached drawing.
 void ClearDxfCache();

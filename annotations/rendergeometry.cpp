@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "annotations/annokeywords.h"
 #include "common/numtext.h"
 #include "common/text1252.h"
 #include "geodesy/area.h"
 #include "geodesy/utm.h"
-#include "annotations/annokeywords.h"
 
 namespace annotations {
 
@@ -31,10 +31,14 @@ Pixel Along(double bearing, double length) {
 
 int OutCode(double x, double y, const ClipRect& r) {
   int c = 0;
-  if (x < r.left) c |= 1;
-  else if (x > r.right) c |= 2;
-  if (y < r.top) c |= 4;
-  else if (y > r.bottom) c |= 8;
+  if (x < r.left)
+    c |= 1;
+  else if (x > r.right)
+    c |= 2;
+  if (y < r.top)
+    c |= 4;
+  else if (y > r.bottom)
+    c |= 8;
   return c;
 }
 
@@ -98,8 +102,8 @@ Pixel UtmToCanvas(long double easting, long double northing, const maplib::MapIn
           static_cast<double>((northing - map.UTMOriginY) / p.mppY) - p.originY};
 }
 
-std::vector<JoinLine> FirstSweep(AnnotationSet& set, const maplib::MapInfoRecord& map, int mapIndex, const RenderParams& p,
-                                 bool annotateCollars) {
+std::vector<JoinLine> FirstSweep(AnnotationSet& set, const maplib::MapInfoRecord& map, int mapIndex,
+                                 const RenderParams& p, bool annotateCollars) {
   std::vector<JoinLine> lines;
   const ClipRect clip = ClipOf(p);
   const bool output = p.mode != RenderMode::Screen;
@@ -119,8 +123,10 @@ std::vector<JoinLine> FirstSweep(AnnotationSet& set, const maplib::MapInfoRecord
     // The UTM form in the zone of the map on screen, made once per map.
     if (a.UTMCache.Zone < 0 || a.ScreenCache.Map != mapIndex || a.UTMCache.Zone != map.UTMZone) {
       geodesy::UtmCoord u{0, 0, -1, geodesy::kNAD27};
-      if (geodesy::TryLatLonToUTM(a.Position, geodesy::kNAD27, map.UTMZone, u)) a.UTMCache = u;
-      else a.UTMCache = geodesy::UtmCoord{0, 0, map.UTMZone, geodesy::kNAD27};
+      if (geodesy::TryLatLonToUTM(a.Position, geodesy::kNAD27, map.UTMZone, u))
+        a.UTMCache = u;
+      else
+        a.UTMCache = geodesy::UtmCoord{0, 0, map.UTMZone, geodesy::kNAD27};
       a.ScreenCache.Map = mapIndex;
     }
     const geodesy::PlanePoint here{a.UTMCache.Easting, a.UTMCache.Northing};
@@ -261,7 +267,8 @@ SymbolShape SymbolGeometry(const SymbolStyle& s, const RenderParams& p) {
 Pixel ImageSymbolSize(const SymbolStyle& s, int imageWidth, int imageHeight, const RenderParams& p) {
   if (imageWidth <= 0 || imageHeight <= 0) return {0, 0};
   if (s.SymX == 0)
-    return {static_cast<double>(PointsToPixels(imageWidth, p.dpi)), static_cast<double>(PointsToPixels(imageHeight, p.dpi))};
+    return {static_cast<double>(PointsToPixels(imageWidth, p.dpi)),
+            static_cast<double>(PointsToPixels(imageHeight, p.dpi))};
   double w = static_cast<double>(s.SymX) / std::fabs(p.mppX);
   w = std::max(w, static_cast<double>(s.SymMarker));
   return {w, w * imageHeight / imageWidth};
@@ -345,8 +352,10 @@ PathResult WalkPath(const std::string& path, Pixel start, const RenderParams& p,
     if (item.empty()) continue;
     const size_t comma = item.find(',');
     if (comma == std::string::npos) {
-      if (auto c = ParseColourArgument(item); c && c->valid) colour = c->value;
-      else if (int32_t n = 0; ParsePlainInteger(item, n)) width = PointsToPixels(n, p.dpi);
+      if (auto c = ParseColourArgument(item); c && c->valid)
+        colour = c->value;
+      else if (int32_t n = 0; ParsePlainInteger(item, n))
+        width = PointsToPixels(n, p.dpi);
       continue;
     }
     int32_t dx = 0, dy = 0;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "maplib/mapinfo.h"
 #include "annotations/annoset.h"
+#include "maplib/mapinfo.h"
 
 namespace annotations {
 
@@ -21,8 +21,8 @@ struct RenderParams {
   bool collarTicks = false, grid = false;
   bool names = false, descriptions = true, notes = false;  // what makes up the labels
   double dpi = 96;
-  int width = 0, height = 0;            // canvas pixels
-  double mppX = 1, mppY = -1;           // ground metres per pixel; y negative (rows grow south)
+  int width = 0, height = 0;   // canvas pixels
+  double mppX = 1, mppY = -1;  // ground metres per pixel; y negative (rows grow south)
 };
 
 // max(1, round(dpi x points / 72)); 0 points give 1 pixel.
@@ -56,21 +56,21 @@ struct JoinLine {
 // joined waypoints, placement (ScreenCache, OnScreen) and the joining lines.
 // `annotateCollars` false leaves annotations beyond the neatline (by more than 0.001
 // degree) unplaced.
-std::vector<JoinLine> FirstSweep(AnnotationSet& set, const maplib::MapInfoRecord& map, int mapIndex, const RenderParams& p,
-                                 bool annotateCollars);
+std::vector<JoinLine> FirstSweep(AnnotationSet& set, const maplib::MapInfoRecord& map, int mapIndex,
+                                 const RenderParams& p, bool annotateCollars);
 // Whether the second sweep draws this slot (in use, placed, reserved slots on the screen only).
 bool DrawnInSecondSweep(const AnnotationSet& set, int slot, const RenderParams& p);
 
 // Offsets (pixels, y down) of a symbol around its point.
 struct SymbolShape {
   enum class Kind { None, Lines, Polygon, Ellipse, Image } kind = Kind::None;
-  int dotRadius = -1;            // the dot at the point; none when negative
-  int gap = 0;                   // room the label keeps from the point
-  bool filled = true;            // false for the ring
-  std::vector<Pixel> points;     // Lines: pairs of ends; Polygon: the closed outline
-  double rx = 0, ry = 0;         // Ellipse: half axes before the turn
-  double rotation = 0;           // Ellipse: clockwise degrees
-  bool arrowHead = false;        // Lines: the last pair gets a head at its second end
+  int dotRadius = -1;         // the dot at the point; none when negative
+  int gap = 0;                // room the label keeps from the point
+  bool filled = true;         // false for the ring
+  std::vector<Pixel> points;  // Lines: pairs of ends; Polygon: the closed outline
+  double rx = 0, ry = 0;      // Ellipse: half axes before the turn
+  double rotation = 0;        // Ellipse: clockwise degrees
+  bool arrowHead = false;     // Lines: the last pair gets a head at its second end
 };
 SymbolShape SymbolGeometry(const SymbolStyle& s, const RenderParams& p);
 
@@ -81,7 +81,7 @@ Pixel ImageSymbolSize(const SymbolStyle& s, int imageWidth, int imageHeight, con
 // The label: its text lines and where each line's top-left corner goes; the block is
 // turned counter-clockwise by `angle` degrees about its centre.
 struct LabelLayout {
-  double angle = 0;             // 0 when below half a degree
+  double angle = 0;  // 0 when below half a degree
   Pixel centre;
   std::vector<Pixel> lineOrigins;  // top-left of each line (unturned text drawn from there, turned by angle)
   double blockWidth = 0, blockHeight = 0;

@@ -17,9 +17,41 @@ namespace fs = std::filesystem;
 namespace {
 
 enum class Token {
-  Inc, UncFile, File, FileName, FilePath, FileDate, WhatsThis, Utm, Dms, Dm, D, C, Rel, Mgrs, Area,
-  SqFeet, Acres, SqMiles, SqMeters, Hectares, Dist, Feet, Yards, Meters, Miles, Rods, Chains, Links,
-  PlsQQQ, PlsQQ, PlsBest, PlsNW, PlsNE, PlsSE, PlsSW
+  Inc,
+  UncFile,
+  File,
+  FileName,
+  FilePath,
+  FileDate,
+  WhatsThis,
+  Utm,
+  Dms,
+  Dm,
+  D,
+  C,
+  Rel,
+  Mgrs,
+  Area,
+  SqFeet,
+  Acres,
+  SqMiles,
+  SqMeters,
+  Hectares,
+  Dist,
+  Feet,
+  Yards,
+  Meters,
+  Miles,
+  Rods,
+  Chains,
+  Links,
+  PlsQQQ,
+  PlsQQ,
+  PlsBest,
+  PlsNW,
+  PlsNE,
+  PlsSE,
+  PlsSW
 };
 
 struct TokenName {
@@ -28,18 +60,41 @@ struct TokenName {
 };
 
 constexpr std::array<TokenName, 35> kTokens{{
-    {"%INC%", Token::Inc},         {"%UNCFILE%", Token::UncFile},   {"%FILE%", Token::File},
-    {"%FILENAME%", Token::FileName}, {"%FILEPATH%", Token::FilePath}, {"%FILEDATE%", Token::FileDate},
-    {"%WT%", Token::WhatsThis},    {"%UTM%", Token::Utm},           {"%DMS%", Token::Dms},
-    {"%DM%", Token::Dm},           {"%D%", Token::D},               {"%C%", Token::C},
-    {"%REL%", Token::Rel},         {"%MRGS%", Token::Mgrs},         {"%AREA%", Token::Area},
-    {"%SQFEET%", Token::SqFeet},   {"%ACRES%", Token::Acres},       {"%SQMILES%", Token::SqMiles},
-    {"%SQMETERS%", Token::SqMeters}, {"%HECTARES%", Token::Hectares}, {"%DIST%", Token::Dist},
-    {"%FEET%", Token::Feet},       {"%YARDS%", Token::Yards},       {"%METERS%", Token::Meters},
-    {"%MILES%", Token::Miles},     {"%RODS%", Token::Rods},         {"%CHAINS%", Token::Chains},
-    {"%LINKS%", Token::Links},     {"%PLSQQQ%", Token::PlsQQQ},     {"%PLSQQ%", Token::PlsQQ},
-    {"%PLSBEST%", Token::PlsBest}, {"%PLSNW%", Token::PlsNW},       {"%PLSNE%", Token::PlsNE},
-    {"%PLSSE%", Token::PlsSE},     {"%PLSSW%", Token::PlsSW},
+    {"%INC%", Token::Inc},
+    {"%UNCFILE%", Token::UncFile},
+    {"%FILE%", Token::File},
+    {"%FILENAME%", Token::FileName},
+    {"%FILEPATH%", Token::FilePath},
+    {"%FILEDATE%", Token::FileDate},
+    {"%WT%", Token::WhatsThis},
+    {"%UTM%", Token::Utm},
+    {"%DMS%", Token::Dms},
+    {"%DM%", Token::Dm},
+    {"%D%", Token::D},
+    {"%C%", Token::C},
+    {"%REL%", Token::Rel},
+    {"%MRGS%", Token::Mgrs},
+    {"%AREA%", Token::Area},
+    {"%SQFEET%", Token::SqFeet},
+    {"%ACRES%", Token::Acres},
+    {"%SQMILES%", Token::SqMiles},
+    {"%SQMETERS%", Token::SqMeters},
+    {"%HECTARES%", Token::Hectares},
+    {"%DIST%", Token::Dist},
+    {"%FEET%", Token::Feet},
+    {"%YARDS%", Token::Yards},
+    {"%METERS%", Token::Meters},
+    {"%MILES%", Token::Miles},
+    {"%RODS%", Token::Rods},
+    {"%CHAINS%", Token::Chains},
+    {"%LINKS%", Token::Links},
+    {"%PLSQQQ%", Token::PlsQQQ},
+    {"%PLSQQ%", Token::PlsQQ},
+    {"%PLSBEST%", Token::PlsBest},
+    {"%PLSNW%", Token::PlsNW},
+    {"%PLSNE%", Token::PlsNE},
+    {"%PLSSE%", Token::PlsSE},
+    {"%PLSSW%", Token::PlsSW},
 }};
 
 bool MatchesAt(std::string_view text, size_t at, std::string_view token) {
@@ -51,7 +106,6 @@ bool MatchesAt(std::string_view text, size_t at, std::string_view token) {
   }
   return true;
 }
-
 
 geodesy::UtmCoord UtmOf(const Annotation& a) {
   if (a.UTMCache.Zone >= 0) return a.UTMCache;

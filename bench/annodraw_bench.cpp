@@ -2,10 +2,10 @@
 // waypoints all on the view, each with a symbol and a one-word label, in runs of ten
 // of which the first four are joined by lines. The peer draws the same dots and words with plain Qt calls
 // at pixel positions worked out beforehand: the least a pass can cost.
+#include <benchmark/benchmark.h>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "ratio.h"
 #include "annotations/annotationreader.h"
 #include "annotations/annotationwriter.h"
+#include "ratio.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ const BenchFolder& Folder() {
 // minute-second positions with hemisphere letters, relative steps, and a block of
 // style metatags before about every twentieth waypoint.
 std::string HandWrittenFile() {
-  static const char* kPlaces[] = {"Trailhead", "Spring", "Peak", "Saddle", "Creek crossing", "Campsite",
-                                  "Mine", "Lake", "Junction", "Overlook", "Cabin", "Gate"};
+  static const char* kPlaces[] = {"Trailhead", "Spring", "Peak",     "Saddle",   "Creek crossing", "Campsite",
+                                  "Mine",      "Lake",   "Junction", "Overlook", "Cabin",          "Gate"};
   static const char* kStyles[] = {
       "<Font Bold Red 14 \"Arial\">",
       "<Line ON Dash 3 Green>",
@@ -181,8 +181,9 @@ const Inputs& Files() {
     r.gpxBytes = gpx.size();
     std::printf("annotation file: %d waypoints, %zu bytes; GPX of the same waypoints: %zu bytes\n", kWaypoints,
                 r.hwpBytes, r.gpxBytes);
-    std::printf("peer: GPX read with std::getline + strtod into a vector; GPX written with fprintf, synced, "
-                "renamed\n\n");
+    std::printf(
+        "peer: GPX read with std::getline + strtod into a vector; GPX written with fprintf, synced, "
+        "renamed\n\n");
     return r;
   }();
   return in;
@@ -347,8 +348,8 @@ BENCHMARK(BM_WriteText_GpxSnprintf)->Unit(benchmark::kMillisecond);
 
 const bool kDeclared = [] {
   benchratio::Declare({"BM_Read_Ours", "BM_Read_GpxPlain", "read 39,951 wpts: .hwp vs GPX getline+strtod"});
-  benchratio::Declare({"BM_Write_Ours/real_time", "BM_Write_GpxFprintf/real_time",
-                       "save 39,951 wpts: .hwp vs GPX fprintf+fsync"});
+  benchratio::Declare(
+      {"BM_Write_Ours/real_time", "BM_Write_GpxFprintf/real_time", "save 39,951 wpts: .hwp vs GPX fprintf+fsync"});
   benchratio::Declare({"BM_WriteText_Ours", "BM_WriteText_GpxSnprintf", "file text only: .hwp vs GPX snprintf"});
   return true;
 }();

@@ -41,8 +41,9 @@ const std::string& MapImage() {
 
 const std::string& TextFile() {
   static const std::string text = [] {
-    static const char* words[] = {"Waypoint", "Trailhead", "Creek", "Peak", "Spring", "Ranger Station", "Canyon",
-                                  "N 40", "W 111", "elev.", "ft", "Utah", "road", "campground", "1:24,000"};
+    static const char* words[] = {"Waypoint", "Trailhead",  "Creek",   "Peak",  "Spring", "Ranger Station",
+                                  "Canyon",   "N 40",       "W 111",   "elev.", "ft",     "Utah",
+                                  "road",     "campground", "1:24,000"};
     std::mt19937 rng(9);
     std::string s;
     while (s.size() < (1u << 20)) {

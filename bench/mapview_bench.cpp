@@ -1,10 +1,10 @@
 // Painting a 1920 x 1080 view of a 26-megapixel palette map while panning: ours (tiles
 // and reduced copies) beside Qt drawing the visible part straight from the palette
 // image, the way a plain image label would.
+#include <benchmark/benchmark.h>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <benchmark/benchmark.h>
 
 #include <random>
 
@@ -70,7 +70,8 @@ BENCHMARK(BM_Pan_PlainQt)->Arg(100)->Arg(67)->Arg(33)->Arg(10)->Arg(200)->Unit(b
 
 const bool kDeclared = [] {
   for (int z : {100, 67, 33, 10, 200})
-    benchratio::Declare({"BM_Pan_Ours/" + std::to_string(z) + "/real_time", "BM_Pan_PlainQt/" + std::to_string(z) + "/real_time",
+    benchratio::Declare({"BM_Pan_Ours/" + std::to_string(z) + "/real_time",
+                         "BM_Pan_PlainQt/" + std::to_string(z) + "/real_time",
                          "map view frame at " + std::to_string(z) + " %, ours vs plain Qt"});
   return true;
 }();

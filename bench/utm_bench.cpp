@@ -1,8 +1,8 @@
 // UTM forward and inverse: ours (double and extended series) beside GeographicLib's
 // TransverseMercator and PROJ's utm, on the same points, per point.
-#include <GeographicLib/TransverseMercator.hpp>
 #include <benchmark/benchmark.h>
 #include <proj.h>
+#include <GeographicLib/TransverseMercator.hpp>
 
 #include <random>
 #include <vector>

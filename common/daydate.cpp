@@ -56,8 +56,7 @@ void CivilOfDayNumber(int64_t n, int& year, int& month, int& day) {
 
 double EncodeDayDate(const CivilDateTime& t) {
   const int64_t days = DayNumberOf(t.year, t.month, t.day);
-  const double frac =
-      ((t.hour * 60.0 + t.minute) * 60.0 + t.second) / 86400.0 + t.millisecond / kMsPerDay;
+  const double frac = ((t.hour * 60.0 + t.minute) * 60.0 + t.second) / 86400.0 + t.millisecond / kMsPerDay;
   // Negative day numbers keep the time of day as a positive distance from midnight.
   return days >= 0 ? static_cast<double>(days) + frac : static_cast<double>(days) - frac;
 }

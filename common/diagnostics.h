@@ -24,18 +24,18 @@ enum class DiagnosticCode {
   AnnotationReadFailed,    // reading stopped by an exception; what it was is in the text
   AnnotationDrawFailed,    // drawing one annotation stopped by an exception
   // DXF drawings of waypoints
-  DxfMissing,    // the named drawing cannot be found
-  DxfUnreadable, // found, but reading it failed
-  DxfTruncated,  // larger than the reader takes; only its first part is used
+  DxfMissing,     // the named drawing cannot be found
+  DxfUnreadable,  // found, but reading it failed
+  DxfTruncated,   // larger than the reader takes; only its first part is used
   // INI files
   IniUnreadable,  // exists but cannot be read, or the read failed
   IniStrayLine,   // a line that is no header, no key=value, no comment and not blank
   // Map-set files
-  MapInfoUnreadable,     // the map information file (".MI") is missing or too short
-  PlaceNamesUnreadable,  // the place-name file (".PNF") cannot be opened
+  MapInfoUnreadable,        // the map information file (".MI") is missing or too short
+  PlaceNamesUnreadable,     // the place-name file (".PNF") cannot be opened
   PlaceNamesPartialRecord,  // the file ends inside a record, which is ignored
-  MapListFailed,         // filling the map list of a map set threw
-  MapInfoPartialRecord,  // a map information file ends inside a record, which is ignored
+  MapListFailed,            // filling the map list of a map set threw
+  MapInfoPartialRecord,     // a map information file ends inside a record, which is ignored
 };
 
 // A stable short identifier of each code ("anno.unknown-metatag"), for tools' output

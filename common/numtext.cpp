@@ -40,8 +40,7 @@ bool ParseInt(std::string_view t, long long& out) {
 
 bool ParseInt(std::string_view t, int& out) {
   long long v;
-  if (!ParseInt(t, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-    return false;
+  if (!ParseInt(t, v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
   out = static_cast<int>(v);
   return true;
 }

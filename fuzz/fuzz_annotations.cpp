@@ -67,8 +67,10 @@ int LevelZeroCount(const AnnotationSet& set, bool& includes) {
   for (int i = kFirstGeneralSlot; i <= kLastSlot; ++i) {
     const Annotation& a = set.Annotations[i];
     if (!a.InUse) continue;
-    if (a.Level != 0) includes = true;
-    else ++n;
+    if (a.Level != 0)
+      includes = true;
+    else
+      ++n;
   }
   return n;
 }

@@ -12,8 +12,7 @@
 
 namespace {
 std::filesystem::path TempPath(const char* what) {
-  return std::filesystem::temp_directory_path() /
-         ("fuzz_container_" + std::to_string(::getpid()) + "_" + what);
+  return std::filesystem::temp_directory_path() / ("fuzz_container_" + std::to_string(::getpid()) + "_" + what);
 }
 }  // namespace
 

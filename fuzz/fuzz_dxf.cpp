@@ -18,13 +18,44 @@ namespace {
 using namespace annotations;
 
 const char* const kLines[] = {
-    "  0\nPOLYLINE\n", "  0\nVERTEX\n", "  0\nSEQEND\n", "  0\npolyline\r\n", "  0\r\nVertex\r\n",
-    "  0\nLWPOLYLINE\n", "  8\n0\n",      " 66\n1\n",     "\n",                 "\r",
+    "  0\nPOLYLINE\n",
+    "  0\nVERTEX\n",
+    "  0\nSEQEND\n",
+    "  0\npolyline\r\n",
+    "  0\r\nVertex\r\n",
+    "  0\nLWPOLYLINE\n",
+    "  8\n0\n",
+    " 66\n1\n",
+    "\n",
+    "\r",
 };
 const char* const kNumbers[] = {
-    "0",     "1",    "-1",     "0.5",    "2.5",     "-3",      "1e-5",     "0.0001", "0.00009", "1e308",
-    "-1e308", "1e10", "1e-300", "nan",   "1e999",   "abc",     "-0",       "100.0",  "  7.25 ", "4e2",
-    "1.7976931348623157e308",  "-2.2250738585072014e-308", ".5", "5.",  "+",       "",
+    "0",
+    "1",
+    "-1",
+    "0.5",
+    "2.5",
+    "-3",
+    "1e-5",
+    "0.0001",
+    "0.00009",
+    "1e308",
+    "-1e308",
+    "1e10",
+    "1e-300",
+    "nan",
+    "1e999",
+    "abc",
+    "-0",
+    "100.0",
+    "  7.25 ",
+    "4e2",
+    "1.7976931348623157e308",
+    "-2.2250738585072014e-308",
+    ".5",
+    "5.",
+    "+",
+    "",
 };
 constexpr size_t kLineCount = sizeof kLines / sizeof kLines[0];
 constexpr size_t kNumberCount = sizeof kNumbers / sizeof kNumbers[0];
@@ -36,9 +67,20 @@ std::string Tokens(const uint8_t* data, size_t size) {
     const uint8_t kind = b % 16;
     const char* number = kNumbers[(b / 16 + (i + 1 < size ? data[i + 1] : 0)) % kNumberCount];
     switch (kind) {
-      case 0: case 1: t += std::string(" 10\n") + number + "\n"; ++i; break;
-      case 2: case 3: t += std::string(" 20\n") + number + "\n"; ++i; break;
-      case 4: t += std::string(" 42\n") + number + "\n"; ++i; break;
+      case 0:
+      case 1:
+        t += std::string(" 10\n") + number + "\n";
+        ++i;
+        break;
+      case 2:
+      case 3:
+        t += std::string(" 20\n") + number + "\n";
+        ++i;
+        break;
+      case 4:
+        t += std::string(" 42\n") + number + "\n";
+        ++i;
+        break;
       default: t += kLines[(b / 16 + kind) % kLineCount]; break;
     }
   }
@@ -49,8 +91,8 @@ struct Placement {
   double px, py, scale, rotation, mpp;
 };
 const Placement kPlacements[] = {
-    {500, 400, 1, 0, 0.05},        {0, 0, 1e6, 33, 1e-3},  {-1e9, 1e9, 1e-300, -1e9, 1e300},
-    {0, 0, 1e300, 90, 1},          {0, 0, -2.5, 405, 0.5}, {0, 0, 1, 0, 0},
+    {500, 400, 1, 0, 0.05}, {0, 0, 1e6, 33, 1e-3},  {-1e9, 1e9, 1e-300, -1e9, 1e300},
+    {0, 0, 1e300, 90, 1},   {0, 0, -2.5, 405, 0.5}, {0, 0, 1, 0, 0},
 };
 
 void Check(bool ok) {

@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         common::EqualsNoCase(common::Trim(section), "UT_MeasurementBase"))
       continue;
     for (const std::string& key : before.ReadSection(section))
-      if (before.ReadString(section, key, "") != after.ReadString(section, key, ""))
-        __builtin_trap();
+      if (before.ReadString(section, key, "") != after.ReadString(section, key, "")) __builtin_trap();
   }
   if (after.ReadString("ONCLOSE", "State", "") != "UT  [X]") __builtin_trap();
   return 0;

@@ -12,8 +12,7 @@ namespace {
 
 // |x| rounded to units of 1/`perDegree` degree, split into whole degrees and the rest.
 // Saturates for absurd values instead of overflowing.
-void SplitRounded(long double x, long double perDegree, long long& whole, long long& rest,
-                  long long unitsPerDegree) {
+void SplitRounded(long double x, long double perDegree, long long& whole, long long& rest, long long unitsPerDegree) {
   long double units = std::nearbyint(std::fabs(x) * perDegree);
   if (!std::isfinite(units) || units > 9.0e18L) units = 9.0e18L;
   const long long u = static_cast<long long>(units);
@@ -29,7 +28,7 @@ std::string Sign(long double x, long long whole, long long rest) {
 
 std::string CoorFormatName(int format) {
   static const char* const kNames[kCoordinateFormatCount] = {"D M S",    "D M.m",     "D.d",      "UTM",
-                                                      "MGRS 1km", "MGRS 100m", "MGRS 10m", "MGRS 1m"};
+                                                             "MGRS 1km", "MGRS 100m", "MGRS 10m", "MGRS 1m"};
   return format >= 0 && format < kCoordinateFormatCount ? kNames[format] : "???";
 }
 
@@ -45,8 +44,7 @@ std::string DMSText(bool pretty, long double x) {
   const long double s = static_cast<long double>(rest % 60000) / 1000;
   const std::string sign = Sign(x, d, rest);
   const std::string secs = common::FixedText(s, 3);
-  if (pretty)
-    return sign + std::to_string(d) + kDegreeSign + " " + std::to_string(m) + "' " + secs + "\"";
+  if (pretty) return sign + std::to_string(d) + kDegreeSign + " " + std::to_string(m) + "' " + secs + "\"";
   return sign + std::to_string(d) + " " + std::to_string(m) + " " + secs;
 }
 
@@ -78,8 +76,7 @@ std::string SingleValue(int format, bool pretty, long double v) {
   }
 }
 
-std::string Half(int format, bool pretty, long double v, const std::string& letter,
-                 const DisplaySettings& s) {
+std::string Half(int format, bool pretty, long double v, const std::string& letter, const DisplaySettings& s) {
   if (!s.HemisphereLetters) return SingleValue(format, pretty, v);
   const std::string value = SingleValue(format, pretty, std::fabs(v));
   return s.LetterAfterNumber ? value + " " + letter : letter + " " + value;
@@ -109,8 +106,8 @@ std::string FormatUTM(const UtmCoord& utm, bool pretty, const DisplaySettings& s
     return t;
   };
   const std::string sep = pretty ? ", " : " ";
-  return half(utm.Easting, "E", "W") + sep + half(utm.Northing, "N", "S") + (pretty ? "," : "") +
-         " Z " + std::to_string(utm.Zone);
+  return half(utm.Easting, "E", "W") + sep + half(utm.Northing, "N", "S") + (pretty ? "," : "") + " Z " +
+         std::to_string(utm.Zone);
 }
 
 std::string FormatCoordinate(int format, const LatLon& ll, bool pretty, const DisplaySettings& s) {

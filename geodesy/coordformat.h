@@ -8,10 +8,10 @@
 namespace geodesy {
 
 enum CoordinateFormat : uint8_t {
-  kFormatDMS = 0,     // "D M S"
-  kFormatDMm = 1,     // "D M.m"
-  kFormatDd = 2,      // "D.d"
-  kFormatUTM = 3,     // "UTM" (NAD27, automatic zone)
+  kFormatDMS = 0,  // "D M S"
+  kFormatDMm = 1,  // "D M.m"
+  kFormatDd = 2,   // "D.d"
+  kFormatUTM = 3,  // "UTM" (NAD27, automatic zone)
   kFormatMGRS1km = 4,
   kFormatMGRS100m = 5,
   kFormatMGRS10m = 6,
@@ -25,8 +25,8 @@ inline constexpr char kDegreeSign[] = "\xB0";
 // it. A call without settings writes with these defaults.
 struct DisplaySettings {
   bool HemisphereLetters = true;   // hemisphere letters instead of signs
-  bool LetterAfterNumber = false; // letter after the number
-  bool LatFirst = true;     // latitude before longitude
+  bool LetterAfterNumber = false;  // letter after the number
+  bool LatFirst = true;            // latitude before longitude
 };
 
 // "D M S" ... "MGRS 1m"; "???" for any other value.
@@ -53,7 +53,6 @@ std::string FormatUTM(const UtmCoord& utm, bool pretty, const DisplaySettings& s
 
 // Any display format of a NAD27 position; empty text for an unknown format or a
 // position the projection cannot take.
-std::string FormatCoordinate(int format, const LatLon& ll, bool pretty,
-                             const DisplaySettings& s = DisplaySettings{});
+std::string FormatCoordinate(int format, const LatLon& ll, bool pretty, const DisplaySettings& s = DisplaySettings{});
 
 }  // namespace geodesy

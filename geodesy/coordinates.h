@@ -30,8 +30,7 @@ inline constexpr long double RadToDeg(long double x) { return x * 180.0L / kPi; 
 inline LatLon MakeLatLon(long double lat, long double lon, GeodeticDatum datum = kNAD27) {
   return LatLon{lon, lat, datum};
 }
-inline UtmCoord MakeUTM(int32_t zone, long double easting, long double northing,
-                        GeodeticDatum datum = kNAD27) {
+inline UtmCoord MakeUTM(int32_t zone, long double easting, long double northing, GeodeticDatum datum = kNAD27) {
   return UtmCoord{easting, northing, zone, datum};
 }
 inline LatLon SwapXY(const LatLon& ll) { return LatLon{ll.Y, ll.X, ll.Datum}; }

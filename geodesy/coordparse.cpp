@@ -22,12 +22,10 @@ long double DMSToDegrees(long double d, long double m, long double s) {
 namespace {
 
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
-    s.replace(p, from.size(), to);
+  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
 }
 
-bool ParseRelative(const std::string& s, ParsedCoordinate& out, std::string& cleaned,
-                   const ParserState& state) {
+bool ParseRelative(const std::string& s, ParsedCoordinate& out, std::string& cleaned, const ParserState& state) {
   if (state.LastUTM.Zone < 0) return false;
   long double easting = state.LastUTM.Easting, northing = state.LastUTM.Northing;
   long double dx = 0, dy = 0, rotation = state.ReferenceRotation, v;
@@ -157,8 +155,8 @@ bool ParseAbsolute(std::string s, ParsedCoordinate& out) {
 
 }  // namespace
 
-bool ParseCoordinateText(std::string_view text, ParsedCoordinate& out, std::string& comment,
-                         std::string& cleaned, const ParserState& state) {
+bool ParseCoordinateText(std::string_view text, ParsedCoordinate& out, std::string& comment, std::string& cleaned,
+                         const ParserState& state) {
   out = ParsedCoordinate{};
   cleaned.clear();
   comment.clear();
@@ -260,8 +258,10 @@ bool ParseKeyedValue(std::string_view text, std::string_view key, long double& v
   if (!TokenAfterKey(text, key, token)) return false;
 
   long double factor = 1;
-  if (token.find("FT") != std::string::npos || token.find("FE") != std::string::npos) factor = 0.3048L;
-  else if (token.find("MI") != std::string::npos) factor = 1609.344L;
+  if (token.find("FT") != std::string::npos || token.find("FE") != std::string::npos)
+    factor = 0.3048L;
+  else if (token.find("MI") != std::string::npos)
+    factor = 1609.344L;
   else if (token.find("YA") != std::string::npos || token.find("YD") != std::string::npos ||
            token.find("YR") != std::string::npos)
     factor = 0.9144L;

@@ -42,14 +42,13 @@ long double DMSToDegrees(long double d, long double m, long double s);
 
 // The lexical parse alone. `comment` receives everything after the first ";";
 // `cleaned` the relative text with its unit suffixes joined (empty otherwise).
-bool ParseCoordinateText(std::string_view text, ParsedCoordinate& out, std::string& comment,
-                         std::string& cleaned, const ParserState& state);
+bool ParseCoordinateText(std::string_view text, ParsedCoordinate& out, std::string& comment, std::string& cleaned,
+                         const ParserState& state);
 
 // The entry path: a NAD27 geographic position, exchanging latitude and longitude (or
 // easting and northing) when only the exchanged reading lies on the loaded maps, and
 // updating LastUTM. On failure `ll` is zeroed.
-bool ParseCoordinate(std::string_view text, LatLon& ll, std::string& comment, std::string& cleaned,
-                     ParserState& state);
+bool ParseCoordinate(std::string_view text, LatLon& ll, std::string& comment, std::string& cleaned, ParserState& state);
 
 // Packed degrees-minutes-seconds with hemisphere letters, as in place-name data:
 // "404600N1115700W".

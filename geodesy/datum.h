@@ -39,10 +39,9 @@ const Ellipsoid& EllipsoidOf(GeodeticDatum datum, EllipsoidTable table);
 // Which NAD27 row of the shift table a NAD27 record uses (the GPS tool's setting).
 enum class Nad27Region : uint8_t { CONUS = 0, Alaska = 1, Canada = 2 };
 
-
 struct ShiftRow {
-  long double a, invF;    // the row's ellipsoid
-  long double dX, dY, dZ; // metres, towards WGS 84 centre
+  long double a, invF;     // the row's ellipsoid
+  long double dX, dY, dZ;  // metres, towards WGS 84 centre
 };
 
 const ShiftRow& ShiftRowOf(GeodeticDatum datum, Nad27Region region);

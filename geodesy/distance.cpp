@@ -86,12 +86,36 @@ std::string MetresText(int units, long double metres) {
   int decimals = 3;
   const char* suffix = " Meters";
   switch (units) {
-    case kFeet: v = metres * kFeetPerMetre; decimals = 2; suffix = " Feet"; break;
-    case kYards: v = metres * kYardsPerMetre; decimals = 3; suffix = " Yards"; break;
-    case kMiles: v = metres * kMilesPerMetre; decimals = 5; suffix = " Miles"; break;
-    case kRods: v = metres * kRodsPerMetre; decimals = 1; suffix = " Rods"; break;
-    case kChains: v = metres * kChainsPerMetre; decimals = 2; suffix = " Chains"; break;
-    case kLinks: v = metres * kLinksPerMetre; decimals = 1; suffix = " Links"; break;
+    case kFeet:
+      v = metres * kFeetPerMetre;
+      decimals = 2;
+      suffix = " Feet";
+      break;
+    case kYards:
+      v = metres * kYardsPerMetre;
+      decimals = 3;
+      suffix = " Yards";
+      break;
+    case kMiles:
+      v = metres * kMilesPerMetre;
+      decimals = 5;
+      suffix = " Miles";
+      break;
+    case kRods:
+      v = metres * kRodsPerMetre;
+      decimals = 1;
+      suffix = " Rods";
+      break;
+    case kChains:
+      v = metres * kChainsPerMetre;
+      decimals = 2;
+      suffix = " Chains";
+      break;
+    case kLinks:
+      v = metres * kLinksPerMetre;
+      decimals = 1;
+      suffix = " Links";
+      break;
     default: break;
   }
   return FormatGrouped(1, decimals, 4, v) + suffix;
@@ -101,10 +125,10 @@ bool UnitFromText(std::string_view text, DistanceUnit& units) {
   static constexpr struct {
     const char* key;
     DistanceUnit units;
-  } kKeys[] = {{"MI", kMiles},  {"IFE", kFeet},  {"IFT", kFeet},   {"SFE", kSurveyFeet}, {"SFT", kSurveyFeet},
-               {"FE", kFeet},   {"FT", kFeet},   {"YA", kYards},   {"YD", kYards},  {"ME", kMeters},
-               {"RO", kRods},   {"RD", kRods},   {"CH", kChains},  {"LI", kLinks},  {"LK", kLinks},
-               {"VA", kVaras},  {"KN", kMeters}};
+  } kKeys[] = {{"MI", kMiles}, {"IFE", kFeet}, {"IFT", kFeet},  {"SFE", kSurveyFeet}, {"SFT", kSurveyFeet},
+               {"FE", kFeet},  {"FT", kFeet},  {"YA", kYards},  {"YD", kYards},       {"ME", kMeters},
+               {"RO", kRods},  {"RD", kRods},  {"CH", kChains}, {"LI", kLinks},       {"LK", kLinks},
+               {"VA", kVaras}, {"KN", kMeters}};
   const std::string upper = common::UpperAscii(text);
   for (const auto& k : kKeys)
     if (Contains(upper, k.key)) {
@@ -118,9 +142,9 @@ bool UnitFromPrefix(std::string_view text, DistanceUnit& units) {
   static constexpr struct {
     const char* key;
     DistanceUnit units;
-  } kKeys[] = {{"MI", kMiles},  {"FE", kFeet},   {"FT", kFeet},   {"YA", kYards},  {"YD", kYards},
-               {"ME", kMeters}, {"RO", kRods},   {"RD", kRods},   {"CH", kChains}, {"LI", kLinks},
-               {"LK", kLinks},  {"IFE", kFeet},  {"IFT", kFeet},  {"SFE", kSurveyFeet}, {"SFT", kSurveyFeet},
+  } kKeys[] = {{"MI", kMiles},  {"FE", kFeet},  {"FT", kFeet},  {"YA", kYards},       {"YD", kYards},
+               {"ME", kMeters}, {"RO", kRods},  {"RD", kRods},  {"CH", kChains},      {"LI", kLinks},
+               {"LK", kLinks},  {"IFE", kFeet}, {"IFT", kFeet}, {"SFE", kSurveyFeet}, {"SFT", kSurveyFeet},
                {"VA", kVaras},  {"KN", kMeters}};
   const std::string upper = common::UpperAscii(common::TrimView(text));
   for (const auto& k : kKeys)
@@ -132,8 +156,8 @@ bool UnitFromPrefix(std::string_view text, DistanceUnit& units) {
 }
 
 std::string JoinUnitSuffixes(std::string_view text) {
-  static constexpr const char* kKeys[] = {"MI", "FE",  "FT", "IFT", "IFE", "SFE", "SFT", "YA",
-                                          "YD", "ME",  "RD", "CH",  "LK",  "KN",  "VA"};
+  static constexpr const char* kKeys[] = {"MI", "FE", "FT", "IFT", "IFE", "SFE", "SFT", "YA",
+                                          "YD", "ME", "RD", "CH",  "LK",  "KN",  "VA"};
   std::string s(text);
   for (const char* key : kKeys) {
     const std::string pattern = std::string(" ") + key;
@@ -179,14 +203,22 @@ long double ParseDistanceToMetres(std::string_view text, DistanceUnit defaultUni
 long double ParseLengthToMetres(std::string_view text, DistanceUnit defaultUnits, long double defaultValue) {
   const std::string upper = common::UpperAscii(text);
   DistanceUnit units = defaultUnits;
-  if (Contains(upper, "MI")) units = kMiles;
-  else if (Contains(upper, "FE") || Contains(upper, "FT")) units = kFeet;
-  else if (Contains(upper, "YA") || Contains(upper, "YD")) units = kYards;
-  else if (Contains(upper, "ME")) units = kMeters;
-  else if (Contains(upper, "RO")) units = kRods;
-  else if (Contains(upper, "CH")) units = kChains;
-  else if (Contains(upper, "LI")) units = kLinks;
-  else if (Contains(upper, "K")) units = kMeters;
+  if (Contains(upper, "MI"))
+    units = kMiles;
+  else if (Contains(upper, "FE") || Contains(upper, "FT"))
+    units = kFeet;
+  else if (Contains(upper, "YA") || Contains(upper, "YD"))
+    units = kYards;
+  else if (Contains(upper, "ME"))
+    units = kMeters;
+  else if (Contains(upper, "RO"))
+    units = kRods;
+  else if (Contains(upper, "CH"))
+    units = kChains;
+  else if (Contains(upper, "LI"))
+    units = kLinks;
+  else if (Contains(upper, "K"))
+    units = kMeters;
   long double factor = 1;
   switch (units) {
     case kFeet: factor = 0.3048L; break;

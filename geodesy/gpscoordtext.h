@@ -19,7 +19,8 @@ std::string GpsDMmText(bool pretty, long double x);
 std::string GpsLatText(GpsCoordinateFormat f, bool pretty, long double y, const DisplaySettings& s = DisplaySettings{});
 std::string GpsLonText(GpsCoordinateFormat f, bool pretty, long double x, const DisplaySettings& s = DisplaySettings{});
 // Pair in the settings' order, ending with DatumSuffix of the record's datum.
-std::string GpsPairText(GpsCoordinateFormat f, const LatLon& ll, bool pretty, const DisplaySettings& s = DisplaySettings{});
+std::string GpsPairText(GpsCoordinateFormat f, const LatLon& ll, bool pretty,
+                        const DisplaySettings& s = DisplaySettings{});
 
 // The number in the blank-delimited token after `key`, read as a plain number without
 // units. No key or no number fails.

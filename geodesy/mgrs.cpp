@@ -27,8 +27,10 @@ std::string SquareLetters(const UtmCoord& utm) {
   out += (col >= 0 && col < static_cast<long long>(kColumns.size())) ? kColumns[col] : '?';
   // Truncating remainder: only northings below -1 000 km give a negative index.
   long long band = common::TruncSaturated(utm.Northing / 100000);
-  if (band > 0) band %= 20;
-  else if (band < -1000) band = -1000;
+  if (band > 0)
+    band %= 20;
+  else if (band < -1000)
+    band = -1000;
   const long long row = (band + 5 * (zone % 2 == 0 ? 1 : 0) + 10) % 20;
   out += row >= 0 ? kRows[row] : '?';
   return out;

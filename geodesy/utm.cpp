@@ -49,15 +49,14 @@ UtmConstants<Real> MakeConstants(const Ellipsoid& el) {
 
 template <class Real>
 const UtmConstants<Real>& ConstantsFor(GeodeticDatum datum, EllipsoidTable table) {
-  static const UtmConstants<Real> kTable[2][4] = {
-      {MakeConstants<Real>(EllipsoidOf(kNAD27, EllipsoidTable::Viewer)),
-       MakeConstants<Real>(EllipsoidOf(kNAD83, EllipsoidTable::Viewer)),
-       MakeConstants<Real>(EllipsoidOf(kWGS84, EllipsoidTable::Viewer)),
-       MakeConstants<Real>(EllipsoidOf(kWGS72, EllipsoidTable::Viewer))},
-      {MakeConstants<Real>(EllipsoidOf(kNAD27, EllipsoidTable::Gps)),
-       MakeConstants<Real>(EllipsoidOf(kNAD83, EllipsoidTable::Gps)),
-       MakeConstants<Real>(EllipsoidOf(kWGS84, EllipsoidTable::Gps)),
-       MakeConstants<Real>(EllipsoidOf(kWGS72, EllipsoidTable::Gps))}};
+  static const UtmConstants<Real> kTable[2][4] = {{MakeConstants<Real>(EllipsoidOf(kNAD27, EllipsoidTable::Viewer)),
+                                                   MakeConstants<Real>(EllipsoidOf(kNAD83, EllipsoidTable::Viewer)),
+                                                   MakeConstants<Real>(EllipsoidOf(kWGS84, EllipsoidTable::Viewer)),
+                                                   MakeConstants<Real>(EllipsoidOf(kWGS72, EllipsoidTable::Viewer))},
+                                                  {MakeConstants<Real>(EllipsoidOf(kNAD27, EllipsoidTable::Gps)),
+                                                   MakeConstants<Real>(EllipsoidOf(kNAD83, EllipsoidTable::Gps)),
+                                                   MakeConstants<Real>(EllipsoidOf(kWGS84, EllipsoidTable::Gps)),
+                                                   MakeConstants<Real>(EllipsoidOf(kWGS72, EllipsoidTable::Gps))}};
   const int d = datum <= kWGS72 ? datum : kNAD27;
   return kTable[table == EllipsoidTable::Gps ? 1 : 0][d];
 }
@@ -75,8 +74,10 @@ long double CentralMeridian(int32_t zone) {
   // 6*zone - 183, brought into (-180, 180]: zone 31 is +3, zone 61 is zone 1's -177.
   long double cm = 6.0L * zone - 183;
   cm = std::fmod(cm, 360.0L);
-  if (cm > 180) cm -= 360;
-  else if (cm <= -180) cm += 360;
+  if (cm > 180)
+    cm -= 360;
+  else if (cm <= -180)
+    cm += 360;
   return cm;
 }
 
@@ -94,8 +95,10 @@ UtmCoord LatLonToUTMT(const LatLon& ll, GeodeticDatum datum, int32_t forcedZone,
   // (-180, 180] so that east longitudes (zone 31 and up) project like any other.
   long double dl = -(ll.X - CentralMeridian(out.Zone));
   dl = std::fmod(dl, 360.0L);
-  if (dl > 180) dl -= 360;
-  else if (dl <= -180) dl += 360;
+  if (dl > 180)
+    dl -= 360;
+  else if (dl <= -180)
+    dl += 360;
 
   const Real fn = ll.Y > 0 ? 0 : static_cast<Real>(kUtmFalseNorthingSouth);
   const Real phi = static_cast<Real>(ll.Y) * kDeg;
@@ -178,8 +181,7 @@ LatLon UTMToLatLonIn(const UtmCoord& utm, GeodeticDatum datum, EllipsoidTable ta
   return ConvertDatum(UTMToLatLon(utm, utm.Datum, table), datum);
 }
 
-bool TryLatLonToUTM(const LatLon& ll, GeodeticDatum datum, int32_t forcedZone, UtmCoord& out,
-                    EllipsoidTable table) {
+bool TryLatLonToUTM(const LatLon& ll, GeodeticDatum datum, int32_t forcedZone, UtmCoord& out, EllipsoidTable table) {
   if (!std::isfinite(ll.X) || !std::isfinite(ll.Y)) return false;
   UtmCoord r = LatLonToUTM(ll, datum, forcedZone, table);
   if (!std::isfinite(r.Easting) || !std::isfinite(r.Northing)) return false;

@@ -40,15 +40,13 @@ long double CentralMeridian(int32_t zone);
 UtmCoord LatLonToUTM(const LatLon& ll, GeodeticDatum datum, int32_t forcedZone,
                      EllipsoidTable table = EllipsoidTable::Viewer);
 // Northings are always read as northern-hemisphere values.
-LatLon UTMToLatLon(const UtmCoord& utm, GeodeticDatum datum,
-                    EllipsoidTable table = EllipsoidTable::Viewer);
+LatLon UTMToLatLon(const UtmCoord& utm, GeodeticDatum datum, EllipsoidTable table = EllipsoidTable::Viewer);
 
 // ConvertDatum to `datum`, then LatLonToUTM in it.
 UtmCoord LatLonToUTMIn(const LatLon& ll, GeodeticDatum datum, int32_t forcedZone,
                        EllipsoidTable table = EllipsoidTable::Gps);
 // UTMToLatLon in the record's own datum, then ConvertDatum to `datum`.
-LatLon UTMToLatLonIn(const UtmCoord& utm, GeodeticDatum datum,
-                      EllipsoidTable table = EllipsoidTable::Gps);
+LatLon UTMToLatLonIn(const UtmCoord& utm, GeodeticDatum datum, EllipsoidTable table = EllipsoidTable::Gps);
 
 // Guarded forms: the same conversions; when the arithmetic fails (a value far outside
 // the projection's domain) `out` is left as it was and false is returned.

@@ -50,15 +50,14 @@ std::string CdromKey(size_t index) { return "CDROM" + std::to_string(index + 1);
 
 // A folder setting of [DIRECTORIES] in `src`, or `current` when the key is absent or
 // empty. A setting that cannot be resolved here keeps `current` and says so in the log.
-fs::path FolderSetting(const IniFile& src, const char* key, const fs::path& current,
-                       const AppConfig& cfg, UserInterface& ui) {
+fs::path FolderSetting(const IniFile& src, const char* key, const fs::path& current, const AppConfig& cfg,
+                       UserInterface& ui) {
   std::string text = src.ReadString(kSecDirectories, key, "");
   if (text.empty()) return current;
   std::optional<fs::path> p = ResolveSettingPath(text, cfg.ProgramDir, cfg.Drives);
   if (!p) {
     ui.Log(std::string("Setting ") + key + " '" + text +
-           "' names a drive without a [DRIVES] entry or a network share; using '" +
-           FolderText(current) + "'.");
+           "' names a drive without a [DRIVES] entry or a network share; using '" + FolderText(current) + "'.");
     return current;
   }
   return AsFolder(*p);
@@ -127,7 +126,8 @@ void ReadConfig(AppConfig& cfg, const IniFile& ini, UserInterface& ui, Variant v
   cfg.StartMapSet = ReadKey(ini, kStartMapSetKey);
   ReadDataDirectory(cfg, ReadKey(ini, kDataDirectoryKey), ui);
   for (const FolderKey& k : kFolderKeys) ReadFolder(cfg, ini, k, ui);
-  for (size_t i = 0; i < cfg.DiscPathSettings.size(); ++i) cfg.DiscPathSettings[i] = ini.ReadString(kSecDirectories, CdromKey(i), "");
+  for (size_t i = 0; i < cfg.DiscPathSettings.size(); ++i)
+    cfg.DiscPathSettings[i] = ini.ReadString(kSecDirectories, CdromKey(i), "");
   cfg.ForceDiscSource = ReadKey(ini, kForceCDSourceKey);
   cfg.NetworkConfigFile = ReadKey(ini, kNetINIFileKey);
 
@@ -163,9 +163,7 @@ std::string PathText(const fs::path& p) { return p.generic_string(); }
 
 }  // namespace
 
-fs::path ConfigFilePath(const fs::path& programDir) {
-  return PathNoCase(programDir, kConfigFileName);
-}
+fs::path ConfigFilePath(const fs::path& programDir) { return PathNoCase(programDir, kConfigFileName); }
 
 void AppConfig::SetDataDir(const fs::path& folder) {
   if (folder.empty()) {
@@ -232,9 +230,8 @@ std::string ViewerSettingsLogText(const AppConfig& cfg) {
 }
 
 std::string SeamerSettingsLogText(const AppConfig& cfg) {
-  return "Settings from Preset/INI file '" + cfg.IniPath.string() + "'" + "\r\n  CACHEDir " +
-         PathText(cfg.CacheDir) + "\r\n  DBDir " + PathText(cfg.DBDir) + "\r\n  DiskPaths " +
-         cfg.DiskPaths;
+  return "Settings from Preset/INI file '" + cfg.IniPath.string() + "'" + "\r\n  CACHEDir " + PathText(cfg.CacheDir) +
+         "\r\n  DBDir " + PathText(cfg.DBDir) + "\r\n  DiskPaths " + cfg.DiskPaths;
 }
 
 void WriteShutdownKeys(IniFile& ini, const AppConfig& cfg) {

@@ -32,8 +32,7 @@ struct AppConfig {
   std::filesystem::path HelpFile;
 
   // Folders; defaults relative to the program directory (see DefaultConfig).
-  std::filesystem::path CacheDir, DBDir, UserDir, MosaikaDir, ImagesDir, BMPDir, AutoHWPDir,
-      UpdateDir, IDZCacheDir;
+  std::filesystem::path CacheDir, DBDir, UserDir, MosaikaDir, ImagesDir, BMPDir, AutoHWPDir, UpdateDir, IDZCacheDir;
   // The compressed maps of the current map set; empty until known.
   std::filesystem::path DataDir;
   // What DataDirectory is written back as at shut-down: the folder's text, or the
@@ -42,13 +41,13 @@ struct AppConfig {
   std::string DataDirSetting;
   std::filesystem::path IDZBasePath;  // empty when not set
 
-  std::array<std::string, 8> DiscPathSettings;          // CDROM1..CDROM8 as written
+  std::array<std::string, 8> DiscPathSettings;      // CDROM1..CDROM8 as written
   std::vector<std::filesystem::path> DiskPathList;  // the resolvable, non-empty ones
-  std::string DiskPaths;                     // DiskPathList joined with ";"
+  std::string DiskPaths;                            // DiskPathList joined with ";"
   bool ForceDiscSource = true;
   std::string NetworkConfigFile;  // as written
 
-  std::string StartMapSet;                // ONCLOSE/State: preselected map set
+  std::string StartMapSet;               // ONCLOSE/State: preselected map set
   std::filesystem::path AnnotationFile;  // WAYPOINTS/Filename
   bool FactoryMode = kFactoryModeKey.Default, AnnotateCollars = kAnnotateCollarsKey.Default,
        AnnAllPositions = kAnnAllPositionsKey.Default;

@@ -94,7 +94,8 @@ bool ReadBmp8(const std::filesystem::path& path, PaletteImage& im, std::string& 
   }
   if (colours == 0 || colours > 256) colours = 256;
   const uint64_t paletteStart = kFileHeader + static_cast<uint64_t>(infoSize);
-  if (paletteStart + 4ull * colours > dataOffset) colours = static_cast<uint32_t>((dataOffset - std::min<uint64_t>(dataOffset, paletteStart)) / 4);
+  if (paletteStart + 4ull * colours > dataOffset)
+    colours = static_cast<uint32_t>((dataOffset - std::min<uint64_t>(dataOffset, paletteStart)) / 4);
   if (colours == 0) {
     error = "bitmap without palette";
     return false;

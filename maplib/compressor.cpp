@@ -90,10 +90,10 @@ ProgressText FormatProgress(uint64_t inputDone, uint64_t inputSize, uint64_t out
   ProgressText p;
   p.percent = static_cast<int>(std::llround(static_cast<double>(inputDone) * 100.0 / static_cast<double>(inputSize)));
   const double ratio = static_cast<double>(inputDone) / static_cast<double>(output);
-  p.ratio = "Input " + Grouped(inputDone) + " / " + Grouped(inputSize) + ", Output " + Grouped(output) + "\r\n" +
-            std::to_string(p.percent) + "% Complete; " +
-            (ratio > 1 ? common::FixedText(ratio, 1) + ":1 Compression"
-                       : common::FixedText(1 / ratio, 1) + ":1 Expansion");
+  p.ratio =
+      "Input " + Grouped(inputDone) + " / " + Grouped(inputSize) + ", Output " + Grouped(output) + "\r\n" +
+      std::to_string(p.percent) + "% Complete; " +
+      (ratio > 1 ? common::FixedText(ratio, 1) + ":1 Compression" : common::FixedText(1 / ratio, 1) + ":1 Expansion");
   return p;
 }
 
@@ -114,14 +114,14 @@ void Compressor::Tick(Run& run, bool force) {
 }
 
 void Compressor::Report(const char* verb, const std::filesystem::path& source, const std::filesystem::path& target,
-                         int code) {
+                        int code) {
   if (code == kCompressOk) return;
   ui_.Message(MessageKind::Error, std::string("Error while ") + verb + " " + PathText(source) + " to " +
                                       PathText(target) + " Error: " + CompressorErrorText(code));
 }
 
 int Compressor::Compress(const std::filesystem::path& source, const std::filesystem::path& target, int level,
-                          bool textMode) {
+                         bool textMode) {
   if (busy_) return kCompressReentered;
   busy_ = true;
   int result = kCompressOk;
@@ -193,9 +193,8 @@ int Compressor::Explode(const std::filesystem::path& source, const std::filesyst
       File out = Open(target, "wb");
       if (view_) view_->Show();
       uint8_t raw[kContainerHeaderSize];
-      const ContainerHeader header = std::fread(raw, 1, sizeof raw, in.get()) == sizeof raw
-                                         ? ReadContainerHeader(raw)
-                                         : ContainerHeader{.tag = 0};
+      const ContainerHeader header =
+          std::fread(raw, 1, sizeof raw, in.get()) == sizeof raw ? ReadContainerHeader(raw) : ContainerHeader{.tag = 0};
       if (header.tag != kContainerTag) {
         result = 3;  // cut off before the end of the header, or not a container
       } else {

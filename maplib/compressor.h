@@ -22,11 +22,11 @@ namespace maplib {
 // Result codes: 1..4 are the coder's (ImplodeResult), 5..9 the container's own.
 enum CompressorResult : int {
   kCompressOk = 0,
-  kCompressWrongSize = 5,     // unpacked byte count differs from the header
-  kCompressBadCrc = 6,        // CRC of the unpacked bytes differs from the header
-  kCompressReentered = 7,     // another container operation is running
-  kCompressException = 8,     // a file could not be opened, read or written
-  kCompressBadFileSize = 9,   // the container's length differs from the header
+  kCompressWrongSize = 5,    // unpacked byte count differs from the header
+  kCompressBadCrc = 6,       // CRC of the unpacked bytes differs from the header
+  kCompressReentered = 7,    // another container operation is running
+  kCompressException = 8,    // a file could not be opened, read or written
+  kCompressBadFileSize = 9,  // the container's length differs from the header
 };
 
 // "Invalid dictionary size on implosion." ... "Unknown error (n)."
@@ -43,7 +43,7 @@ struct ContainerHeader {
   std::string name;  // Windows-1252, at most 12 characters are stored
 };
 void WriteContainerHeader(const ContainerHeader& h, uint8_t* p);  // 64 bytes
-ContainerHeader ReadContainerHeader(const uint8_t* p);           // 64 bytes
+ContainerHeader ReadContainerHeader(const uint8_t* p);            // 64 bytes
 
 // The progress bar value and the ratio label text:
 //   "Input 1,234 / 5,678, Output 456\r\n22% Complete; 2.7:1 Compression"
@@ -88,8 +88,7 @@ class Compressor {
  private:
   struct Run;
   void Tick(Run& run, bool force = false);
-  void Report(const char* verb, const std::filesystem::path& source, const std::filesystem::path& target,
-              int code);
+  void Report(const char* verb, const std::filesystem::path& source, const std::filesystem::path& target, int code);
 
   UserInterface& ui_;
   CompressorView* view_;

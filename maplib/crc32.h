@@ -18,8 +18,6 @@ uint32_t crc32(const void* data, size_t size, uint32_t crc);
 inline uint32_t Crc32Final(uint32_t crc) { return ~crc; }
 
 // One-shot CRC of a whole buffer (start, update, complement).
-inline uint32_t Crc32Of(std::string_view bytes) {
-  return Crc32Final(crc32(bytes.data(), bytes.size(), kCrc32Start));
-}
+inline uint32_t Crc32Of(std::string_view bytes) { return Crc32Final(crc32(bytes.data(), bytes.size(), kCrc32Start)); }
 
 }  // namespace maplib

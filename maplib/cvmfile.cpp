@@ -116,8 +116,8 @@ int32_t DLL_ExtractMap(const std::filesystem::path& source, const std::filesyste
   return WriteBmp8(output, image, error) ? kExtractOk : kExtractCannotFinish;
 }
 
-bool WriteCvm(const std::filesystem::path& target, const PaletteImage& image, uint32_t publisherId,
-              std::string& error, int level) {
+bool WriteCvm(const std::filesystem::path& target, const PaletteImage& image, uint32_t publisherId, std::string& error,
+              int level) {
   if (image.width <= 0 || image.height <= 0 || image.palette.empty() || image.palette.size() > 256 ||
       image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
     error = "invalid image";

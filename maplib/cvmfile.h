@@ -36,12 +36,12 @@ inline constexpr uint32_t kDefaultCvmCallerId = 0x43525644u;
 // Extraction result codes and their status texts.
 enum ExtractCode : int32_t {
   kExtractOk = 0,
-  kExtractBadCode = -1,        // the caller's identification does not match the file's
-  kExtractNotFound = -2,       // the compressed map does not exist or cannot be opened
-  kExtractCannotCreate = -3,   // the output bitmap cannot be created
-  kExtractBadData = -4,        // damaged or truncated compressed map
-  kExtractCannotFinish = -5,   // the output could not be completed (write or close failed)
-  kExtractWrongVersion = -999, // a format version newer than this program reads
+  kExtractBadCode = -1,         // the caller's identification does not match the file's
+  kExtractNotFound = -2,        // the compressed map does not exist or cannot be opened
+  kExtractCannotCreate = -3,    // the output bitmap cannot be created
+  kExtractBadData = -4,         // damaged or truncated compressed map
+  kExtractCannotFinish = -5,    // the output could not be completed (write or close failed)
+  kExtractWrongVersion = -999,  // a format version newer than this program reads
 };
 // The listed codes' texts; empty for any other value.
 std::string ExtractCodeText(int32_t code);
@@ -53,7 +53,7 @@ int32_t DLL_ExtractMap(const std::filesystem::path& source, const std::filesyste
 int32_t ReadCvm(const std::filesystem::path& source, uint32_t callerId, PaletteImage& image);
 
 // Packs an image; false with `error` on failure. `level` is the zlib level 1..9.
-bool WriteCvm(const std::filesystem::path& target, const PaletteImage& image, uint32_t publisherId,
-              std::string& error, int level = 6);
+bool WriteCvm(const std::filesystem::path& target, const PaletteImage& image, uint32_t publisherId, std::string& error,
+              int level = 6);
 
 }  // namespace maplib

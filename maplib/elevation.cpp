@@ -76,9 +76,9 @@ ElevationResult SmoothElevation(IDZTileStore& store, long double lon, long doubl
   if (!east.found || !northEast.found || !north.found) return here.result;
   ElevationResult r;
   r.found = true;
-  r.elevation.Value = SurfaceValue(SurfaceFit(here.result.elevation.Value, east.elevation.Value,
-                                              north.elevation.Value, northEast.elevation.Value),
-                                   here.cell.fx, here.cell.fy);
+  r.elevation.Value = SurfaceValue(
+      SurfaceFit(here.result.elevation.Value, east.elevation.Value, north.elevation.Value, northEast.elevation.Value),
+      here.cell.fx, here.cell.fy);
   return r;
 }
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdint>
-#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -78,8 +78,7 @@ void IniFile::Parse(std::string_view text, common::DiagnosticSink* problems) {
   while (pos < text.size()) {
     ++lineNo;
     size_t end = text.find('\n', pos);
-    std::string_view line =
-        text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     pos = end == std::string_view::npos ? text.size() : end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
@@ -132,13 +131,11 @@ const IniFile::Line* IniFile::FindKey(std::string_view section, std::string_view
   return nullptr;
 }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key,
-                                std::string_view def) const {
+std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
   const Line* l = FindKey(section, key);
   if (!l) return std::string(def);
   std::string_view v = TrimView(l->value);
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-    v = v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
   return std::string(v);
 }
 
@@ -192,8 +189,7 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def)
   return ParseIniInteger(v, n) ? n != 0 : def;
 }
 
-long double IniFile::ReadFloat(std::string_view section, std::string_view key,
-                               long double def) const {
+long double IniFile::ReadFloat(std::string_view section, std::string_view key, long double def) const {
   if (!ValueExists(section, key)) return def;
   std::string v = ReadString(section, key, "");
   long double out = def;
@@ -205,8 +201,7 @@ long double IniFile::ReadFloat(std::string_view section, std::string_view key,
   return def;
 }
 
-void IniFile::WriteString(std::string_view section, std::string_view key,
-                          std::string_view value) {
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   pending_.push_back({Change::Write, std::string(section), std::string(key), std::string(value)});
   ApplyWrite(section, key, value);
 }
@@ -220,8 +215,7 @@ void IniFile::ApplyWrite(std::string_view section, std::string_view key, std::st
   if (!s) {
     // New sections go at the end, a blank line apart from what is above.
     const Section& last = sections_.back();
-    if (!last.lines.empty() && !TrimView(last.lines.back().raw).empty())
-      sections_.back().lines.push_back(Line{});
+    if (!last.lines.empty() && !TrimView(last.lines.back().raw).empty()) sections_.back().lines.push_back(Line{});
     sections_.push_back(Section{sec, {Line{"[" + sec + "]", {}, {}}}});
     s = &sections_.back();
   }
@@ -254,9 +248,7 @@ void IniFile::WriteFloat(std::string_view section, std::string_view key, long do
   WriteString(section, key, ec == std::errc() ? std::string(buf, ptr) : std::string("0"));
 }
 
-bool IniFile::SectionExists(std::string_view section) const {
-  return FindSection(section) != nullptr;
-}
+bool IniFile::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
 
 bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
   return FindKey(section, key) != nullptr;

@@ -32,7 +32,7 @@ class IniFile {
   explicit IniFile(std::filesystem::path path, common::DiagnosticSink* problems = nullptr);
 
   const std::filesystem::path& Path() const { return path_; }
-  bool Loaded() const { return loaded_; }             // the file existed and was read
+  bool Loaded() const { return loaded_; }  // the file existed and was read
   const std::string& LoadError() const { return loadError_; }
   bool Modified() const { return modified_; }
 
@@ -44,8 +44,7 @@ class IniFile {
 
   // Values are trimmed of blanks at both ends, and one pair of matching double or
   // single quotes around the whole value is removed, as the Windows reader does.
-  std::string ReadString(std::string_view section, std::string_view key,
-                         std::string_view def) const;
+  std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
   // Decimal, "$1F" or "0x1F"; anything else (or a missing key) gives `def`.
   int ReadInteger(std::string_view section, std::string_view key, int def) const;
   // Any integer (non-zero is true), or true/false, yes/no, on/off in any case;

@@ -3,8 +3,8 @@
 #include <fnmatch.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 
 #include "common/binary.h"
@@ -23,7 +23,7 @@ namespace {
 constexpr uint64_t kLimits[kCacheSizeCodeCount] = {20000000ull,  40000000ull,   100000000ull, 200000000ull,
                                                    500000000ull, 1000000000ull, 2000000000ull};
 const char* const kLimitTexts[kCacheSizeCodeCount] = {
-    "  20 MBytes (space saving)", "  40 MBytes (default)", "100 MBytes (medium)", "200 MBytes (pretty big)",
+    "  20 MBytes (space saving)", "  40 MBytes (default)",     "100 MBytes (medium)", "200 MBytes (pretty big)",
     "500 MBytes (big)",           "    1 GBytes (really big)", "    2 GBytes (huge)"};
 
 int CodeOrDefault(int code) { return code >= 0 && code < kCacheSizeCodeCount ? code : 1; }
@@ -32,7 +32,9 @@ std::string Grouped(uint64_t n) { return geodesy::FormatGrouped(0, static_cast<l
 
 // Palette entry i of a 1078-byte bitmap head: blue, green, red, reserved.
 uint8_t* Entry(uint8_t* head, uint32_t i) { return head + 54 + 4 * i; }
-int Distance(const uint8_t* e, int r, int g, int b) { return std::abs(e[0] - b) + std::abs(e[1] - g) + std::abs(e[2] - r); }
+int Distance(const uint8_t* e, int r, int g, int b) {
+  return std::abs(e[0] - b) + std::abs(e[1] - g) + std::abs(e[2] - r);
+}
 
 bool ReadHead(const fs::path& path, uint8_t* head) {
   std::ifstream in(path, std::ios::binary);
@@ -197,8 +199,8 @@ bool EmptyCache(const fs::path& cacheDir, UserInterface& ui) {
     std::error_code ec;
     if (fs::remove(f.path, ec) && !ec) continue;
     if (!failed)
-      ui.Message(MessageKind::Error, "A read-only file: " + FolderText(cacheDir) + f.path.filename().string() +
-                                         " could not be deleted!");
+      ui.Message(MessageKind::Error,
+                 "A read-only file: " + FolderText(cacheDir) + f.path.filename().string() + " could not be deleted!");
     failed = true;
   }
   if (failed)

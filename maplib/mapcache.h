@@ -16,7 +16,6 @@
 
 namespace maplib {
 
-
 // CacheSizeCode 0..6; any other value is the default (1, 40 MB).
 uint64_t CacheSizeLimit(int code);
 std::string CacheSizeText(int code);
@@ -25,7 +24,8 @@ inline constexpr int kCacheSizeCodeCount = 7;
 // A cached image is valid when it exists and holds at least 100 bytes; a cached
 // Mosaika image also needs its cached ".MI" with the same file date as the source's.
 bool IsValidCacheImage(const std::filesystem::path& image);
-bool IsValidMosaikaCache(const std::filesystem::path& image, const std::filesystem::path& cachedInfo, const std::filesystem::path& sourceInfo);
+bool IsValidMosaikaCache(const std::filesystem::path& image, const std::filesystem::path& cachedInfo,
+                         const std::filesystem::path& sourceInfo);
 // Sets the file date to now; false when that fails.
 bool TouchFile(const std::filesystem::path& path);
 
@@ -61,14 +61,14 @@ bool EmptyCache(const std::filesystem::path& cacheDir, UserInterface& ui);
 struct MapFileSearch {
   std::filesystem::path dataDir;                 // empty: none
   std::vector<std::filesystem::path> diskPaths;  // the further map locations, in order
-  std::string stateCode;            // the map set in use
+  std::string stateCode;                         // the map set in use
 };
 
 // ".CV3" before ".CVM"; for each: the data folder, then the disk paths whose path holds a
 // folder named like the map set (e.g. ".../UT/"), then every disk path in order.
 // `viewerOrder` false gives the seamer's order (no map-set folder step).
-std::optional<std::filesystem::path> FindMapFile(const std::string& filename, const MapFileSearch& where, UserInterface& ui,
-                                    bool viewerOrder = true);
+std::optional<std::filesystem::path> FindMapFile(const std::string& filename, const MapFileSearch& where,
+                                                 UserInterface& ui, bool viewerOrder = true);
 
 // Texts of the "Map File Not Found" dialog and its volume check.
 std::string MapNotFoundText(const std::string& mapName, const std::string& diskList);
@@ -78,7 +78,8 @@ bool VolumeHoldsMapSet(const std::string& labelText, const std::string& stateCod
 std::string WrongVolumeQuestion(const std::string& labelText);
 
 // Expands a ".CV3" container into `target`: 0, or a code whose text goes to `errorText`.
-using ContainerExpander = std::function<int(const std::filesystem::path& source, const std::filesystem::path& target, std::string& errorText)>;
+using ContainerExpander = std::function<int(const std::filesystem::path& source, const std::filesystem::path& target,
+                                            std::string& errorText)>;
 
 class Compressor;
 // The expander that unpacks with the system's own container.
@@ -102,10 +103,10 @@ struct PrepareRequest {
 enum class PrepareOutcome { Cached, Unpacked, NotFound, Failed };
 struct PrepareResult {
   PrepareOutcome outcome = PrepareOutcome::NotFound;
-  std::filesystem::path image;    // the cache image
-  std::filesystem::path source;   // the compressed file used
-  int32_t code = 0;  // extraction or expansion code
-  std::string text;  // what went wrong
+  std::filesystem::path image;   // the cache image
+  std::filesystem::path source;  // the compressed file used
+  int32_t code = 0;              // extraction or expansion code
+  std::string text;              // what went wrong
 };
 struct PrepareHooks {
   ContainerExpander expandContainer;
@@ -118,8 +119,9 @@ PrepareResult PrepareMapImage(const PrepareRequest& request, CacheCleaner& clean
 // Unpacking a Mosaika map (".CV3" or ".CVM" with its ".MI" beside it) into the cache as
 // "MK_" + base name + ".bmp" with a copy of the ".MI" that keeps the source's file date,
 // unless the cached copy is still valid.
-PrepareResult PrepareMosaikaImage(const std::filesystem::path& path, const std::filesystem::path& cacheDir, uint32_t callerId, int cacheSizeCode,
-                                  CacheCleaner& cleaner, UserInterface& ui, const PrepareHooks& hooks);
+PrepareResult PrepareMosaikaImage(const std::filesystem::path& path, const std::filesystem::path& cacheDir,
+                                  uint32_t callerId, int cacheSizeCode, CacheCleaner& cleaner, UserInterface& ui,
+                                  const PrepareHooks& hooks);
 // The pseudo-index of a Mosaika map: made from 1:63,360 maps when its pixels are
 // 6.437376 m (within 0.5), else from 1:24,000 maps.
 int MosaikaIndexOf(const MapInfoRecord& record);

@@ -15,12 +15,36 @@ namespace {
 
 // Field offsets of the record.
 enum : size_t {
-  oXDiskNumbers = 0, oAck = 4, oMapSetCodeField = 21, oDiskNumbers = 24, oFilename = 25, oMapName = 34,
-  oKeywords = 65, oHeight = 96, oWidth = 100, oGenDate = 104, oWestLon = 114, oEastLon = 124,
-  oNorthLat = 134, oSouthLat = 144, oWUTM = 154, oNUTM = 164, oEUTM = 174, oSUTM = 184,
-  oUTMZone = 196, oUTMScale = 200, oLonAtUTMOrigin = 210, oLatAtUTMOrigin = 220,
-  oFalseEasting = 230, oFalseNorthing = 240, oUTMOriginX = 250, oUTMOriginY = 260,
-  oUTMScaleX = 270, oUTMScaleY = 280, oEllipsoidName = 290, oSemiMajorAxis = 306,
+  oXDiskNumbers = 0,
+  oAck = 4,
+  oMapSetCodeField = 21,
+  oDiskNumbers = 24,
+  oFilename = 25,
+  oMapName = 34,
+  oKeywords = 65,
+  oHeight = 96,
+  oWidth = 100,
+  oGenDate = 104,
+  oWestLon = 114,
+  oEastLon = 124,
+  oNorthLat = 134,
+  oSouthLat = 144,
+  oWUTM = 154,
+  oNUTM = 164,
+  oEUTM = 174,
+  oSUTM = 184,
+  oUTMZone = 196,
+  oUTMScale = 200,
+  oLonAtUTMOrigin = 210,
+  oLatAtUTMOrigin = 220,
+  oFalseEasting = 230,
+  oFalseNorthing = 240,
+  oUTMOriginX = 250,
+  oUTMOriginY = 260,
+  oUTMScaleX = 270,
+  oUTMScaleY = 280,
+  oEllipsoidName = 290,
+  oSemiMajorAxis = 306,
   oDenFlatRatio = 316,
 };
 
@@ -29,16 +53,26 @@ struct ExtendedField {
   long double MapInfoRecord::*field;
 };
 constexpr ExtendedField kExtended[] = {
-    {oGenDate, &MapInfoRecord::GenDate},           {oWestLon, &MapInfoRecord::WestLon},
-    {oEastLon, &MapInfoRecord::EastLon},           {oNorthLat, &MapInfoRecord::NorthLat},
-    {oSouthLat, &MapInfoRecord::SouthLat},         {oWUTM, &MapInfoRecord::WUTM},
-    {oNUTM, &MapInfoRecord::NUTM},                 {oEUTM, &MapInfoRecord::EUTM},
-    {oSUTM, &MapInfoRecord::SUTM},                 {oUTMScale, &MapInfoRecord::UTMScale},
-    {oLonAtUTMOrigin, &MapInfoRecord::LonAtUTMOrigin}, {oLatAtUTMOrigin, &MapInfoRecord::LatAtUTMOrigin},
-    {oFalseEasting, &MapInfoRecord::FalseEasting}, {oFalseNorthing, &MapInfoRecord::FalseNorthing},
-    {oUTMOriginX, &MapInfoRecord::UTMOriginX},     {oUTMOriginY, &MapInfoRecord::UTMOriginY},
-    {oUTMScaleX, &MapInfoRecord::UTMScaleX},       {oUTMScaleY, &MapInfoRecord::UTMScaleY},
-    {oSemiMajorAxis, &MapInfoRecord::SemiMajorAxis}, {oDenFlatRatio, &MapInfoRecord::DenFlatRatio},
+    {oGenDate, &MapInfoRecord::GenDate},
+    {oWestLon, &MapInfoRecord::WestLon},
+    {oEastLon, &MapInfoRecord::EastLon},
+    {oNorthLat, &MapInfoRecord::NorthLat},
+    {oSouthLat, &MapInfoRecord::SouthLat},
+    {oWUTM, &MapInfoRecord::WUTM},
+    {oNUTM, &MapInfoRecord::NUTM},
+    {oEUTM, &MapInfoRecord::EUTM},
+    {oSUTM, &MapInfoRecord::SUTM},
+    {oUTMScale, &MapInfoRecord::UTMScale},
+    {oLonAtUTMOrigin, &MapInfoRecord::LonAtUTMOrigin},
+    {oLatAtUTMOrigin, &MapInfoRecord::LatAtUTMOrigin},
+    {oFalseEasting, &MapInfoRecord::FalseEasting},
+    {oFalseNorthing, &MapInfoRecord::FalseNorthing},
+    {oUTMOriginX, &MapInfoRecord::UTMOriginX},
+    {oUTMOriginY, &MapInfoRecord::UTMOriginY},
+    {oUTMScaleX, &MapInfoRecord::UTMScaleX},
+    {oUTMScaleY, &MapInfoRecord::UTMScaleY},
+    {oSemiMajorAxis, &MapInfoRecord::SemiMajorAxis},
+    {oDenFlatRatio, &MapInfoRecord::DenFlatRatio},
 };
 
 struct TextField {
@@ -96,7 +130,8 @@ bool ReadMapInfoFile(const std::filesystem::path& path, std::vector<MapInfoRecor
   if (in.eof() && in.gcount() > 0)
     report(next, common::DiagnosticCode::MapInfoPartialRecord,
            "The map information ends inside a record; its " + std::to_string(in.gcount()) + " bytes are ignored");
-  if (!in.eof()) report(next, common::DiagnosticCode::MapInfoUnreadable, "Read error in the map information " + path.string());
+  if (!in.eof())
+    report(next, common::DiagnosticCode::MapInfoUnreadable, "Read error in the map information " + path.string());
   return in.eof();
 }
 
@@ -116,7 +151,9 @@ bool ReadMapRecord(const std::filesystem::path& path, MapInfoRecord& record, Use
   std::ifstream in(mi, std::ios::binary);
   uint8_t buf[kMapInfoRecordSize];
   if (!in || !in.read(reinterpret_cast<char*>(buf), kMapInfoRecordSize)) {
-    ui.Message(MessageKind::Error, "Exception in ReadMI " + std::string(in ? "Read beyond end of file" : "Cannot open file \"" + mi.string() + "\""));
+    ui.Message(MessageKind::Error,
+               "Exception in ReadMI " +
+                   std::string(in ? "Read beyond end of file" : "Cannot open file \"" + mi.string() + "\""));
     return false;
   }
   record = DecodeMapInfo(buf);

@@ -15,18 +15,18 @@ namespace maplib {
 inline constexpr size_t kMapInfoRecordSize = 328;
 
 struct MapInfoRecord {
-  uint32_t XDiskNumbers = 0;  // disks 1..32, used when DiskNumbers == 255
-  std::string Ack;            // up to 16
-  std::string MapSetCodeField;       // up to 2
-  uint8_t DiskNumbers = 0;    // disks 1..8 (bit 0 = disk 1); 255: see XDiskNumbers
-  std::string Filename;       // up to 8; base name of the compressed file and cache files
-  std::string MapName;        // up to 30
-  std::string Keywords;       // up to 30
+  uint32_t XDiskNumbers = 0;      // disks 1..32, used when DiskNumbers == 255
+  std::string Ack;                // up to 16
+  std::string MapSetCodeField;    // up to 2
+  uint8_t DiskNumbers = 0;        // disks 1..8 (bit 0 = disk 1); 255: see XDiskNumbers
+  std::string Filename;           // up to 8; base name of the compressed file and cache files
+  std::string MapName;            // up to 30
+  std::string Keywords;           // up to 30
   int32_t Height = 0, Width = 0;  // image pixels
   long double GenDate = 0;        // days since 1899-12-30
   long double WestLon = 0, EastLon = 0, NorthLat = 0, SouthLat = 0;  // neatline, degrees
-  long double WUTM = 0, NUTM = 0;  // north-west neatline corner, metres
-  long double EUTM = 0, SUTM = 0;  // south-east neatline corner
+  long double WUTM = 0, NUTM = 0;                                    // north-west neatline corner, metres
+  long double EUTM = 0, SUTM = 0;                                    // south-east neatline corner
   int32_t UTMZone = 0;
   long double UTMScale = 0, LonAtUTMOrigin = 0, LatAtUTMOrigin = 0;
   long double FalseEasting = 0, FalseNorthing = 0;
@@ -39,8 +39,8 @@ struct MapInfoRecord {
 };
 
 // Capacities of the text fields.
-inline constexpr size_t kAckCapacity = 16, kMapSetCodeFieldCapacity = 2, kFilenameCapacity = 8,
-                        kMapNameCapacity = 30, kKeywordsCapacity = 30, kEllipsoidNameCapacity = 15;
+inline constexpr size_t kAckCapacity = 16, kMapSetCodeFieldCapacity = 2, kFilenameCapacity = 8, kMapNameCapacity = 30,
+                        kKeywordsCapacity = 30, kEllipsoidNameCapacity = 15;
 
 // Texts longer than their capacity are cut; padding bytes are written as 0.
 void EncodeMapInfo(const MapInfoRecord& r, uint8_t* out);

@@ -27,9 +27,7 @@ std::string MapInfoText(const MapInfoRecord& r, const MapTable& table, const Map
   auto dms = [](long double lat, long double lon) {
     return geodesy::PairText(geodesy::kFormatDMS, geodesy::MakeLatLon(lat, lon), true);
   };
-  auto utm = [&](long double e, long double n) {
-    return geodesy::FormatUTM(geodesy::MakeUTM(r.UTMZone, e, n), true);
-  };
+  auto utm = [&](long double e, long double n) { return geodesy::FormatUTM(geodesy::MakeUTM(r.UTMZone, e, n), true); };
   return "Mapname: " + r.MapName + nl + "Found on disks: " + table.DiskListText(r.Filename, stateNameOf) + nl +
          "Filename: " + r.Filename + nl + "Keywords: " + r.Keywords + nl + "Date: " + DateTimeText(r.GenDate) + nl +
          "Scale: " + FormatGrouped(10, 6, 12, r.UTMScaleX) + " meters/pixel" + nl +

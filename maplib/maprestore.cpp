@@ -30,8 +30,7 @@ void WriteMapRestore(IniFile& ini, const std::string& code, const MapSetRestore&
   for (const auto& [name, member] : kRestoreNumberKeys) ini.WriteInteger(s, name, r.*member);
 }
 
-geodesy::LatLon ReadMeasurementBase(const IniFile& ini, const std::string& code,
-                                     const geodesy::LatLon& current) {
+geodesy::LatLon ReadMeasurementBase(const IniFile& ini, const std::string& code, const geodesy::LatLon& current) {
   const std::string s = MeasurementBaseSection(code);
   geodesy::LatLon ll = current;
   for (const auto& [name, member] : kSpikeKeys) ll.*member = ini.ReadFloat(s, name, current.*member);

@@ -39,9 +39,7 @@ std::vector<MapSetItem> DiscoverMapSets(const fs::path& dbDir, const MapSetTable
     return a.MapInfoFile < b.MapInfoFile;
   });
   items.erase(std::unique(items.begin(), items.end(),
-                          [](const MapSetItem& a, const MapSetItem& b) {
-                            return a.Text() == b.Text();
-                          }),
+                          [](const MapSetItem& a, const MapSetItem& b) { return a.Text() == b.Text(); }),
               items.end());
   return items;
 }
@@ -53,9 +51,8 @@ int PreselectIndex(const std::vector<MapSetItem>& items, std::string_view code) 
   return 0;
 }
 
-StartChoice ChooseStartMapSet(const std::string& commandLineCode,
-                              const std::vector<MapSetItem>& items, const std::string& lastMapSet,
-                              const fs::path& dbDir, UserInterface& ui) {
+StartChoice ChooseStartMapSet(const std::string& commandLineCode, const std::vector<MapSetItem>& items,
+                              const std::string& lastMapSet, const fs::path& dbDir, UserInterface& ui) {
   StartChoice c;
   if (!commandLineCode.empty()) {
     c.kind = StartChoice::CommandLine;
@@ -80,8 +77,7 @@ StartChoice ChooseStartMapSet(const std::string& commandLineCode,
   return c;
 }
 
-bool LoadSeamerMapTable(const fs::path& dbDir, MapTable& table, const MapSetTable& states,
-                        UserInterface& ui) {
+bool LoadSeamerMapTable(const fs::path& dbDir, MapTable& table, const MapSetTable& states, UserInterface& ui) {
   std::vector<fs::path> files;
   std::error_code ec;
   for (fs::directory_iterator it(dbDir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -125,8 +121,7 @@ std::string AllStatesLockText(std::string_view runTogetherCodes, uintmax_t miLen
   return line1 + "\r\n" + std::to_string(AllStatesCheckValue(line1)) + "\r\n";
 }
 
-bool WriteAllStatesLock(const fs::path& dbDir, std::string_view runTogetherCodes,
-                        std::string* error) {
+bool WriteAllStatesLock(const fs::path& dbDir, std::string_view runTogetherCodes, std::string* error) {
   std::error_code ec;
   fs::path mi = PathNoCase(dbDir, "__.mi");
   uintmax_t size = fs::file_size(mi, ec);
@@ -134,8 +129,7 @@ bool WriteAllStatesLock(const fs::path& dbDir, std::string_view runTogetherCodes
     if (error) *error = mi.string() + ": " + ec.message();
     return false;
   }
-  return WriteFileSafely(PathNoCase(dbDir, "__.lck"), AllStatesLockText(runTogetherCodes, size),
-                         error);
+  return WriteFileSafely(PathNoCase(dbDir, "__.lck"), AllStatesLockText(runTogetherCodes, size), error);
 }
 
 AllStatesLockCheck CheckAllStatesLock(const fs::path& dbDir) {
@@ -208,15 +202,14 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
   // A code that is not a plain name has no files (MapSetFilesOf left them empty).
   std::string miText = files.MapInfo.empty() ? (db / code).string() + ".MI" : files.MapInfo.string();
   ShowStep("Opening Map Information: " + miText);
-  bool loaded = !files.MapInfo.empty() &&
-                table_.Load(files.MapInfo, false,
-                            [this](const std::string& base) { return states_.MatchMapSetCode(base); });
+  bool loaded = !files.MapInfo.empty() && table_.Load(files.MapInfo, false, [this](const std::string& base) {
+    return states_.MatchMapSetCode(base);
+  });
   if (!loaded) {
-    ui_.Message(MessageKind::Error,
-                "Unable to open the Map Information File: " + miText +
-                    ". This file contains all the map set information "
-                    " so there is no way to continue. Try reinstalling the program from the "
-                    "distribution disks.");
+    ui_.Message(MessageKind::Error, "Unable to open the Map Information File: " + miText +
+                                        ". This file contains all the map set information "
+                                        " so there is no way to continue. Try reinstalling the program from the "
+                                        "distribution disks.");
     return false;
   }
   if (Parser) Parser->Extent = table_.SetExtent();

@@ -13,11 +13,11 @@
 #include "geodesy/coordinates.h"
 #include "geodesy/coordparse.h"
 #include "maplib/appconfig.h"
-#include "maplib/maprestore.h"
 #include "maplib/inifile.h"
 #include "maplib/mapinfo.h"
-#include "maplib/maptable.h"
+#include "maplib/maprestore.h"
 #include "maplib/mapsettable.h"
+#include "maplib/maptable.h"
 #include "maplib/userinterface.h"
 
 namespace maplib {
@@ -34,8 +34,7 @@ struct MapSetItem {
 // Every "*.mi" file of `dbDir` (any case) that has a "<base>NAMES.PNF" partner (any
 // case) in the same folder, sorted case-insensitively by item text; items with the same
 // text (UT.mi beside UT.MI) appear once.
-std::vector<MapSetItem> DiscoverMapSets(const std::filesystem::path& dbDir,
-                                        const MapSetTable& states);
+std::vector<MapSetItem> DiscoverMapSets(const std::filesystem::path& dbDir, const MapSetTable& states);
 
 // Index of the item with that code, else 0; -1 for an empty list.
 int PreselectIndex(const std::vector<MapSetItem>& items, std::string_view code);
@@ -44,19 +43,18 @@ int PreselectIndex(const std::vector<MapSetItem>& items, std::string_view code);
 // else the dialog (with the last map set preselected), else nothing at all.
 struct StartChoice {
   enum Kind { CommandLine, OnlyOne, Dialog, NoMapSets } kind = NoMapSets;
-  std::string Code;   // CommandLine, OnlyOne
-  int Preselect = -1; // Dialog
+  std::string Code;    // CommandLine, OnlyOne
+  int Preselect = -1;  // Dialog
 };
 // Logs "Starting using <code> from the command line." or shows the no-map-set error.
-StartChoice ChooseStartMapSet(const std::string& commandLineCode,
-                              const std::vector<MapSetItem>& items, const std::string& lastMapSet,
-                              const std::filesystem::path& dbDir, UserInterface& ui);
+StartChoice ChooseStartMapSet(const std::string& commandLineCode, const std::vector<MapSetItem>& items,
+                              const std::string& lastMapSet, const std::filesystem::path& dbDir, UserInterface& ui);
 
 // The seamer's map table: the records of every "*.mi" file (any case) of `dbDir`, in
 // name order, appended one file after another; logs "Reading map information from '"
 // + path + "'" for each. False when any file could not be read (the others still load).
-bool LoadSeamerMapTable(const std::filesystem::path& dbDir, MapTable& table,
-                        const MapSetTable& states, UserInterface& ui);
+bool LoadSeamerMapTable(const std::filesystem::path& dbDir, MapTable& table, const MapSetTable& states,
+                        UserInterface& ui);
 
 // Whether a restore name is a Mosaika map to reopen: the full path of an existing file
 // whose path with the extension ".MI" (any case) exists too.
@@ -104,20 +102,19 @@ MapSetFiles MapSetFilesOf(const std::filesystem::path& dbDir, const std::string&
 struct Session {
   AppConfig Config;
   std::string MapSetCode, MapSetName;
-  MapInfoRecord CurrentMap{};       // the map on screen; all zero when none
-  int CurrentMapIndex = -1;         // -1 none; kMosaika24K / kMosaika63K for Mosaika maps
-  std::string CurrentMapName;       // a Mosaika map by its full path
-  MapSetRestore Restore;            // what the configuration says about the last run
-  int CurrentZoom = 100;            // percent
+  MapInfoRecord CurrentMap{};  // the map on screen; all zero when none
+  int CurrentMapIndex = -1;    // -1 none; kMosaika24K / kMosaika63K for Mosaika maps
+  std::string CurrentMapName;  // a Mosaika map by its full path
+  MapSetRestore Restore;       // what the configuration says about the last run
+  int CurrentZoom = 100;       // percent
   geodesy::LatLon MeasurementSpike{};
   bool MapDrawn = false;
-  geodesy::ParserState Parser;      // the coordinate parser's memory: last position, loaded maps' extent
+  geodesy::ParserState Parser;  // the coordinate parser's memory: last position, loaded maps' extent
 };
 
 class MapSetLoader {
  public:
-  MapSetLoader(Session& state, IniFile& ini, MapTable& table, MapSetTable& states,
-               UserInterface& ui)
+  MapSetLoader(Session& state, IniFile& ini, MapTable& table, MapSetTable& states, UserInterface& ui)
       : state_(state), ini_(ini), table_(table), states_(states), ui_(ui) {
     Parser = &state.Parser;
   }

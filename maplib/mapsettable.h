@@ -14,8 +14,7 @@ struct MapSetRow {
   std::string StartPosition;  // up to 40 characters; coordinate text, or empty
 };
 
-inline constexpr size_t kMapSetCodeCapacity = 5, kMapSetNameCapacity = 100,
-                        kStartPositionCapacity = 40;
+inline constexpr size_t kMapSetCodeCapacity = 5, kMapSetNameCapacity = 100, kStartPositionCapacity = 40;
 inline constexpr const char* kAllStatesCode = "__";
 inline constexpr const char* kDefaultStartText = "40 46 00 N 111 57 00 W";
 

@@ -48,11 +48,24 @@ void SplitQualified(std::string_view text, std::string& name, std::string& quali
 MapType MapTypeOfFilename(std::string_view filename) {
   if (filename.empty()) return kMapUnknown;
   switch (filename[0]) {
-    case 'K': case 'k': case 'L': case 'l': case 'O': case 'o': case 'P': case 'p': return kMap24K;
-    case 'I': case 'i': return kMap63K;
-    case 'Z': case 'z': return kMapZ;
-    case 'F': case 'f': case 'G': case 'g': return kMap100K;
-    case 'C': case 'c': return kMap250K;
+    case 'K':
+    case 'k':
+    case 'L':
+    case 'l':
+    case 'O':
+    case 'o':
+    case 'P':
+    case 'p': return kMap24K;
+    case 'I':
+    case 'i': return kMap63K;
+    case 'Z':
+    case 'z': return kMapZ;
+    case 'F':
+    case 'f':
+    case 'G':
+    case 'g': return kMap100K;
+    case 'C':
+    case 'c': return kMap250K;
     default: return kMapUnknown;
   }
 }
@@ -178,7 +191,8 @@ int MapTable::FindMapAtUTM(const geodesy::UtmCoord& pos, int type, long double t
     const bool eInside = Between(pos.Easting, r.WUTM, r.EUTM), nInside = Between(pos.Northing, r.NUTM, r.SUTM);
     if (pos.Zone == r.UTMZone && eInside && nInside) return static_cast<int>(i);
     const long double zoneTerm =
-        pos.Zone == r.UTMZone ? 0 : static_cast<long double>(pos.Zone - r.UTMZone) * kSixDegreesInRadians * r.SemiMajorAxis;
+        pos.Zone == r.UTMZone ? 0
+                              : static_cast<long double>(pos.Zone - r.UTMZone) * kSixDegreesInRadians * r.SemiMajorAxis;
     const long double de =
         eInside ? 0 : std::min(std::fabs(zoneTerm + pos.Easting - r.EUTM), std::fabs(zoneTerm + pos.Easting - r.WUTM));
     const long double dn = EdgeDistance(pos.Northing, r.NUTM, r.SUTM);
@@ -240,7 +254,8 @@ std::string MapTable::DiskListText(std::string_view filename,
         numbers += std::to_string(bit + 1);
       }
     if (!out.empty()) out += "; ";
-    out += (stateNameOf ? stateNameOf(r.MapSetCodeField) : r.MapSetCodeField) + (count < 2 ? " disk " : " disks ") + numbers;
+    out += (stateNameOf ? stateNameOf(r.MapSetCodeField) : r.MapSetCodeField) + (count < 2 ? " disk " : " disks ") +
+           numbers;
   }
   return out;
 }

@@ -11,8 +11,8 @@
 namespace maplib {
 
 namespace {
-constexpr size_t kOffName = 0, kOffType = 71, kOffCounty = 81, kOffLatLon = 107, kOffElevation = 123,
-                 kOffTopoMap = 130, kOffUnused = 168;
+constexpr size_t kOffName = 0, kOffType = 71, kOffCounty = 81, kOffLatLon = 107, kOffElevation = 123, kOffTopoMap = 130,
+                 kOffUnused = 168;
 
 // Whole seconds of |x| split into degrees, minutes, seconds.
 void SplitDms(long double x, long long& d, long long& m, long long& s) {
@@ -104,14 +104,12 @@ bool ReadPlaceNameFile(const std::filesystem::path& path, std::vector<PlaceNameR
   return in.eof();
 }
 
-bool WritePlaceNameFile(const std::filesystem::path& path, std::vector<PlaceNameRecord> records,
-                        std::string& error) {
+bool WritePlaceNameFile(const std::filesystem::path& path, std::vector<PlaceNameRecord> records, std::string& error) {
   std::vector<std::pair<std::string, size_t>> keys;
   keys.reserve(records.size());
   for (size_t i = 0; i < records.size(); ++i) keys.emplace_back(NormalisedPlaceName(records[i].Name), i);
-  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
-    return ComparePlaceNames(a.first, b.first) < 0;
-  });
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return ComparePlaceNames(a.first, b.first) < 0; });
   std::string bytes(records.size() * kPlaceNameRecordSize, '\0');
   for (size_t k = 0; k < keys.size(); ++k)
     EncodePlaceName(records[keys[k].second], reinterpret_cast<uint8_t*>(bytes.data()) + k * kPlaceNameRecordSize);

@@ -22,8 +22,7 @@ namespace maplib {
 
 inline constexpr size_t kPlaceNameRecordSize = 171;
 inline constexpr size_t kPlaceNameCapacity = 70, kPlaceTypeCapacity = 9, kPlaceCountyCapacity = 25,
-                        kPlaceLatLonCapacity = 15, kPlaceElevationCapacity = 6,
-                        kPlaceTopoMapCapacity = 37;
+                        kPlaceLatLonCapacity = 15, kPlaceElevationCapacity = 6, kPlaceTopoMapCapacity = 37;
 
 struct PlaceNameRecord {
   std::string Name, Type, County, LatLon, Elevation, TopoMap;
@@ -52,7 +51,6 @@ bool ReadPlaceNameFile(const std::filesystem::path& path, std::vector<PlaceNameR
                        common::DiagnosticSink* problems = nullptr);
 // Sorts the records by normalised name (stable: equal names keep their order) and
 // writes them. False with `error` on failure.
-bool WritePlaceNameFile(const std::filesystem::path& path, std::vector<PlaceNameRecord> records,
-                        std::string& error);
+bool WritePlaceNameFile(const std::filesystem::path& path, std::vector<PlaceNameRecord> records, std::string& error);
 
 }  // namespace maplib

@@ -40,16 +40,14 @@ bool WriteAllAndSync(int fd, std::string_view bytes, const std::string& name, st
 }
 }  // namespace
 
-bool WriteFileSafely(const std::filesystem::path& target, std::string_view bytes,
-                     std::string* error) {
+bool WriteFileSafely(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
   std::string err;
   auto fail = [&](const std::string& text) {
     if (error) *error = text;
     return false;
   };
   std::error_code ec;
-  if (std::filesystem::is_directory(target, ec))
-    return fail(target.string() + " is a folder");
+  if (std::filesystem::is_directory(target, ec)) return fail(target.string() + " is a folder");
 
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
@@ -59,8 +57,10 @@ bool WriteFileSafely(const std::filesystem::path& target, std::string_view bytes
 
   // Keep the permissions of the file being replaced (mkstemp makes 0600).
   struct stat st {};
-  if (stat(target.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
-  else fchmod(fd, 0644);
+  if (stat(target.c_str(), &st) == 0)
+    fchmod(fd, st.st_mode & 07777);
+  else
+    fchmod(fd, 0644);
 
   if (!WriteAllAndSync(fd, bytes, tmpl, err)) {
     unlink(tmpl.c_str());

@@ -24,8 +24,8 @@ bool ForceFolder(const fs::path& folder) {
 
 bool CreateViewerDirectories(const AppConfig& cfg, UserInterface& ui) {
   bool ok = true;
-  for (const fs::path* f : {&cfg.CacheDir, &cfg.UserDir, &cfg.ImagesDir, &cfg.AutoHWPDir,
-                            &cfg.UpdateDir, &cfg.BMPDir, &cfg.IDZCacheDir})
+  for (const fs::path* f :
+       {&cfg.CacheDir, &cfg.UserDir, &cfg.ImagesDir, &cfg.AutoHWPDir, &cfg.UpdateDir, &cfg.BMPDir, &cfg.IDZCacheDir})
     ok = ForceFolder(*f) && ok;
   if (!ok) ui.Log("Exception while forcing CACHE, USER, Image, AutoHWP, UPDATE or BMPDir directories.");
   return ok;
@@ -82,8 +82,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const MapSetT
 }
 
 ViewerStartup StartViewer(const fs::path& programDir, const std::vector<std::string>& args,
-                          const std::vector<Volume>& volumes, const MapSetTable& mapSets,
-                          UserInterface& ui) {
+                          const std::vector<Volume>& volumes, const MapSetTable& mapSets, UserInterface& ui) {
   auto doing = [&ui](const std::string& text) {
     ui.Status(text);
     ui.ProcessEvents();
@@ -103,8 +102,7 @@ ViewerStartup StartViewer(const fs::path& programDir, const std::vector<std::str
   return s;
 }
 
-SeamerStartup StartSeamer(const fs::path& programDir, const std::vector<Volume>& volumes,
-                          UserInterface& ui) {
+SeamerStartup StartSeamer(const fs::path& programDir, const std::vector<Volume>& volumes, UserInterface& ui) {
   SeamerStartup s;
   s.Config = DefaultConfig(programDir);
   s.Ini = IniFile(s.Config.IniPath);
@@ -147,8 +145,7 @@ std::string PlaceNameUpdateQuestion(const std::vector<std::string>& names) {
   return "These placename database file(s) need to be updated for use with this Cartavo "
          "program version:\r\n\r\n" +
          list + "\r\n\r\n" + "If you choose not to update these databases, they will not be " +
-         "available for viewing, but you will have this option again. " +
-         "Proceed with database update?";
+         "available for viewing, but you will have this option again. " + "Proceed with database update?";
 }
 
 ProgramCall PlaceNameConverterCall(const AppConfig& cfg, const fs::path& viewerPath) {

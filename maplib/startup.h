@@ -16,8 +16,7 @@ namespace maplib {
 class MapSetTable;
 
 // Exit codes of the viewer.
-inline constexpr int kExitAlreadyRunning = 101, kExitPlaceNameConverter = 100,
-                     kExitMapSetCancelled = 1;
+inline constexpr int kExitAlreadyRunning = 101, kExitPlaceNameConverter = 100, kExitMapSetCancelled = 1;
 
 // The command line of the viewer.
 struct CommandLine {
@@ -51,9 +50,8 @@ struct ViewerStartup {
   IniFile Ini;  // Cartavo.ini as read; written back at shut-down
   CommandLine Command;
 };
-ViewerStartup StartViewer(const std::filesystem::path& programDir,
-                          const std::vector<std::string>& args, const std::vector<Volume>& volumes,
-                          const MapSetTable& mapSets, UserInterface& ui);
+ViewerStartup StartViewer(const std::filesystem::path& programDir, const std::vector<std::string>& args,
+                          const std::vector<Volume>& volumes, const MapSetTable& mapSets, UserInterface& ui);
 
 // Used by the seamer, which is not built yet. Its start-up reading: configuration,
 // folders, and "Finding a CD-ROM location..." when DataDir is empty. Its map table is
@@ -62,8 +60,8 @@ struct SeamerStartup {
   AppConfig Config;
   IniFile Ini;
 };
-SeamerStartup StartSeamer(const std::filesystem::path& programDir,
-                          const std::vector<Volume>& volumes, UserInterface& ui);
+SeamerStartup StartSeamer(const std::filesystem::path& programDir, const std::vector<Volume>& volumes,
+                          UserInterface& ui);
 
 // The place-name update check at start: every "*.dbf" of `dbDir` (any case) without a
 // ".PNF" of the same base name (any case) at least as new. Names in folder order

@@ -34,8 +34,7 @@ enum class Use {
 };
 
 struct OptionKey {
-  std::variant<Field<bool>, Field<int>, Field<const char*, std::string>, Button<ScaleButton>, Button<MouseTool>>
-      field;
+  std::variant<Field<bool>, Field<int>, Field<const char*, std::string>, Button<ScaleButton>, Button<MouseTool>> field;
   Use use = Use::ReadWrite;
 };
 
@@ -97,8 +96,10 @@ ViewerOptions::ViewerOptions() {
   for (const OptionKey& k : kOptionKeys)
     std::visit(
         [&](const auto& f) {
-          if constexpr (!kIsButton<std::remove_cvref_t<decltype(f)>>) this->*f.member = f.key.Default;
-          else if (k.use == Use::DefaultButton) this->*f.member = f.value;
+          if constexpr (!kIsButton<std::remove_cvref_t<decltype(f)>>)
+            this->*f.member = f.key.Default;
+          else if (k.use == Use::DefaultButton)
+            this->*f.member = f.value;
         },
         k.field);
 }
@@ -124,8 +125,10 @@ void ViewerOptions::Write(IniFile& ini) const {
     if (k.use == Use::ReadOnly) continue;
     std::visit(
         [&](const auto& f) {
-          if constexpr (!kIsButton<std::remove_cvref_t<decltype(f)>>) WriteKey(ini, f.key, this->*f.member);
-          else ini.WriteBool(f.section, f.name, this->*f.member == f.value);
+          if constexpr (!kIsButton<std::remove_cvref_t<decltype(f)>>)
+            WriteKey(ini, f.key, this->*f.member);
+          else
+            ini.WriteBool(f.section, f.name, this->*f.member == f.value);
         },
         k.field);
   }
@@ -133,13 +136,13 @@ void ViewerOptions::Write(IniFile& ini) const {
 
 namespace {
 // The keys of a window's own bounds section.
-const std::pair<const char*, int WindowBounds::*> kBoundsKeys[] = {
-    {"Top", &WindowBounds::Top}, {"Left", &WindowBounds::Left},
-    {"Width", &WindowBounds::Width}, {"Height", &WindowBounds::Height}};
+const std::pair<const char*, int WindowBounds::*> kBoundsKeys[] = {{"Top", &WindowBounds::Top},
+                                                                   {"Left", &WindowBounds::Left},
+                                                                   {"Width", &WindowBounds::Width},
+                                                                   {"Height", &WindowBounds::Height}};
 }  // namespace
 
-WindowBounds ReadWindowBounds(const IniFile& ini, const std::string& section,
-                              const WindowBounds& designed) {
+WindowBounds ReadWindowBounds(const IniFile& ini, const std::string& section, const WindowBounds& designed) {
   WindowBounds b;
   for (const auto& [name, member] : kBoundsKeys) b.*member = ini.ReadInteger(section, name, designed.*member);
   return b;

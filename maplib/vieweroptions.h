@@ -43,8 +43,7 @@ struct ViewerOptions {
 struct WindowBounds {
   int Top = 0, Left = 0, Width = 0, Height = 0;
 };
-WindowBounds ReadWindowBounds(const IniFile& ini, const std::string& section,
-                              const WindowBounds& designed);
+WindowBounds ReadWindowBounds(const IniFile& ini, const std::string& section, const WindowBounds& designed);
 void WriteWindowBounds(IniFile& ini, const std::string& section, const WindowBounds& b);
 
 // The map window's bounds from its keys: a width or height of 0 or less means the

@@ -62,8 +62,7 @@ std::vector<Volume> MountedVolumes(const fs::path& mountsFile, const fs::path& b
     fs::path target = fs::read_symlink(it->path(), ec2);
     if (ec2) continue;
     if (target.is_relative()) target = it->path().parent_path() / target;
-    labels.emplace_back(target.lexically_normal(),
-                        DecodeLabelEscapes(it->path().filename().string()));
+    labels.emplace_back(target.lexically_normal(), DecodeLabelEscapes(it->path().filename().string()));
   }
   for (Volume& v : all) {
     fs::path dev = fs::path(v.Device).lexically_normal();

@@ -10,9 +10,9 @@ namespace maplib {
 
 struct Volume {
   std::filesystem::path MountPoint;
-  std::string Device;  // "/dev/sr0"
-  std::string FsType;  // "iso9660"
-  std::string Label;   // volume label, else the mount point's last component
+  std::string Device;    // "/dev/sr0"
+  std::string FsType;    // "iso9660"
+  std::string Label;     // volume label, else the mount point's last component
   bool Optical = false;  // CD/DVD file system (iso9660, udf)
 };
 

@@ -31,16 +31,14 @@ std::optional<fs::path> DriveMap::Find(char letter) const {
   return it->second;
 }
 
-std::optional<fs::path> ResolveSettingPath(std::string_view setting, const fs::path& base,
-                                           const DriveMap& drives) {
+std::optional<fs::path> ResolveSettingPath(std::string_view setting, const fs::path& base, const DriveMap& drives) {
   std::string s = common::Trim(setting);
   if (s.empty()) return std::nullopt;
   std::replace(s.begin(), s.end(), '\\', '/');
   if (s.size() >= 2 && s[0] == '/' && s[1] == '/') return std::nullopt;  // UNC
 
   fs::path out;
-  bool letter = s.size() >= 2 && s[1] == ':' &&
-                ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
+  bool letter = s.size() >= 2 && s[1] == ':' && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
   if (letter) {
     std::optional<fs::path> root = drives.Find(s[0]);
     if (!root) return std::nullopt;

@@ -33,8 +33,7 @@ struct DriveMap {
 // nullopt for an empty setting, for a drive letter without a mapping and for a UNC
 // name ("\\server\share"): such a path has no place here, and rooting it somewhere
 // else would read or write the wrong folder.
-std::optional<std::filesystem::path> ResolveSettingPath(std::string_view setting,
-                                                        const std::filesystem::path& base,
+std::optional<std::filesystem::path> ResolveSettingPath(std::string_view setting, const std::filesystem::path& base,
                                                         const DriveMap& drives = {});
 
 // `p` made absolute (against the working folder) and lexically normal; `p` itself when
@@ -49,8 +48,7 @@ std::string FolderText(const std::filesystem::path& folder);
 // order) whose name equals it case-insensitively (ASCII). `name` must be one plain
 // name: empty, ".", "..", or a name holding "/" or "\" or NUL finds nothing, so a
 // name taken from a data file cannot reach outside the folder.
-std::optional<std::filesystem::path> FindNoCase(const std::filesystem::path& folder,
-                                                std::string_view name);
+std::optional<std::filesystem::path> FindNoCase(const std::filesystem::path& folder, std::string_view name);
 
 // FindNoCase, or folder/name when nothing matches (for messages and for creating);
 // an empty path when `name` is not a plain name.

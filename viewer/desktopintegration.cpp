@@ -38,20 +38,27 @@ bool RegisterAnnotationFileType(const fs::path& dataFolder, const fs::path& prog
   const std::string mime =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-      "  <mime-type type=\"" + std::string(kHwpMimeType) + "\">\n"
+      "  <mime-type type=\"" +
+      std::string(kHwpMimeType) +
+      "\">\n"
       "    <comment>Hypertext WayPoint</comment>\n"
       "    <glob pattern=\"*.hwp\"/>\n"
       "  </mime-type>\n"
       "</mime-info>\n";
-  const std::string desktop = "[Desktop Entry]\n"
-                              "Type=Application\n"
-                              "Name=Cartavo\n"
-                              "GenericName=Map Viewer\n"
-                              "Comment=Scanned topographic maps\n"
-                              "Exec=" + QuotedExec(program) + " %f\n"
-                              "MimeType=" + std::string(kHwpMimeType) + ";\n"
-                              "Categories=Graphics;Viewer;Education;Geography;\n"
-                              "Terminal=false\n";
+  const std::string desktop =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=Cartavo\n"
+      "GenericName=Map Viewer\n"
+      "Comment=Scanned topographic maps\n"
+      "Exec=" +
+      QuotedExec(program) +
+      " %f\n"
+      "MimeType=" +
+      std::string(kHwpMimeType) +
+      ";\n"
+      "Categories=Graphics;Viewer;Education;Geography;\n"
+      "Terminal=false\n";
   std::error_code ec;
   fs::create_directories(dataFolder / "mime" / "packages", ec);
   fs::create_directories(dataFolder / "applications", ec);

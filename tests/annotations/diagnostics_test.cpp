@@ -3,8 +3,8 @@
 // a sink the same words reach the log or status line exactly where they always did.
 #include <gtest/gtest.h>
 
-#include "common/diagnostics.h"
 #include "annotations/dxf.h"
+#include "common/diagnostics.h"
 #include "tests/annotations/harness.h"
 
 namespace {
@@ -14,13 +14,13 @@ using common::Severity;
 
 struct ReaderCase {
   const char* what;
-  const char* main;     // the main file, "main.hwp"
-  const char* part;     // "part.hwp" beside it, or null
-  const char* file;     // the file the problem is said to be in
+  const char* main;  // the main file, "main.hwp"
+  const char* part;  // "part.hwp" beside it, or null
+  const char* file;  // the file the problem is said to be in
   int line;
   Severity severity;
   DiagnosticCode code;
-  const char* text;     // the whole text
+  const char* text;  // the whole text
 };
 
 TEST(AnnotationDiagnostics, EachReaderProblemArrivesWithItsPlaceAndKind) {
@@ -106,8 +106,8 @@ TEST(AnnotationDiagnostics, AMissingDrawingIsSaidOnceToTheSinkAndTwiceToTheLog) 
   }
   h.env.Diagnostics = nullptr;
   EXPECT_FALSE(annotations::LoadDxf("roads.dxf", source, false, h.env, drawing));
-  EXPECT_EQ(h.ui.logged, (std::vector<std::string>{"DXF File : roads.dxf could not be found.",
-                                                   "DXF File Not Found: " + lookedFor}));
+  EXPECT_EQ(h.ui.logged,
+            (std::vector<std::string>{"DXF File : roads.dxf could not be found.", "DXF File Not Found: " + lookedFor}));
 }
 
 // Without a sink each kind of problem is shown where the viewer has always shown it.
@@ -117,11 +117,16 @@ TEST(AnnotationDiagnostics, WithoutASinkEachKindGoesWhereItAlwaysWent) {
     DiagnosticCode code;
     Where where;
   } cases[] = {
-      {DiagnosticCode::UnknownMetatag, kLogWhileOn},        {DiagnosticCode::UnknownMetatagArgument, kLogWhileOn},
-      {DiagnosticCode::BadColour, kLogWhileOn},             {DiagnosticCode::DxfTruncated, kLogWhileOn},
-      {DiagnosticCode::AnnotationFileMissing, kLog},        {DiagnosticCode::IncludeLoop, kLog},
-      {DiagnosticCode::DxfMissing, kLog},                   {DiagnosticCode::DxfUnreadable, kLog},
-      {DiagnosticCode::AnnotationReadFailed, kLog},         {DiagnosticCode::AnnotationDrawFailed, kLog},
+      {DiagnosticCode::UnknownMetatag, kLogWhileOn},
+      {DiagnosticCode::UnknownMetatagArgument, kLogWhileOn},
+      {DiagnosticCode::BadColour, kLogWhileOn},
+      {DiagnosticCode::DxfTruncated, kLogWhileOn},
+      {DiagnosticCode::AnnotationFileMissing, kLog},
+      {DiagnosticCode::IncludeLoop, kLog},
+      {DiagnosticCode::DxfMissing, kLog},
+      {DiagnosticCode::DxfUnreadable, kLog},
+      {DiagnosticCode::AnnotationReadFailed, kLog},
+      {DiagnosticCode::AnnotationDrawFailed, kLog},
       {DiagnosticCode::NoFreeAnnotation, kStatus},
   };
   for (const auto& c : cases) {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "annotations/dxf.h"
 #include "maplib/userinterface.h"
 #include "tests/support/process.h"
 #include "tests/support/tempdir.h"
-#include "annotations/dxf.h"
 
 namespace {
 
@@ -93,7 +93,8 @@ TEST(DxfScan, SquareBecomesFourSegmentsWithYAndBulgeReversed) {
   const std::vector<DxfSegment> want = {
       {0, 0, 10, 0, 0}, {10, 0, 10, -10, -1}, {10, -10, 0, -10, 0}, {0, -10, 0, 0, 0}};
   ASSERT_EQ(d.segments.size(), want.size()) << Show(d.segments);
-  for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(SameSegment(d.segments[i], want[i])) << i << "\n" << Show(d.segments);
+  for (size_t i = 0; i < want.size(); ++i)
+    EXPECT_TRUE(SameSegment(d.segments[i], want[i])) << i << "\n" << Show(d.segments);
   EXPECT_FALSE(d.truncated);
 }
 
@@ -107,44 +108,60 @@ TEST(DxfScan, LinesAndValues) {
   const std::string vertexHead = "  0\nVERTEX\n";
   const Case cases[] = {
       {"keywords in any letter case, values between blanks, LF, CR LF and lone CR line ends",
-       "  0\rpolyline\r\n  0\nVertex\n 10\n  1.5  \r\n 20\r\n\t2e1\n  0\nvErTeX\n 10\n-3\n 20\n.5\n  0\nSeqEnd\n", true,
+       "  0\rpolyline\r\n  0\nVertex\n 10\n  1.5  \r\n 20\r\n\t2e1\n  0\nvErTeX\n 10\n-3\n 20\n.5\n  0\nSeqEnd\n",
+       true,
        {{1.5, -20, -3, -0.5, 0}}},
       {"a value that does not convert keeps the previous one",
        "  0\nPOLYLINE\n" + vertexHead + " 10\n1\n 20\n2\n" + vertexHead + " 10\nabc\n 20\n5\n" + vertexHead +
            " 10\n7\n 20\n1,5\n  0\nSEQEND\n",
-       true, {{1, -2, 1, -5, 0}, {1, -5, 7, -5, 0}}},
+       true,
+       {{1, -2, 1, -5, 0}, {1, -5, 7, -5, 0}}},
       {"NaN, infinity and numbers beyond a double do not convert",
        "  0\nPOLYLINE\n" + vertexHead + " 10\n1\n 20\n2\n 42\n0.5\n" + vertexHead + " 10\nnan\n 20\ninf\n 42\n1e999\n" +
            vertexHead + " 10\n-1e400\n 20\n-INF\n  0\nSEQEND\n",
-       true, {{1, -2, 1, -2, -0.5}, {1, -2, 1, -2, 0}}},
+       true,
+       {{1, -2, 1, -2, -0.5}, {1, -2, 1, -2, 0}}},
       {"the bulge belongs to the vertex it follows and is cleared after it",
-       R12({{{0, 0, 0.5}, {1, 0}, {2, 0, -0.25}, {3, 0}}}), true,
+       R12({{{0, 0, 0.5}, {1, 0}, {2, 0, -0.25}, {3, 0}}}),
+       true,
        {{0, 0, 1, 0, -0.5}, {1, 0, 2, 0, 0}, {2, 0, 3, 0, 0.25}}},
-      {"two polylines are not joined to each other", R12({{{0, 0}, {1, 0}}, {{5, 5}, {6, 5}}}), true,
+      {"two polylines are not joined to each other",
+       R12({{{0, 0}, {1, 0}}, {{5, 5}, {6, 5}}}),
+       true,
        {{0, 0, 1, 0, 0}, {5, -5, 6, -5, 0}}},
       {"vertices outside a polyline are not joined",
        vertexHead + " 10\n1\n 20\n1\n" + vertexHead + " 10\n2\n 20\n2\n  0\nSEQEND\n" + R12({{{0, 0}, {1, 0}}}) +
            vertexHead + " 10\n8\n 20\n8\n" + vertexHead + " 10\n9\n 20\n9\n  0\nSEQEND\n",
-       true, {{0, 0, 1, 0, 0}}},
+       true,
+       {{0, 0, 1, 0, 0}}},
       {"a polyline without SEQEND drops its open vertex; the next POLYLINE starts afresh",
        "  0\nPOLYLINE\n" + vertexHead + " 10\n0\n 20\n0\n" + vertexHead + " 10\n1\n 20\n0\n" + vertexHead +
            " 10\n9\n 20\n9\n" + R12({{{4, 0}, {4, 1}}}),
-       true, {{0, 0, 1, 0, 0}, {4, 0, 4, -1, 0}}},
+       true,
+       {{0, 0, 1, 0, 0}, {4, 0, 4, -1, 0}}},
       {"a polyline of one vertex draws nothing", R12({{{3, 3}}}), true, {}},
       {"LWPOLYLINE, LINE and ARC are not drawn",
        "  0\nLWPOLYLINE\n 90\n2\n 10\n0\n 20\n0\n 10\n5\n 20\n5\n  0\nLINE\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
        "  0\nARC\n 10\n0\n 20\n0\n 40\n1\n",
-       true, {}},
+       true,
+       {}},
       {"a code line at the very end has no value and changes nothing",
-       R12({{{0, 0}, {1, 1}}}) + " 10", true, {{0, 0, 1, -1, 0}}},
+       R12({{{0, 0}, {1, 1}}}) + " 10",
+       true,
+       {{0, 0, 1, -1, 0}}},
       {"the first x and y read in the file set the origin, a header's point too",
-       R12({{{100, 200}, {110, 200}}}, "  0\nSECTION\n  2\nHEADER\n  9\n$INSBASE\n 10\n3\n 20\n4\n 30\n0\n  0\nENDSEC\n"),
-       false, {{97, -196, 107, -196, 0}}},
+       R12({{{100, 200}, {110, 200}}},
+           "  0\nSECTION\n  2\nHEADER\n  9\n$INSBASE\n 10\n3\n 20\n4\n 30\n0\n  0\nENDSEC\n"),
+       false,
+       {{97, -196, 107, -196, 0}}},
       {"the POLYLINE's own point is read like any other",
        "  0\nPOLYLINE\n 66\n1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n" + vertexHead + " 10\n5\n 20\n6\n" + vertexHead +
            " 10\n7\n 20\n6\n  0\nSEQEND\n",
-       false, {{5, -6, 7, -6, 0}}},
-      {"without the offset the file's coordinates stay", R12({{{100, 200}, {110, 200}}}), true,
+       false,
+       {{5, -6, 7, -6, 0}}},
+      {"without the offset the file's coordinates stay",
+       R12({{{100, 200}, {110, 200}}}),
+       true,
        {{100, -200, 110, -200, 0}}},
   };
   for (const Case& c : cases) {
@@ -215,14 +232,14 @@ TEST(DxfPlace, ArcsFollowTheBulge) {
   };
   const double quarter = std::tan(std::numbers::pi / 8), threeQuarters = std::tan(3 * std::numbers::pi / 8);
   const Case cases[] = {
-      {1, 200, 42},              // r 100: ceil(41.89)
-      {-1, 200, 42},             // the other side
-      {1, 20, 5},                // r 10: ceil(4.19)
-      {quarter, 200, 30},        // a quarter turn, r 141.42: ceil(29.62)
-      {-threeQuarters, 200, 89}, // three quarters, r 141.42: ceil(88.86)
-      {1, 4, 1},                 // r 2: one piece, the chord
-      {0.0001, 200, 27},         // the smallest arc: r 500,000, ceil(26.67)
-      {-5, 300, 0},              // nearly a full circle: pieces not checked here
+      {1, 200, 42},               // r 100: ceil(41.89)
+      {-1, 200, 42},              // the other side
+      {1, 20, 5},                 // r 10: ceil(4.19)
+      {quarter, 200, 30},         // a quarter turn, r 141.42: ceil(29.62)
+      {-threeQuarters, 200, 89},  // three quarters, r 141.42: ceil(88.86)
+      {1, 4, 1},                  // r 2: one piece, the chord
+      {0.0001, 200, 27},          // the smallest arc: r 500,000, ceil(26.67)
+      {-5, 300, 0},               // nearly a full circle: pieces not checked here
   };
   for (const Case& c : cases) {
     const DxfDrawing d{{{0, 0, c.chord, 0, c.bulge}}};
@@ -255,8 +272,8 @@ TEST(DxfPlace, BulgesBelowTheThresholdAreStraight) {
   const struct {
     double bulge;
     bool arc;
-  } cases[] = {{0, false}, {0.00009, false}, {-0.00009, false}, {0.0001, true}, {-0.0001, true},
-               {std::nan(""), false}, {INFINITY, false}};
+  } cases[] = {{0, false},      {0.00009, false},      {-0.00009, false}, {0.0001, true},
+               {-0.0001, true}, {std::nan(""), false}, {INFINITY, false}};
   for (const auto& c : cases) {
     const auto lines = PlaceDxf(DxfDrawing{{{0, 0, 200, 0, c.bulge}}}, 0, 0, 1, 0, 1);
     ASSERT_EQ(lines.size(), 1u);
@@ -273,10 +290,10 @@ TEST(DxfPlace, RotationTurnsTheDrawingClockwise) {
     V to;
     DxfPoint want;
   } cases[] = {
-      {0, {1, 0}, {1, 0}},    {0, {0, 1}, {0, -1}},    // east right, north up
-      {90, {1, 0}, {0, 1}},   {90, {0, 1}, {1, 0}},    // east turns south, north turns east
-      {180, {0, 1}, {0, 1}},  {-90, {0, 1}, {-1, 0}},  // north turns south; back: west
-      {45, {0, 1}, {h, -h}},  {450, {0, 1}, {1, 0}},   // north-east; a turn and a quarter
+      {0, {1, 0}, {1, 0}},   {0, {0, 1}, {0, -1}},    // east right, north up
+      {90, {1, 0}, {0, 1}},  {90, {0, 1}, {1, 0}},    // east turns south, north turns east
+      {180, {0, 1}, {0, 1}}, {-90, {0, 1}, {-1, 0}},  // north turns south; back: west
+      {45, {0, 1}, {h, -h}}, {450, {0, 1}, {1, 0}},   // north-east; a turn and a quarter
   };
   for (const auto& c : cases) {
     const auto lines = PlaceDxf(ParseDxf(R12({{{0, 0}, c.to}}), false), kPx, kPy, 1, c.rotation, 0.1);
@@ -327,11 +344,15 @@ TEST(DxfPlace, NoPlacementWithoutSoundNumbers) {
   const struct {
     const char* name;
     double scale, rotation, mpp, px;
-  } cases[] = {{"zero pixel size", 1, 0, 0, 0},          {"negative pixel size", 1, 0, -1, 0},
-               {"NaN pixel size", 1, 0, NAN, 0},         {"infinite pixel size", 1, 0, INFINITY, 0},
-               {"NaN scale", NAN, 0, 1, 0},              {"infinite scale", INFINITY, 0, 1, 0},
+  } cases[] = {{"zero pixel size", 1, 0, 0, 0},
+               {"negative pixel size", 1, 0, -1, 0},
+               {"NaN pixel size", 1, 0, NAN, 0},
+               {"infinite pixel size", 1, 0, INFINITY, 0},
+               {"NaN scale", NAN, 0, 1, 0},
+               {"infinite scale", INFINITY, 0, 1, 0},
                {"scale overflowing the pixel size", 1e300, 0, 1e-300, 0},
-               {"NaN rotation", 1, NAN, 1, 0},           {"infinite rotation", 1, INFINITY, 1, 0},
+               {"NaN rotation", 1, NAN, 1, 0},
+               {"infinite rotation", 1, INFINITY, 1, 0},
                {"NaN waypoint", 1, 0, 1, NAN}};
   for (const auto& c : cases) EXPECT_TRUE(PlaceDxf(d, c.px, 0, c.scale, c.rotation, c.mpp).empty()) << c.name;
 }
@@ -403,13 +424,25 @@ TEST_F(DxfFiles, MissingFileMessages) {
     bool logging;
     std::vector<std::string> logged;
   } cases[] = {
-      {"logging on", "nothere.dxf", Source(), true,
+      {"logging on",
+       "nothere.dxf",
+       Source(),
+       true,
        {"DXF File : nothere.dxf could not be found.", "DXF File Not Found: " + beside}},
-      {"logging off: only the first line", "nothere.dxf", Source(), false,
+      {"logging off: only the first line",
+       "nothere.dxf",
+       Source(),
+       false,
        {"DXF File : nothere.dxf could not be found."}},
-      {"a Windows name: its bare name beside the source", "C:\\CAD\\nothere.dxf", Source(), true,
+      {"a Windows name: its bare name beside the source",
+       "C:\\CAD\\nothere.dxf",
+       Source(),
+       true,
        {"DXF File : C:\\CAD\\nothere.dxf could not be found.", "DXF File Not Found: " + beside}},
-      {"no source file: the name as written", "/no/such/place.dxf", "", true,
+      {"no source file: the name as written",
+       "/no/such/place.dxf",
+       "",
+       true,
        {"DXF File : /no/such/place.dxf could not be found.", "DXF File Not Found: /no/such/place.dxf"}},
   };
   for (const auto& c : cases) {
@@ -538,8 +571,8 @@ TEST(DxfRealFiles, LibreCadPartsAndOpenScadExamples) {
       for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
       if (ext == ".dxf" && it->is_regular_file()) files.push_back(it->path());
     }
-    ASSERT_GE(files.size(), src.least) << src.package << " is not installed (scripts/setup installs it): "
-                                       << src.folder;
+    ASSERT_GE(files.size(), src.least) << src.package
+                                       << " is not installed (scripts/setup installs it): " << src.folder;
     size_t withPolylines = 0, segments = 0;
     for (const fs::path& f : files) {
       DxfDrawing d;

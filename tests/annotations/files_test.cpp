@@ -2,8 +2,8 @@
 // saves.
 #include <gtest/gtest.h>
 
-#include "tests/annotations/harness.h"
 #include "annotations/annotationfiles.h"
+#include "tests/annotations/harness.h"
 
 using namespace annotations;
 using annotest::Harness;
@@ -12,8 +12,8 @@ TEST(AnnotationNames, LastDigitRunCountsUp) {
   struct Case {
     const char* in;
     const char* out;
-  } cases[] = {{"WP1.hwp", "WP2.hwp"},   {"WP9.hwp", "WP10.hwp"}, {"a1b2.hwp", "a1b3.hwp"},
-               {"trip.hwp", "trip1.hwp"}, {"99", "100"},          {"v2.0.hwp", "v2.1.hwp"}};
+  } cases[] = {{"WP1.hwp", "WP2.hwp"},    {"WP9.hwp", "WP10.hwp"}, {"a1b2.hwp", "a1b3.hwp"},
+               {"trip.hwp", "trip1.hwp"}, {"99", "100"},           {"v2.0.hwp", "v2.1.hwp"}};
   for (const Case& c : cases) EXPECT_EQ(IncrementName(c.in), c.out) << c.in;
 }
 

@@ -3,10 +3,10 @@
 // and a temporary folder for the files a test writes.
 #include <string>
 
-#include "maplib/userinterface.h"
-#include "tests/support/tempdir.h"
 #include "annotations/annotationreader.h"
 #include "annotations/annotationwriter.h"
+#include "maplib/userinterface.h"
+#include "tests/support/tempdir.h"
 
 namespace annotest {
 

@@ -30,21 +30,47 @@ void CheckTable(const char* what, F&& parse, std::initializer_list<WordCase> cas
 
 TEST(Keywords, LongerKeywordWinsAndPrefixRules) {
   CheckTable("pen", PenStyleOf,
-             {{"DASHDOT", 3}, {"dash", 1}, {"DASHDOTDOT", 4}, {"Dotted", 2}, {"solid", 0}, {"-**", 4},
-              {"-*", 3}, {"--", 1}, {"**", 2}, {"__", 0}, {"DA", -1}, {"", -1}});
+             {{"DASHDOT", 3},
+              {"dash", 1},
+              {"DASHDOTDOT", 4},
+              {"Dotted", 2},
+              {"solid", 0},
+              {"-**", 4},
+              {"-*", 3},
+              {"--", 1},
+              {"**", 2},
+              {"__", 0},
+              {"DA", -1},
+              {"", -1}});
   CheckTable("direction", DirectionOf,
-             {{"NORTHEAST", 1}, {"NE", 1}, {"N", 0}, {"north", 0}, {"NORTHWESTERLY", 7}, {"southwest", 5},
-              {"C", 8}, {"CENTER", 8}, {"NNE", -1}, {"X", -1}});
+             {{"NORTHEAST", 1},
+              {"NE", 1},
+              {"N", 0},
+              {"north", 0},
+              {"NORTHWESTERLY", 7},
+              {"southwest", 5},
+              {"C", 8},
+              {"CENTER", 8},
+              {"NNE", -1},
+              {"X", -1}});
   CheckTable("brush", BrushStyleOf,
-             {{"brSolid", 0}, {"Solid", 0}, {"CLEAR", 1}, {"brHor", 2}, {"brVer", 3}, {"brFDiag", 4},
-              {"brBDiag", 5}, {"brCross", 6}, {"BRDCROSS", 7}, {"Cross", -1}});
+             {{"brSolid", 0},
+              {"Solid", 0},
+              {"CLEAR", 1},
+              {"brHor", 2},
+              {"brVer", 3},
+              {"brFDiag", 4},
+              {"brBDiag", 5},
+              {"brCross", 6},
+              {"BRDCROSS", 7},
+              {"Cross", -1}});
   CheckTable("line mode", LineModeOf,
              {{"ON", 1}, {"enabled", 1}, {"OFF", 0}, {"Disabled", 0}, {"none", 0}, {"After", 2}, {"ONE", -1}});
-  CheckTable("symbol kind", SymbolKindOf,
-             {{"None", 0}, {"Off", 0}, {"Lines", 1}, {"Arrow", 2}, {"Triangle", 3}, {"Circle", 4}, {"Ring", 5},
-              {"Ellipse", 6}, {"Square", 7}, {"Box", 7}, {"Rectangle", 8}, {"RC", 8}, {"RCC", 8},
-              {"RBL", 9}, {"RBC", 10}, {"RBR", 11}, {"Cross", 12}, {"Wind", 13}, {"IMG", 14}, {"Image", 14},
-              {"Ci", -1}});
+  CheckTable(
+      "symbol kind", SymbolKindOf,
+      {{"None", 0},    {"Off", 0},    {"Lines", 1},  {"Arrow", 2},     {"Triangle", 3}, {"Circle", 4}, {"Ring", 5},
+       {"Ellipse", 6}, {"Square", 7}, {"Box", 7},    {"Rectangle", 8}, {"RC", 8},       {"RCC", 8},    {"RBL", 9},
+       {"RBC", 10},    {"RBR", 11},   {"Cross", 12}, {"Wind", 13},     {"IMG", 14},     {"Image", 14}, {"Ci", -1}});
 }
 
 TEST(Keywords, Colours) {
@@ -54,11 +80,16 @@ TEST(Keywords, Colours) {
     BgrColor value;
   };
   const Case cases[] = {
-      {"Red", true, false, true, 0x0000FF},      {"BLUEISH", true, false, true, 0xFF0000},
-      {"_Yellow", true, true, true, 0x00FFFF},   {"bkGreen", true, true, true, 0x008000},
-      {"Gray", true, false, true, 0x808080},     {"Silver", true, false, true, 0xC0C0C0},
-      {"Color=ABCDEF", true, false, true, 0xABCDEF}, {"_COLOR=12", true, true, true, 0x12},
-      {"Color=xyz", true, false, false, 0},      {"Colour", false, false, true, 0},
+      {"Red", true, false, true, 0x0000FF},
+      {"BLUEISH", true, false, true, 0xFF0000},
+      {"_Yellow", true, true, true, 0x00FFFF},
+      {"bkGreen", true, true, true, 0x008000},
+      {"Gray", true, false, true, 0x808080},
+      {"Silver", true, false, true, 0xC0C0C0},
+      {"Color=ABCDEF", true, false, true, 0xABCDEF},
+      {"_COLOR=12", true, true, true, 0x12},
+      {"Color=xyz", true, false, false, 0},
+      {"Colour", false, false, true, 0},
       {"Bold", false, false, true, 0},
   };
   for (const Case& c : cases) {
@@ -79,9 +110,9 @@ TEST(Keywords, PlainIntegers) {
     const char* text;
     bool ok;
     int32_t value;
-  } cases[] = {{"12", true, 12},     {"-3", true, -3},        {"$FF", true, 255}, {"$ffffffff", true, -1},
-               {"1.5", false, 0},    {"12pt", false, 0},      {"", false, 0},     {"99999999999", false, 0},
-               {"2147483647", true, 2147483647}};
+  } cases[] = {{"12", true, 12},        {"-3", true, -3},          {"$FF", true, 255},
+               {"$ffffffff", true, -1}, {"1.5", false, 0},         {"12pt", false, 0},
+               {"", false, 0},          {"99999999999", false, 0}, {"2147483647", true, 2147483647}};
   for (const Case& c : cases) {
     int32_t v = 0;
     EXPECT_EQ(ParsePlainInteger(c.text, v), c.ok) << c.text;
@@ -93,9 +124,9 @@ TEST(Keywords, PlainIntegers) {
 
 // Every word the writer produces must read back to the value it was written for.
 TEST(Keywords, WriterWordsReadBack) {
-  for (BgrColor c : {0x000000u, 0x000080u, 0x0000FFu, 0x008000u, 0x008080u, 0x00FF00u, 0x00FFFFu, 0x800000u,
-                   0x800080u, 0x808000u, 0x808080u, 0xC0C0C0u, 0xFF0000u, 0xFF00FFu, 0xFFFF00u, 0xFFFFFFu,
-                   0x123456u, 0x000001u, 0xFFFFFFFFu}) {
+  for (BgrColor c :
+       {0x000000u, 0x000080u, 0x0000FFu, 0x008000u, 0x008080u, 0x00FF00u, 0x00FFFFu, 0x800000u, 0x800080u, 0x808000u,
+        0x808080u, 0xC0C0C0u, 0xFF0000u, 0xFF00FFu, 0xFFFF00u, 0xFFFFFFu, 0x123456u, 0x000001u, 0xFFFFFFFFu}) {
     const auto fore = ParseColourArgument(ColourWord(c));
     ASSERT_TRUE(fore && fore->valid) << ColourWord(c);
     EXPECT_EQ(fore->value, c) << ColourWord(c);
@@ -120,7 +151,7 @@ TEST(Metatag, Normalise) {
       {"Symbol X = 100 ft Y= 2 me", "Symbol X=100ft Y=2me"},
       {"Symbol L=1.5 MI", "Symbol L=1.5MI"},
       {"Symbol X=3. Feet", "Symbol X=3.Feet"},
-      {"Font 12 Arial", "Font 12 Arial"},  // no unit word after the number
+      {"Font 12 Arial", "Font 12 Arial"},             // no unit word after the number
       {"Font \"Times  New\"", "Font \"Times New\""},  // quoted text is normalised too
       {"", ""},
   };
@@ -133,7 +164,7 @@ TEST(Metatag, WordsAreCutAtTheFirstSeparatorKindPresent) {
     std::vector<std::string> words;
   } cases[] = {
       {"Font Arial,12 Bold", {"Font", "Arial,12", "Bold"}},  // a blank is present: commas do not cut
-      {"Font Arial,12", {"Font", "Arial", "12"}},  // the rest holds no blank: the comma cuts
+      {"Font Arial,12", {"Font", "Arial", "12"}},            // the rest holds no blank: the comma cuts
       {"Line,ON,Dash", {"Line", "ON", "Dash"}},
       {"Line ON;;DASH", {"Line", "ON"}},  // the empty word between the semicolons ends it
       {"Font \"Times New Roman\" 12", {"Font", "\"Times New Roman\"", "12"}},
@@ -162,7 +193,7 @@ TEST(Metatag, FindSkipsQuotedClosers) {
       {"<Symbol (x>y) Circle> 1 2", true, "<Symbol (x>y) Circle>"},
       {"<Font 'it''s'>", true, "<Font 'it''s'>"},
       {"no tags here", false, ""},
-      {"40 -111; height < 5 ft", false, ""},      // a "<" without ">" is text
+      {"40 -111; height < 5 ft", false, ""},     // a "<" without ">" is text
       {"<Font \"unclosed> 40 -111", false, ""},  // the quote runs to the end of the line
   };
   for (const Case& c : cases) {

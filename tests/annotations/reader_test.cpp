@@ -42,7 +42,8 @@ const ReaderCase kCases[] = {
        EXPECT_EQ(l.LineColor, 0x800000u);
        EXPECT_EQ(l.LineMode, kLineOff);
      }},
-    {"Font arguments in every form", "<Font \"Times New Roman\" 14 Bold Italic _Yellow brClear R=30 Maroon NE> 40 -111; a\n",
+    {"Font arguments in every form",
+     "<Font \"Times New Roman\" 14 Bold Italic _Yellow brClear R=30 Maroon NE> 40 -111; a\n",
      [](const Harness& h) {
        const TextStyle& t = h.At(0).Style.Text;
        EXPECT_EQ(t.FontName, "Times New Roman");
@@ -64,7 +65,8 @@ const ReaderCase kCases[] = {
        EXPECT_EQ(h.At(0).Style.Text.TextOffset, 7);
        EXPECT_EQ(h.At(0).Style.Text.TextDirection, 5);
      }},
-    {"Symbol sizes with units", "<Symbol Ellipse X=100 ft Y=2 MI R=45 W=2.6 M=-1 \"flag.bmp\" brCross Dot _Lime> 40 -111; a\n",
+    {"Symbol sizes with units",
+     "<Symbol Ellipse X=100 ft Y=2 MI R=45 W=2.6 M=-1 \"flag.bmp\" brCross Dot _Lime> 40 -111; a\n",
      [](const Harness& h) {
        const SymbolStyle& s = h.At(0).Style.Symbol;
        EXPECT_EQ(s.SymKind, kSymbolEllipse);
@@ -206,8 +208,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReaderTable, ::testing::ValuesIn(kCases), [](con
 
 TEST(Reader, PositionsInEveryForm) {
   Harness h;
-  h.Load("40.5 -111.25; bare\nN 40 30 W 111 15; letters\n40 30 00 N 111 15 00 W; dms\n-111.25 40.5; swapped\n"
-         "N 40.500000 W 111.250000; written\n");
+  h.Load(
+      "40.5 -111.25; bare\nN 40 30 W 111 15; letters\n40 30 00 N 111 15 00 W; dms\n-111.25 40.5; swapped\n"
+      "N 40.500000 W 111.250000; written\n");
   ASSERT_EQ(h.Used().size(), 5u);
   for (const auto* a : h.Used()) {
     EXPECT_NEAR(static_cast<double>(a->Position.Y), 40.5, 1e-9) << a->Desc;
@@ -360,7 +363,7 @@ TEST(Pool, CompactKeepsOrderAndClearByKind) {
   EXPECT_TRUE(set.IsModified());
   int slot = -1;
   set.AddAnnotation(slot, "", "refill", kKindUser, geodesy::MakeLatLon(40, -111), "", FactoryStyle(), "");
-  EXPECT_EQ(slot, kFirstGeneralSlot + 1);  // the freed slot is used first
+  EXPECT_EQ(slot, kFirstGeneralSlot + 1);        // the freed slot is used first
   set.ClearAnnotations(kKindCornerTick, false);  // system markers and ticks go
   std::vector<std::string> left;
   for (int i = kFirstGeneralSlot; i < kFirstGeneralSlot + 6; ++i)
@@ -380,7 +383,8 @@ TEST(Pool, AddAnnotationReplacesSemicolonsAndSaysWhenFull) {
   EXPECT_EQ(set.Annotations[slot].Note, "e,f");
   for (int i = kFirstGeneralSlot; i <= kLastSlot; ++i) set.Annotations[i].InUse = true;
   slot = -1;
-  EXPECT_FALSE(set.AddAnnotation(slot, "", "late", kKindUser, geodesy::MakeLatLon(40, -111), "help", FactoryStyle(), ""));
+  EXPECT_FALSE(
+      set.AddAnnotation(slot, "", "late", kKindUser, geodesy::MakeLatLon(40, -111), "help", FactoryStyle(), ""));
   EXPECT_EQ(slot, -1);
   ASSERT_FALSE(ui.logged.empty());
   EXPECT_EQ(ui.logged.back().rfind("Annotation: late help failed. Coor: ", 0), 0u);

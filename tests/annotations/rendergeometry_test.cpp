@@ -6,9 +6,9 @@
 
 #include <cmath>
 
+#include "annotations/rendergeometry.h"
 #include "geodesy/area.h"
 #include "geodesy/utm.h"
-#include "annotations/rendergeometry.h"
 
 using namespace annotations;
 
@@ -72,11 +72,11 @@ TEST(RenderGeometry, ClipRectangleAndCohenSutherland) {
     bool visible;
     double cx0, cy0, cx1, cy1;
   } cases[] = {
-      {50, 50, 100, 100, true, 50, 50, 100, 100},     // inside
-      {0, 100, 400, 100, true, 12, 100, 387, 100},    // across, cut at both sides
-      {0, 0, 5, 5, false, 0, 0, 0, 0},                // in the margin
-      {-100, 150, 100, 150, true, 12, 150, 100, 150}, // one end outside
-      {0, 0, 400, 300, true, 16, 12, 383, 287},       // the diagonal: cut at top and bottom
+      {50, 50, 100, 100, true, 50, 50, 100, 100},      // inside
+      {0, 100, 400, 100, true, 12, 100, 387, 100},     // across, cut at both sides
+      {0, 0, 5, 5, false, 0, 0, 0, 0},                 // in the margin
+      {-100, 150, 100, 150, true, 12, 150, 100, 150},  // one end outside
+      {0, 0, 400, 300, true, 16, 12, 383, 287},        // the diagonal: cut at top and bottom
   };
   for (const Case& c : cases) {
     double x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
@@ -235,7 +235,7 @@ TEST(Symbols, WindBarbs) {
   // 125: two pennants (four segments), then 25 = two full barbs and a half barb.
   EXPECT_EQ(count(125, staff), 7u);
   EXPECT_NEAR(staff, 52 + 18, 1e-9);  // longer by nine widths above 120
-  s.SymRotation = 90;  // the staff points east; the barbs stand to its right (south)
+  s.SymRotation = 90;                 // the staff points east; the barbs stand to its right (south)
   s.SymX = 10;
   const SymbolShape east = SymbolGeometry(s, p);
   EXPECT_NEAR(east.points[1].x, 52, 1e-9);

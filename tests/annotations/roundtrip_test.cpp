@@ -62,8 +62,8 @@ void RandomStyle(std::mt19937& rng, AnnotationStyle& s) {
 }
 
 std::string RandomText(std::mt19937& rng) {
-  static const char* kWords[] = {"Camp",     "Trailhead", "spring", "\xe9t\xe9",  "5,000 ft", "a > b",
-                                 "<b>bold</b>", "x|y",   "50%",    "%DMS%",     "C:\\maps\\"};
+  static const char* kWords[] = {"Camp",        "Trailhead", "spring", "\xe9t\xe9", "5,000 ft",  "a > b",
+                                 "<b>bold</b>", "x|y",       "50%",    "%DMS%",     "C:\\maps\\"};
   switch (rng() % 4) {
     case 0: return "";
     case 1: return kWords[rng() % 11];

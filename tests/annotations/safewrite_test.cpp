@@ -20,8 +20,8 @@ namespace {
 void AddWaypoints(AnnotationSet& set, int count, const std::string& prefix) {
   for (int i = 0; i < count; ++i) {
     int slot = -1;
-    set.AddAnnotation(slot, prefix + std::to_string(i), "d", kKindUser, geodesy::MakeLatLon(40 + i * 1e-4L, -111),
-                      "", FactoryStyle(), "");
+    set.AddAnnotation(slot, prefix + std::to_string(i), "d", kKindUser, geodesy::MakeLatLon(40 + i * 1e-4L, -111), "",
+                      FactoryStyle(), "");
   }
 }
 
@@ -76,9 +76,10 @@ TEST(SafeWrite, UnwritableTemporaryLeavesEverythingAsItWas) {
   const bool ok = WriteAnnotationsToHWPFile(h.set, file, h.env);
   EXPECT_FALSE(ok);
   EXPECT_EQ(CompleteWaypointCount(h.dir / "trip.bak"), -1);  // no backup made either
-  EXPECT_TRUE(h.set.IsModified());  // exit still asks
+  EXPECT_TRUE(h.set.IsModified());                           // exit still asks
   EXPECT_EQ(CompleteWaypointCount(file), 2);
-  EXPECT_TRUE(h.Logged("ERR.uWPI.WriteAnnotationsToHWPFile Unable to save annotations (" + (h.dir / "trip.~").string() + ")"));
+  EXPECT_TRUE(
+      h.Logged("ERR.uWPI.WriteAnnotationsToHWPFile Unable to save annotations (" + (h.dir / "trip.~").string() + ")"));
   ASSERT_FALSE(h.ui.messages.empty());
   EXPECT_EQ(h.ui.messages.back().text, "There was an error writing the annotations to " + (h.dir / "trip.~").string() +
                                            ". Check the output file/path and try again.");

@@ -1,9 +1,9 @@
 // Tokens in annotation texts.
 #include <gtest/gtest.h>
 
-#include "tests/annotations/harness.h"
-#include "geodesy/area.h"
 #include "annotations/tokens.h"
+#include "geodesy/area.h"
+#include "tests/annotations/harness.h"
 
 using namespace annotations;
 

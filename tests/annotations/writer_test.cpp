@@ -2,9 +2,9 @@
 // lines, the whole file, and the tab-separated export.
 #include <gtest/gtest.h>
 
-#include "tests/annotations/harness.h"
-#include "common/text1252.h"
 #include "annotations/annokeywords.h"
+#include "common/text1252.h"
+#include "tests/annotations/harness.h"
 
 using namespace annotations;
 using annotest::Harness;
@@ -33,23 +33,65 @@ TEST(StyleToMetatags, OnlyDifferencesAreWritten) {
   };
   const Case cases[] = {
       {"nothing", [](AnnotationStyle&) {}, ""},
-      {"font", [](AnnotationStyle& s) { s.Text.FontName = "Courier New"; s.Text.FontSize = 14; s.Text.FontColor = kRed; },
+      {"font",
+       [](AnnotationStyle& s) {
+         s.Text.FontName = "Courier New";
+         s.Text.FontSize = 14;
+         s.Text.FontColor = kRed;
+       },
        " <Font \"Courier New\" 14 Red>"},
       {"font name case only", [](AnnotationStyle& s) { s.Text.FontName = "ARIAL"; }, ""},
       {"font style", [](AnnotationStyle& s) { s.Text.FontStyle = kBold | kUnderline; }, " <Font NORM Bold Underline>"},
-      {"background and rotation", [](AnnotationStyle& s) { s.Text.TextBackColor = 0x123456; s.Text.TextBackStyle = 1; s.Text.TextRotation = 12.34L; },
+      {"background and rotation",
+       [](AnnotationStyle& s) {
+         s.Text.TextBackColor = 0x123456;
+         s.Text.TextBackStyle = 1;
+         s.Text.TextRotation = 12.34L;
+       },
        " <Font _Color=123456 brClear R=12.3>"},
-      {"position", [](AnnotationStyle& s) { s.Text.TextDirection = 8; s.Text.FontSize = 9; }, " <Font 9><Pos C>"},
-      {"symbol", [](AnnotationStyle& s) {
-         s.Symbol.SymKind = kSymbolCircle; s.Symbol.SymX = 30.48L; s.Symbol.SymRotation = 10.125L;
-         s.Symbol.SymMarker = -1; s.Symbol.SymFill = kWhite; s.Symbol.SymBrush = 7; s.Symbol.SymImage = "a.bmp"; },
+      {"position",
+       [](AnnotationStyle& s) {
+         s.Text.TextDirection = 8;
+         s.Text.FontSize = 9;
+       },
+       " <Font 9><Pos C>"},
+      {"symbol",
+       [](AnnotationStyle& s) {
+         s.Symbol.SymKind = kSymbolCircle;
+         s.Symbol.SymX = 30.48L;
+         s.Symbol.SymRotation = 10.125L;
+         s.Symbol.SymMarker = -1;
+         s.Symbol.SymFill = kWhite;
+         s.Symbol.SymBrush = 7;
+         s.Symbol.SymImage = "a.bmp";
+       },
        " <Symbol Circle X=100.0000 Feet R=10.125 M=-1 _White BRDCROSS \"a.bmp\">"},
-      {"symbol below the tolerance", [](AnnotationStyle& s) { s.Symbol.SymY = 0.0009L; s.Symbol.SymRotation = 0.0009L; }, ""},
-      {"line", [](AnnotationStyle& s) { s.Line.LineMode = kLineStart; s.Line.LinePen = 4; s.Line.LineWidth = 3; s.Line.LineBackColor = kBlack; },
+      {"symbol below the tolerance",
+       [](AnnotationStyle& s) {
+         s.Symbol.SymY = 0.0009L;
+         s.Symbol.SymRotation = 0.0009L;
+       },
+       ""},
+      {"line",
+       [](AnnotationStyle& s) {
+         s.Line.LineMode = kLineStart;
+         s.Line.LinePen = 4;
+         s.Line.LineWidth = 3;
+         s.Line.LineBackColor = kBlack;
+       },
        " <Line AFTER DashDotDot 3 _Black>"},
-      {"joined to a waypoint without a line", [](AnnotationStyle& s) { s.Line.LineMode = kLineOn; }, " <Line AFTER ON>"},
+      {"joined to a waypoint without a line", [](AnnotationStyle& s) { s.Line.LineMode = kLineOn; },
+       " <Line AFTER ON>"},
       {"path without blanks", [](AnnotationStyle& s) { s.Path = " 10, 20; 30,40 "; }, " <| 10,20;30,40>"},
-      {"drawing", [](AnnotationStyle& s) { s.DxfFile = "h.dxf"; s.DxfScale = 0.3048L; s.DxfRotation = 90; s.DxfColor = kRed; s.DxfWidth = 3; s.DxfNoOffset = true; },
+      {"drawing",
+       [](AnnotationStyle& s) {
+         s.DxfFile = "h.dxf";
+         s.DxfScale = 0.3048L;
+         s.DxfRotation = 90;
+         s.DxfColor = kRed;
+         s.DxfWidth = 3;
+         s.DxfNoOffset = true;
+       },
        " <X \"h.dxf\" S=0.304800 R=90.000 Red W=3 NOOFS >"},
       {"slide", [](AnnotationStyle& s) { s.Slide = true; }, " <@ Slide>"},
   };
@@ -68,9 +110,9 @@ TEST(StyleToMetatags, SizesInUnitsTheReaderKnows) {
   struct Case {
     geodesy::DistanceUnit units;
     const char* expected;
-  } cases[] = {{geodesy::kFeet, "Y=5280.0000 Feet"},     {geodesy::kYards, "Y=1760.0000 Yards"},
-               {geodesy::kMiles, "Y=1.0000000 Miles"},   {geodesy::kMeters, "Y=1609.3440 Meters"},
-               {geodesy::kRods, "Y=1609.3440 Meters"},   {geodesy::kLinks, "Y=1609.3440 Meters"},
+  } cases[] = {{geodesy::kFeet, "Y=5280.0000 Feet"},   {geodesy::kYards, "Y=1760.0000 Yards"},
+               {geodesy::kMiles, "Y=1.0000000 Miles"}, {geodesy::kMeters, "Y=1609.3440 Meters"},
+               {geodesy::kRods, "Y=1609.3440 Meters"}, {geodesy::kLinks, "Y=1609.3440 Meters"},
                {geodesy::kVaras, "Y=1609.3440 Meters"}};
   for (const Case& c : cases) {
     AnnotationEnvironment env;
@@ -150,8 +192,9 @@ TEST(WaypointLine, TextsWithTagsOrBackslashesSurviveAReread) {
 TEST(AnnotationFile, HeaderTextsAndOnlyTheMainFilesWaypoints) {
   Harness h;
   h.Write("inc.hwp", "41 -112; from the include\n");
-  h.Load("<A \"40 30 N 111 W\"><T \"Trip\"><M \"40 -111\">\n<Font Red> 40 -111; one\n40.1 -111; two\n"
-         "<I inc.hwp> <| 5,5> 40.2 -111; three\n<| 6,6> 40.3 -111; four\n");
+  h.Load(
+      "<A \"40 30 N 111 W\"><T \"Trip\"><M \"40 -111\">\n<Font Red> 40 -111; one\n40.1 -111; two\n"
+      "<I inc.hwp> <| 5,5> 40.2 -111; three\n<| 6,6> 40.3 -111; four\n");
   h.env.ProgramVersion = "9.9";
   const std::string text = AnnotationFileText(h.set, h.dir / "Trip Plan.hwp", h.env);
   const std::string expected =

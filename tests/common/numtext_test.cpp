@@ -13,17 +13,18 @@ TEST(NumText, ParseFloatAcceptsOnlyWholeNumbers) {
     bool ok;
     long double value;
   } cases[] = {
-      {"40.5", true, 40.5L}, {"-111.9", true, -111.9L}, {"+5", true, 5}, {".5", true, 0.5L},
-      {"5.", true, 5},       {"1e3", true, 1000},       {"1E-2", true, 0.01L},
-      {"", false, 0},        {"-", false, 0},           {".", false, 0},   {"1.2.3", false, 0},
-      {"--5", false, 0},     {"+-5", false, 0},         {" 5", false, 0},  {"5 ", false, 0},
+      {"40.5", true, 40.5L}, {"-111.9", true, -111.9L}, {"+5", true, 5},    {".5", true, 0.5L},    {"5.", true, 5},
+      {"1e3", true, 1000},   {"1E-2", true, 0.01L},     {"", false, 0},     {"-", false, 0},       {".", false, 0},
+      {"1.2.3", false, 0},   {"--5", false, 0},         {"+-5", false, 0},  {" 5", false, 0},      {"5 ", false, 0},
       {"inf", false, 0},     {"nan", false, 0},         {"0x10", false, 0}, {"1e99999", false, 0},
   };
   for (const auto& c : cases) {
     long double v = -7;
     EXPECT_EQ(common::ParseFloat(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
-    else EXPECT_EQ(v, -7) << c.text;
+    if (c.ok)
+      EXPECT_EQ(v, c.value) << c.text;
+    else
+      EXPECT_EQ(v, -7) << c.text;
   }
 }
 

@@ -14,12 +14,12 @@ TEST(Text1252, KnownCharacters) {
   struct Case {
     std::string cp1252, utf8;
   } cases[] = {
-      {"\xB0", "\xC2\xB0"},            // degree sign
-      {"\xB2", "\xC2\xB2"},            // superscript two (Feet²)
-      {"\x80", "\xE2\x82\xAC"},        // euro sign
+      {"\xB0", "\xC2\xB0"},      // degree sign
+      {"\xB2", "\xC2\xB2"},      // superscript two (Feet²)
+      {"\x80", "\xE2\x82\xAC"},  // euro sign
       {"\x93Hi\x94", "\xE2\x80\x9CHi\xE2\x80\x9D"},
       {"Caf\xE9", "Caf\xC3\xA9"},
-      {"\x8A", "\xC5\xA0"},            // S caron
+      {"\x8A", "\xC5\xA0"},  // S caron
   };
   for (const auto& c : cases) {
     EXPECT_EQ(common::Utf8From1252(c.cp1252), c.utf8);
@@ -28,10 +28,10 @@ TEST(Text1252, KnownCharacters) {
 }
 
 TEST(Text1252, UnmappableAndMalformedUtf8BecomeTheReplacement) {
-  EXPECT_EQ(common::Cp1252FromUtf8("a\xE2\x86\x92z"), "a?z");  // arrow: not in the code page
-  EXPECT_EQ(common::Cp1252FromUtf8("a\xC3z"), "a?z");          // truncated sequence
-  EXPECT_EQ(common::Cp1252FromUtf8("\xC0\xB0"), "??");         // overlong form
-  EXPECT_EQ(common::Cp1252FromUtf8("\xED\xA0\x80", '_'), "___");  // surrogate
+  EXPECT_EQ(common::Cp1252FromUtf8("a\xE2\x86\x92z"), "a?z");                  // arrow: not in the code page
+  EXPECT_EQ(common::Cp1252FromUtf8("a\xC3z"), "a?z");                          // truncated sequence
+  EXPECT_EQ(common::Cp1252FromUtf8("\xC0\xB0"), "??");                         // overlong form
+  EXPECT_EQ(common::Cp1252FromUtf8("\xED\xA0\x80", '_'), "___");               // surrogate
   EXPECT_EQ(common::Cp1252FromUtf8(std::string("\xF0\x9F\x97\xBA", 4)), "?");  // emoji
 }
 

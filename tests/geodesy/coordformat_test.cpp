@@ -39,12 +39,9 @@ TEST(SingleValues, DegreesMinutesSecondsRoundBeforeSplitting) {
     const char* plain;
   } cases[] = {
       {40 + 46.0L / 60, "40 46 0.000"},  // not 40 45 60.000
-      {40.5L, "40 30 0.000"},
-      {111.9999999999L, "112 0 0.000"},
-      {-111.95L, "-111 57 0.000"},
-      {-0.5L, "-0 30 0.000"},  // the minus survives zero whole degrees
-      {0.0001L, "0 0 0.360"},
-      {58 + 18.0L / 60 + 8.472L / 3600, "58 18 8.472"},
+      {40.5L, "40 30 0.000"},           {111.9999999999L, "112 0 0.000"},
+      {-111.95L, "-111 57 0.000"},      {-0.5L, "-0 30 0.000"},  // the minus survives zero whole degrees
+      {0.0001L, "0 0 0.360"},           {58 + 18.0L / 60 + 8.472L / 3600, "58 18 8.472"},
       {-0.0000000001L, "0 0 0.000"},
   };
   for (const auto& c : cases) EXPECT_EQ(DMSText(false, c.x), c.plain) << static_cast<double>(c.x);

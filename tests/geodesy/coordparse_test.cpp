@@ -72,9 +72,9 @@ TEST(ParseCoordinateText, UnletteredCountsAndFailures) {
       {"", false, 0, 0},
       {"   ;just a comment", false, 0, 0},
       {"hello", false, 0, 0},
-      {"40.5 N", false, 0, 0},        // one letter: read as unlettered, one number
+      {"40.5 N", false, 0, 0},                // one letter: read as unlettered, one number
       {"40.5 -111.9 N", true, 40.5, -111.9},  // one letter is ignored
-      {"1-2 3", false, 0, 0},         // "1-2" does not convert and is dropped
+      {"1-2 3", false, 0, 0},                 // "1-2" does not convert and is dropped
   };
   for (const auto& c : cases) {
     ParsedCoordinate p;
@@ -98,7 +98,7 @@ TEST(ParseCoordinateText, UtmAndZones) {
       {"420,000.00M E, 4,513,000.00M N, Z 17", true, 17, 420000, 4513000},
       {"420000.00M  4513000.00M  Z 11", true, 11, 420000, 4513000},
       {"420000 4513000 ZONE X", true, kDefaultZone, 420000, 4513000},  // no digits: default zone
-      {"Z 13 420000 4513000", false, 0, 0, 0},  // everything after Z is the zone text
+      {"Z 13 420000 4513000", false, 0, 0, 0},                         // everything after Z is the zone text
   };
   for (const auto& c : cases) {
     ParsedCoordinate p;
@@ -128,15 +128,11 @@ TEST(RelativeInput, MovesFromTheLastPosition) {
     long double rotation;
     double de, dn;
   } cases[] = {
-      {"@ X=100FT Y=50 M", 0, 30.48, 50},
-      {"@ X=100 FT Y=50", 0, 30.48, 50},  // the blank before a unit is joined
-      {"@ L=1 MI R=90", 0, 1609.344, 0},
-      {"@ L=100", 0, 0, 100},
-      {"@ X=10 L=100", 0, 0, 100},  // L= resets X=
-      {"@ Y=2 YD", 0, 0, 1.8288},
-      {"@ L=100", 90, 100, 0},      // the reference rotation turns every offset
-      {"@ X=100", 90, 0, -100},
-      {"@ L=100 R=-90", 90, 0, 100},
+      {"@ X=100FT Y=50 M", 0, 30.48, 50}, {"@ X=100 FT Y=50", 0, 30.48, 50},  // the blank before a unit is joined
+      {"@ L=1 MI R=90", 0, 1609.344, 0},  {"@ L=100", 0, 0, 100},
+      {"@ X=10 L=100", 0, 0, 100},                                  // L= resets X=
+      {"@ Y=2 YD", 0, 0, 1.8288},         {"@ L=100", 90, 100, 0},  // the reference rotation turns every offset
+      {"@ X=100", 90, 0, -100},           {"@ L=100 R=-90", 90, 0, 100},
   };
   for (const auto& c : cases) {
     st.ReferenceRotation = c.rotation;
@@ -184,11 +180,11 @@ TEST(ParseCoordinate, ExchangesOnlyWhenTheMapsCoverTheExchangedPoint) {
     bool utah;  // extent loaded
     double lat, lon;
   } cases[] = {
-      {"40.5 -111.9", true, 40.5, -111.9},   // exchanged: the maps cover it
-      {"-111.9 40.5", true, 40.5, -111.9},   // already inside
-      {"40.5 -111.9", false, -111.9, 40.5},  // no maps: taken as written
-      {"40.5 -111.9 N", true, -111.9, 40.5}, // a letter prevents the exchange
-      {"45.5 -120.0", true, -120.0, 45.5},   // exchanged point not on the maps
+      {"40.5 -111.9", true, 40.5, -111.9},    // exchanged: the maps cover it
+      {"-111.9 40.5", true, 40.5, -111.9},    // already inside
+      {"40.5 -111.9", false, -111.9, 40.5},   // no maps: taken as written
+      {"40.5 -111.9 N", true, -111.9, 40.5},  // a letter prevents the exchange
+      {"45.5 -120.0", true, -120.0, 45.5},    // exchanged point not on the maps
   };
   for (const auto& c : cases) {
     ParserState st = c.utah ? UtahState() : ParserState{};
@@ -258,11 +254,10 @@ TEST(ParseKeyedValue, UnitsAndFailures) {
     bool ok;
     double value;
   } cases[] = {
-      {"@ X=100FT", "X=", true, 30.48},     {"@ X=100FEET", "X=", true, 30.48},
-      {"@ L=2MI", "L=", true, 3218.688},    {"@ Y=3YD", "Y=", true, 2.7432},
-      {"@ Y=3YRDS", "Y=", true, 2.7432},    {"@ x=12.5", "X=", true, 12.5},
-      {"@ X= 7", "X=", true, 7},            {"@ R=-45", "R=", true, -45},
-      {"@ X=FT", "X=", false, 0},           {"@ Y=5", "X=", false, -1},
+      {"@ X=100FT", "X=", true, 30.48}, {"@ X=100FEET", "X=", true, 30.48}, {"@ L=2MI", "L=", true, 3218.688},
+      {"@ Y=3YD", "Y=", true, 2.7432},  {"@ Y=3YRDS", "Y=", true, 2.7432},  {"@ x=12.5", "X=", true, 12.5},
+      {"@ X= 7", "X=", true, 7},        {"@ R=-45", "R=", true, -45},       {"@ X=FT", "X=", false, 0},
+      {"@ Y=5", "X=", false, -1},
   };
   for (const auto& c : cases) {
     long double v = -1;

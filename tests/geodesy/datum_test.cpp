@@ -33,8 +33,8 @@ TEST(Datum, ShiftRowsByRegion) {
   struct Case {
     Nad27Region region;
     long double dx, dy, dz;
-  } cases[] = {{Nad27Region::CONUS, 8, -160, -176}, {Nad27Region::Alaska, 5, -135, -172},
-               {Nad27Region::Canada, 10, -158, -187}};
+  } cases[] = {
+      {Nad27Region::CONUS, 8, -160, -176}, {Nad27Region::Alaska, 5, -135, -172}, {Nad27Region::Canada, 10, -158, -187}};
   for (const auto& c : cases) {
     const ShiftRow& r = ShiftRowOf(kNAD27, c.region);
     EXPECT_EQ(r.dX, c.dx);
@@ -126,7 +126,7 @@ TEST(DatumText, SuffixAndRecognition) {
       {"N 40 W 111 WGS84", true, kWGS84},
       {"WGS72 then NAD83", true, kNAD83},  // order of the tests, not of the text
       {"NAD27", true, kNAD27},
-      {"wgs84", false, kWGS72},            // case-sensitive
+      {"wgs84", false, kWGS72},  // case-sensitive
       {"", false, kWGS72},
   };
   for (const auto& c : cases) {

@@ -13,11 +13,16 @@ TEST(DistanceUnits, NamesAbbreviationsFactors) {
     long double metres;
     int decimals;
   } cases[] = {
-      {kFeet, "Feet", "Ft", 0.3048L, 1},       {kYards, "Yards", "Yd", 0.9144L, 2},
-      {kMeters, "Meters", "M", 1, 2},          {kMiles, "Miles", "Mi", 1609.344L, 4},
-      {kSurveyFeet, "SFeet", "SFt", 1200.0L / 3937, 1}, {kRods, "Rods", "Rd", 5.0292L, 2},
-      {kChains, "Chains", "Ch", 20.1168L, 3},  {kLinks, "Links", "Lk", 0.201168L, 1},
-      {kVaras, "Varas", "Vara", 0.84666666666666666667L, 2}, {42, "Meters", "M", 1, 2},
+      {kFeet, "Feet", "Ft", 0.3048L, 1},
+      {kYards, "Yards", "Yd", 0.9144L, 2},
+      {kMeters, "Meters", "M", 1, 2},
+      {kMiles, "Miles", "Mi", 1609.344L, 4},
+      {kSurveyFeet, "SFeet", "SFt", 1200.0L / 3937, 1},
+      {kRods, "Rods", "Rd", 5.0292L, 2},
+      {kChains, "Chains", "Ch", 20.1168L, 3},
+      {kLinks, "Links", "Lk", 0.201168L, 1},
+      {kVaras, "Varas", "Vara", 0.84666666666666666667L, 2},
+      {42, "Meters", "M", 1, 2},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DistUnitName(c.units), c.name);
@@ -33,8 +38,8 @@ TEST(DistanceUnits, OneMileInEveryUnit) {
   struct Case {
     int units;
     double value;
-  } cases[] = {{kFeet, 5280}, {kYards, 1760}, {kRods, 320}, {kChains, 80}, {kLinks, 8000},
-               {kMeters, 1609.344}, {kMiles, 1}, {kVaras, 1609.344 / (2.54 / 3)}};
+  } cases[] = {{kFeet, 5280},  {kYards, 1760},      {kRods, 320}, {kChains, 80},
+               {kLinks, 8000}, {kMeters, 1609.344}, {kMiles, 1},  {kVaras, 1609.344 / (2.54 / 3)}};
   for (const auto& c : cases) {
     const Distance d = ConvertDistance(mile, c.units);
     EXPECT_EQ(d.Units, c.units);
@@ -81,10 +86,9 @@ TEST(DistanceReaders, UnitsFromText) {
     bool found;
     DistanceUnit units;
   } cases[] = {
-      {"5 SFEET", true, kSurveyFeet}, {"5 FEET", true, kFeet},   {"5 METERS", true, kMeters},
-      {"5 KN", true, kMeters},   {"2 miles", true, kMiles}, {"3 rods", true, kRods},
-      {"4 CH", true, kChains},   {"9 lk", true, kLinks},    {"7 varas", true, kVaras},
-      {"5 IFT", true, kFeet},    {"5 yd", true, kYards},    {"5", false, kLinks},
+      {"5 SFEET", true, kSurveyFeet}, {"5 FEET", true, kFeet}, {"5 METERS", true, kMeters}, {"5 KN", true, kMeters},
+      {"2 miles", true, kMiles},      {"3 rods", true, kRods}, {"4 CH", true, kChains},     {"9 lk", true, kLinks},
+      {"7 varas", true, kVaras},      {"5 IFT", true, kFeet},  {"5 yd", true, kYards},      {"5", false, kLinks},
       {"5 furlongs", false, kLinks},
   };
   for (const auto& c : cases) {

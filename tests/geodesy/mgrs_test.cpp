@@ -12,8 +12,8 @@ TEST(Mgrs, BandLetters) {
   struct Case {
     long double lat;
     const char* band;
-  } cases[] = {{-80.5L, ""}, {-80, "C"}, {-72.01L, "C"}, {-72, "D"}, {-0.0001L, "M"}, {0, "N"},
-               {40.77L, "T"}, {64, "W"},  {71.99L, "W"},  {72, "X"},  {84, "X"},      {84.0001L, ""}};
+  } cases[] = {{-80.5L, ""},  {-80, "C"}, {-72.01L, "C"}, {-72, "D"}, {-0.0001L, "M"}, {0, "N"},
+               {40.77L, "T"}, {64, "W"},  {71.99L, "W"},  {72, "X"},  {84, "X"},       {84.0001L, ""}};
   for (const auto& c : cases) EXPECT_EQ(BandLetter(c.lat), c.band) << static_cast<double>(c.lat);
 }
 
@@ -37,12 +37,19 @@ TEST(Mgrs, DigitsAtEachPrecision) {
     long double metres;
     const char* digits;
   } cases[] = {
-      {0, 4512345.6L, "12"},   {1, 4512345.6L, "123"},  {2, 4512345.6L, "1234"}, {3, 4512345.6L, "12345"},
-      {3, 500000, "00000"},    {0, 500000, "00"},       {3, 402.2L, "00402"},
+      {0, 4512345.6L, "12"},
+      {1, 4512345.6L, "123"},
+      {2, 4512345.6L, "1234"},
+      {3, 4512345.6L, "12345"},
+      {3, 500000, "00000"},
+      {0, 500000, "00"},
+      {3, 402.2L, "00402"},
       // The 1 mm nudge turns 99.9995 into 100.0005, still one metre unit up.
       {3, 499.9995L, "00500"},
       // Just below a 100 km line: never "100000", the square is the one below.
-      {3, 499999.9995L, "99999"}, {0, 499999.9999L, "99"}, {1, 4599999.9999L, "999"},
+      {3, 499999.9995L, "99999"},
+      {0, 499999.9999L, "99"},
+      {1, 4599999.9999L, "999"},
   };
   for (const auto& c : cases) EXPECT_EQ(MGRSDigits(c.precision, c.metres), c.digits) << static_cast<double>(c.metres);
 }

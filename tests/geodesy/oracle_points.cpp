@@ -11,8 +11,7 @@ std::vector<Point> UsPoints(int perZone) {
   std::uniform_real_distribution<double> lat(17.0, 72.0), off(-2.999999, 2.999999);
   std::vector<Point> pts;
   for (int zone = 1; zone <= 20; ++zone)
-    for (int i = 0; i < perZone; ++i)
-      pts.push_back({lat(rng), geodesy::CentralMeridian(zone) + off(rng), zone});
+    for (int i = 0; i < perZone; ++i) pts.push_back({lat(rng), geodesy::CentralMeridian(zone) + off(rng), zone});
   return pts;
 }
 

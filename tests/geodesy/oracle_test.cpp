@@ -1,7 +1,7 @@
 // The geodesy against independent implementations: GeographicLib's exact transverse
 // Mercator, PROJ's utm and molodensky operations (cct), and GeoConvert's MGRS.
-#include <GeographicLib/TransverseMercatorExact.hpp>
 #include <gtest/gtest.h>
+#include <GeographicLib/TransverseMercatorExact.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -41,17 +41,16 @@ TEST(Oracle, ForwardUtmWithinAMillimetreOfExactTransverseMercator) {
         const UtmCoord ours = LatLonToUTM(MakeLatLon(p.lat, p.lon), datum, -1, ed.table);
         ASSERT_EQ(ours.Zone, p.zone);
         double x, y;
-        tm.Forward(static_cast<double>(CentralMeridian(p.zone)), static_cast<double>(p.lat),
-                   static_cast<double>(p.lon), x, y);
+        tm.Forward(static_cast<double>(CentralMeridian(p.zone)), static_cast<double>(p.lat), static_cast<double>(p.lon),
+                   x, y);
         x += 500000;
         if (p.lat <= 0) y += 10000000;
         const double err = std::hypot(static_cast<double>(ours.Easting) - x, static_cast<double>(ours.Northing) - y);
         worst = std::max(worst, err);
-        ASSERT_LT(err, 1e-3) << ed.name << " datum " << int(datum) << " lat " << static_cast<double>(p.lat)
-                             << " lon " << static_cast<double>(p.lon);
+        ASSERT_LT(err, 1e-3) << ed.name << " datum " << int(datum) << " lat " << static_cast<double>(p.lat) << " lon "
+                             << static_cast<double>(p.lon);
       }
-      std::printf("forward %s datum %d: %zu points, worst %.3f mm\n", ed.name, int(datum), points.size(),
-                  worst * 1000);
+      std::printf("forward %s datum %d: %zu points, worst %.3f mm\n", ed.name, int(datum), points.size(), worst * 1000);
     }
   }
 }
@@ -68,7 +67,8 @@ TEST(Oracle, InverseUtmWithinOneHundredMillionthOfADegree) {
       tm.Forward(static_cast<double>(CentralMeridian(p.zone)), static_cast<double>(p.lat), static_cast<double>(p.lon),
                  x, y);
       const LatLon ll = UTMToLatLon(MakeUTM(p.zone, x + 500000, y), kNAD27, ed.table);
-      const double err = std::max(std::fabs(static_cast<double>(ll.Y - p.lat)), std::fabs(static_cast<double>(ll.X - p.lon)));
+      const double err =
+          std::max(std::fabs(static_cast<double>(ll.Y - p.lat)), std::fabs(static_cast<double>(ll.X - p.lon)));
       worst = std::max(worst, err);
       ASSERT_LT(err, 1e-8) << ed.name << " lat " << static_cast<double>(p.lat) << " lon " << static_cast<double>(p.lon);
     }
@@ -86,17 +86,16 @@ TEST(Oracle, ForwardUtmAgreesWithProj) {
   for (const auto& [zone, pts] : byZone) {
     std::string input;
     for (const auto& p : pts) input += Num(p.lon, 12) + " " + Num(p.lat, 12) + " 0 0\n";
-    const auto r = testsupport::RunProgram({"cct", "-d", "6", "+proj=utm", "+zone=" + std::to_string(zone),
-                                     "+a=6378206.4", "+rf=294.9786982"},
-                                    input);
+    const auto r = testsupport::RunProgram(
+        {"cct", "-d", "6", "+proj=utm", "+zone=" + std::to_string(zone), "+a=6378206.4", "+rf=294.9786982"}, input);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto rows = testsupport::NumberRows(r.out);
     ASSERT_EQ(rows.size(), pts.size());
     for (size_t i = 0; i < pts.size(); ++i) {
       if (pts[i].lat < 0) continue;  // PROJ's utm is the northern zone here
       const UtmCoord ours = LatLonToUTM(MakeLatLon(pts[i].lat, pts[i].lon), kNAD27, -1, EllipsoidTable::Gps);
-      const double err = std::hypot(static_cast<double>(ours.Easting) - rows[i][0],
-                                    static_cast<double>(ours.Northing) - rows[i][1]);
+      const double err =
+          std::hypot(static_cast<double>(ours.Easting) - rows[i][0], static_cast<double>(ours.Northing) - rows[i][1]);
       worst = std::max(worst, err);
       ASSERT_LT(err, 1e-3) << "zone " << zone << " lat " << static_cast<double>(pts[i].lat);
     }
@@ -180,7 +179,7 @@ TEST(Oracle, MgrsAgreesWithGeoConvertAfterTheClarkeRowShift) {
       for (char c : ours)
         if (c != ' ') packed += c;
       std::string theirs = lines[i];
-      if (theirs[0] == '0') theirs.erase(0, 1);  // GeoConvert writes zones with two digits
+      if (theirs[0] == '0') theirs.erase(0, 1);                   // GeoConvert writes zones with two digits
       const size_t sq = std::to_string(utms[i].Zone).size() + 1;  // zone digits + band letter
       // Clarke lettering: row letters ten places on from the WGS 84 ones.
       const size_t row = kRows.find(theirs[sq + 1]);

@@ -13,8 +13,8 @@ TEST(Zones, ZoneOfLongitudeAndCentralMeridian) {
   struct Case {
     long double lon;
     int zone;
-  } cases[] = {{-180, 1}, {-177, 1}, {-174.0001L, 1}, {-174, 2}, {-114, 12}, {-111.95L, 12},
-               {-108, 13}, {-84, 17}, {-84.0001L, 16}, {-3, 30}, {0, 31}, {3, 31}, {179.9L, 60}, {180, 61}};
+  } cases[] = {{-180, 1}, {-177, 1},       {-174.0001L, 1}, {-174, 2}, {-114, 12}, {-111.95L, 12}, {-108, 13},
+               {-84, 17}, {-84.0001L, 16}, {-3, 30},        {0, 31},   {3, 31},    {179.9L, 60},   {180, 61}};
   for (const auto& c : cases) EXPECT_EQ(ZoneOfLongitude(c.lon), c.zone) << static_cast<double>(c.lon);
 
   struct Cm {

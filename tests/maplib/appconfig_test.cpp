@@ -53,19 +53,20 @@ TEST(AppConfig, ConfigurationFoundWhateverItsCase) {
 
 TEST(AppConfig, KeysAreReadAndPathsResolved) {
   Install in;
-  in.WriteIni("[DRIVES]\r\nE=/media/cdrom0\r\n"
-              "[DIRECTORIES]\r\n"
-              "DataDirectory=E:\\MAPDATA\\\r\n"
-              "CacheDirectory=..\\..\\bigdisk\\cache\r\n"
-              "DBDirectory=/srv/maps/db/\r\n"
-              "UserDirectory=..\\Mine\\\r\n"
-              "IDZBasePath=/srv/elev\r\n"
-              "CDROM1=/srv/disc1\r\nCDROM3=E:\\UT\\\r\nCDROM8=..\\more\r\n"
-              "ForceCDSource=0\r\n"
-              "[WAYPOINTS]\r\nFilename=/home/u/trip.hwp\r\n"
-              "[ONCLOSE]\r\nState=UT\r\n"
-              "[OPTIONS]\r\nMasterOfUniverse=1\r\nAnnotateCollars=0\r\nAnnAllPositions=1\r\n"
-              "CVMCallerID=$1234ABCD\r\n");
+  in.WriteIni(
+      "[DRIVES]\r\nE=/media/cdrom0\r\n"
+      "[DIRECTORIES]\r\n"
+      "DataDirectory=E:\\MAPDATA\\\r\n"
+      "CacheDirectory=..\\..\\bigdisk\\cache\r\n"
+      "DBDirectory=/srv/maps/db/\r\n"
+      "UserDirectory=..\\Mine\\\r\n"
+      "IDZBasePath=/srv/elev\r\n"
+      "CDROM1=/srv/disc1\r\nCDROM3=E:\\UT\\\r\nCDROM8=..\\more\r\n"
+      "ForceCDSource=0\r\n"
+      "[WAYPOINTS]\r\nFilename=/home/u/trip.hwp\r\n"
+      "[ONCLOSE]\r\nState=UT\r\n"
+      "[OPTIONS]\r\nMasterOfUniverse=1\r\nAnnotateCollars=0\r\nAnnAllPositions=1\r\n"
+      "CVMCallerID=$1234ABCD\r\n");
   AppConfig c = in.ReadViewer();
   EXPECT_EQ(c.CvmCallerId, 0x1234ABCDu);
   EXPECT_EQ(Text(c.DataDir), "/media/cdrom0/MAPDATA/");
@@ -86,8 +87,9 @@ TEST(AppConfig, KeysAreReadAndPathsResolved) {
 
 TEST(AppConfig, DriveLettersWithoutAMappingAreNeverGuessed) {
   Install in;
-  in.WriteIni("[DIRECTORIES]\r\nDataDirectory=E:\\MAPDATA\\\r\nCacheDirectory=D:\\CACHE\\\r\n"
-              "CDROM1=F:\\UT\\\r\nCDROM2=/srv/disc2\r\n");
+  in.WriteIni(
+      "[DIRECTORIES]\r\nDataDirectory=E:\\MAPDATA\\\r\nCacheDirectory=D:\\CACHE\\\r\n"
+      "CDROM1=F:\\UT\\\r\nCDROM2=/srv/disc2\r\n");
   AppConfig c = in.ReadViewer();
   EXPECT_TRUE(c.DataDir.empty());
   EXPECT_EQ(c.DataDirSetting, "E:\\MAPDATA\\");  // kept for writing back
@@ -108,25 +110,18 @@ TEST(AppConfig, DriveLettersWithoutAMappingAreNeverGuessed) {
 
 TEST(AppConfig, SettingsLogEntry) {
   Install in;
-  in.WriteIni("[DIRECTORIES]\r\nDataDirectory=/srv/data\r\nCDROM2=/a\r\nCDROM5=/b\r\n"
-              "NetINIFile=/nowhere/net.ini\r\n");
+  in.WriteIni(
+      "[DIRECTORIES]\r\nDataDirectory=/srv/data\r\nCDROM2=/a\r\nCDROM5=/b\r\n"
+      "NetINIFile=/nowhere/net.ini\r\n");
   AppConfig c = in.ReadViewer();
   ASSERT_FALSE(in.ui.logged.empty());
   EXPECT_EQ(in.ui.logged.back(),
-            "Settings from Preset/INI file '" + c.IniPath.string() + "'" +
-                "\r\n  HelpFile " + Text(c.HelpFile) +
-                "\r\n  NetINIFile /nowhere/net.ini" +
-                "\r\n  CACHEDir " + in.Folder("CACHE") +
-                "\r\n  IDZCacheDir " + in.Folder("IDZCACHE") +
-                "\r\n  DBDir " + in.Folder("DB") +
-                "\r\n  ImageDir " + in.Folder("Images") +
-                "\r\n  AutoHWPDir " + in.Folder("AutoHWP") +
-                "\r\n  UpdateDir " + in.Folder("UPDATE") +
-                "\r\n  UserDir " + in.Folder("USER") +
-                "\r\n  Mosaika " + in.Folder("Mosaika") +
-                "\r\n  DataDir /srv/data/" +
-                "\r\n  DiskPaths /a/;/b/" +
-                "\r\n  FCDS ON");
+            "Settings from Preset/INI file '" + c.IniPath.string() + "'" + "\r\n  HelpFile " + Text(c.HelpFile) +
+                "\r\n  NetINIFile /nowhere/net.ini" + "\r\n  CACHEDir " + in.Folder("CACHE") + "\r\n  IDZCacheDir " +
+                in.Folder("IDZCACHE") + "\r\n  DBDir " + in.Folder("DB") + "\r\n  ImageDir " + in.Folder("Images") +
+                "\r\n  AutoHWPDir " + in.Folder("AutoHWP") + "\r\n  UpdateDir " + in.Folder("UPDATE") +
+                "\r\n  UserDir " + in.Folder("USER") + "\r\n  Mosaika " + in.Folder("Mosaika") +
+                "\r\n  DataDir /srv/data/" + "\r\n  DiskPaths /a/;/b/" + "\r\n  FCDS ON");
   EXPECT_EQ(in.ui.statuses.back(), "Check for Network INI: /nowhere/net.ini...");
 }
 
@@ -148,8 +143,7 @@ TEST(AppConfig, NetworkFileOverridesItsKeys) {
       {"BMPDir", "/l/bmp", "/n/bmp", true, true, [](auto& c) { return Text(c.BMPDir); }},
       {"CDROM1", "/l/c1", "/n/c1", true, true, [](auto& c) { return c.DiscPathSettings[0]; }},
       {"CDROM8", "/l/c8", "/n/c8", true, true, [](auto& c) { return c.DiscPathSettings[7]; }},
-      {"ForceCDSource", "1", "0", true, true,
-       [](auto& c) { return std::string(c.ForceDiscSource ? "1" : "0"); }},
+      {"ForceCDSource", "1", "0", true, true, [](auto& c) { return std::string(c.ForceDiscSource ? "1" : "0"); }},
       {"CacheDirectory", "/l/cache", "/n/cache", false, true, [](auto& c) { return Text(c.CacheDir); }},
       {"MosaikaDir", "/l/mos", "/n/mos", false, true, [](auto& c) { return Text(c.MosaikaDir); }},
       {"IDZBasePath", "/l/idz", "/n/idz", false, false, [](auto& c) { return Text(c.IDZBasePath); }},
@@ -158,8 +152,7 @@ TEST(AppConfig, NetworkFileOverridesItsKeys) {
     for (bool seamer : {false, true}) {
       Install in;
       std::ofstream(in.dir / "net.ini") << "[DIRECTORIES]\r\n" << k.key << "=" << k.net << "\r\n";
-      in.WriteIni(std::string("[DIRECTORIES]\r\nNetINIFile=..\\net.ini\r\n") + k.key + "=" +
-                  k.local + "\r\n");
+      in.WriteIni(std::string("[DIRECTORIES]\r\nNetINIFile=..\\net.ini\r\n") + k.key + "=" + k.local + "\r\n");
       AppConfig c = seamer ? in.ReadSeamer() : in.ReadViewer();
       bool overrides = seamer ? k.seamerOverrides : k.viewerOverrides;
       std::string expected = overrides ? k.net : k.local;
@@ -204,8 +197,7 @@ TEST(AppConfig, SeamerReadsCacheSizeAndLogsItsLines) {
   EXPECT_EQ(in.ui.logged[0], "Reading Cartavo.ini configuration file...");
   EXPECT_EQ(in.ui.logged[1], "Reading network control file " + (in.bin / "../net.ini").lexically_normal().string());
   EXPECT_EQ(in.ui.logged[2], "Settings from Preset/INI file '" + c.IniPath.string() +
-                                 "'\r\n  CACHEDir /n/cache/\r\n  DBDir " + in.Folder("DB") +
-                                 "\r\n  DiskPaths /c1/");
+                                 "'\r\n  CACHEDir /n/cache/\r\n  DBDir " + in.Folder("DB") + "\r\n  DiskPaths /c1/");
 }
 
 TEST(AppConfig, ShutdownKeys) {

@@ -43,12 +43,18 @@ struct RecordingView : CompressorView {
 
 TEST(Compressor, ErrorTexts) {
   const std::pair<int, const char*> cases[] = {
-      {1, "Invalid dictionary size on implosion."},     {2, "Invalid BIN/ASCII mode on implosion."},
-      {3, "Bad data during extraction."},               {4, "Abort during extraction."},
-      {5, "Extracted file has incorrect filesize."},    {6, "Extracted file has bad CRC! Filesystem error?"},
-      {7, "Compress/Decompress called reentrantly!"},   {8, "Exception during Compress/Decompress!"},
-      {9, "Compressed file is incorrect size!"},        {0, "Unknown error (0)."},
-      {10, "Unknown error (10)."},                      {-2, "Unknown error (-2)."},
+      {1, "Invalid dictionary size on implosion."},
+      {2, "Invalid BIN/ASCII mode on implosion."},
+      {3, "Bad data during extraction."},
+      {4, "Abort during extraction."},
+      {5, "Extracted file has incorrect filesize."},
+      {6, "Extracted file has bad CRC! Filesystem error?"},
+      {7, "Compress/Decompress called reentrantly!"},
+      {8, "Exception during Compress/Decompress!"},
+      {9, "Compressed file is incorrect size!"},
+      {0, "Unknown error (0)."},
+      {10, "Unknown error (10)."},
+      {-2, "Unknown error (-2)."},
   };
   for (const auto& [code, text] : cases) EXPECT_EQ(CompressorErrorText(code), text);
 }
@@ -130,14 +136,10 @@ TEST(Compressor, ExploadFailuresGiveTheirCodesAndMessages) {
     std::string container;
     int code;
   } cases[] = {
-      {"header cut off", file.substr(0, 63), 3},
-      {"empty file", "", 3},
-      {"other tag", patched(0, 1), 3},
-      {"stream cut short", file.substr(0, file.size() - 20), 4},
-      {"bad stream header", patched(65, 7), 3},
-      {"unpacked size field", patched(8, 1), 5},
-      {"CRC field", patched(4, 1), 6},
-      {"file size field", patched(12, 1), 9},
+      {"header cut off", file.substr(0, 63), 3}, {"empty file", "", 3},
+      {"other tag", patched(0, 1), 3},           {"stream cut short", file.substr(0, file.size() - 20), 4},
+      {"bad stream header", patched(65, 7), 3},  {"unpacked size field", patched(8, 1), 5},
+      {"CRC field", patched(4, 1), 6},           {"file size field", patched(12, 1), 9},
       {"bytes appended", file + "trailing", 9},
   };
   for (const auto& c : cases) {
@@ -246,7 +248,8 @@ TEST(Compressor, ShowsStatusProgressAndHides) {
   EXPECT_EQ(view.statuses.at(0), "Decompressing\r\n" + packed.string() + "\r\nto\r\n" + back.string());
   EXPECT_EQ(view.hidden, 1);
   // Expansion follows the container's bytes read.
-  EXPECT_EQ(view.progress.back().ratio, FormatProgress(fs::file_size(packed), fs::file_size(packed), data.size()).ratio);
+  EXPECT_EQ(view.progress.back().ratio,
+            FormatProgress(fs::file_size(packed), fs::file_size(packed), data.size()).ratio);
 }
 
 TEST(Compressor, InfoLines) {

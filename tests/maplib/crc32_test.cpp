@@ -31,8 +31,8 @@ TEST(Crc32, StreamingEqualsOneShotAndMatchesZlib) {
     uint32_t crc = maplib::kCrc32Start;
     for (size_t at = 0; at < data.size(); at += piece)
       crc = maplib::crc32(data.data() + at, std::min(piece, data.size() - at), crc);
-    const uint32_t zl = static_cast<uint32_t>(
-        ::crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const uint32_t zl =
+        static_cast<uint32_t>(::crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
     EXPECT_EQ(maplib::Crc32Final(crc), zl) << "piece " << piece;
   }
 }

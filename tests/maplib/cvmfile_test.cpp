@@ -23,9 +23,12 @@ PaletteImage Picture(int w = 37, int h = 23) {
   im.pixels.assign(static_cast<size_t>(w) * h, 4);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      if (x < 3 || y < 3 || x >= w - 3 || y >= h - 3) im.at(x, y) = 0;
-      else if ((x - w / 2) * (x - w / 2) + (y - h / 2) * (y - h / 2) == 25) im.at(x, y) = 2;
-      else if (x == y + 5) im.at(x, y) = 3;
+      if (x < 3 || y < 3 || x >= w - 3 || y >= h - 3)
+        im.at(x, y) = 0;
+      else if ((x - w / 2) * (x - w / 2) + (y - h / 2) * (y - h / 2) == 25)
+        im.at(x, y) = 2;
+      else if (x == y + 5)
+        im.at(x, y) = 3;
     }
   im.at(w - 1, h - 1) = 1;
   return im;
@@ -158,8 +161,7 @@ TEST(Cvm, FailuresGiveTheirCodesAndLeaveNoOutput) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out.bmp")) << c.what;
   }
   EXPECT_EQ(DLL_ExtractMap(dir / "none.cvm", dir / "out.bmp", kDefaultCvmCallerId), kExtractNotFound);
-  EXPECT_EQ(DLL_ExtractMap(dir / "m.cvm", dir / "no" / "such" / "out.bmp", kDefaultCvmCallerId),
-            kExtractCannotCreate);
+  EXPECT_EQ(DLL_ExtractMap(dir / "m.cvm", dir / "no" / "such" / "out.bmp", kDefaultCvmCallerId), kExtractCannotCreate);
 }
 
 TEST(Cvm, CodeTexts) {

@@ -62,7 +62,8 @@ TEST(Surface, FitAndValue) {
   struct Case {
     long double fx, fy, z;
   } cases[] = {{0, 0, 100}, {1, 0, 300}, {0, 1, 200}, {1, 1, 500}, {0.5L, 0.5L, 275}, {0.25L, 0.75L, 243.75L}};
-  for (const auto& k : cases) EXPECT_NEAR(static_cast<double>(SurfaceValue(c, k.fx, k.fy)), static_cast<double>(k.z), 1e-12);
+  for (const auto& k : cases)
+    EXPECT_NEAR(static_cast<double>(SurfaceValue(c, k.fx, k.fy)), static_cast<double>(k.z), 1e-12);
 }
 
 // The four tiles around 40 45 N 112 W; only the cells a lookup there may read hold
@@ -74,8 +75,8 @@ struct FourTiles {
     auto only = [](int row, int col, int32_t value) {
       return [=](int r, int c) { return r == row && c == col ? value : 99999; };
     };
-    tiletest::WriteTile(dir / "40" / "40112F1.idz", only(449, 0, 1000));  // 100 m
-    tiletest::WriteTile(dir / "40" / "40112G1.idz", only(0, 0, 2000));    // north
+    tiletest::WriteTile(dir / "40" / "40112F1.idz", only(449, 0, 1000));    // 100 m
+    tiletest::WriteTile(dir / "40" / "40112G1.idz", only(0, 0, 2000));      // north
     tiletest::WriteTile(dir / "40" / "40111F8.idz", only(449, 449, 3000));  // east
     if (withNorthEast) tiletest::WriteTile(dir / "40" / "40111G8.idz", only(0, 449, 5000));
     store.SetPlaces({{}, {}, dir.path()});
@@ -148,7 +149,8 @@ TEST(Elevation, Nad27IsShiftedOnceWithTheRowOfItsLatitude) {
   testsupport::TempDir dir;
   for (const char* name : {"40112F1", "40112E1", "40112F2", "40112E2", "40112G1", "40112G2"})
     WriteIndexTile(dir / "40" / (std::string(name) + ".idz"));
-  for (const char* name : {"61149G7", "61149G5", "61149E7", "61149E5"}) WriteIndexTile(dir / "61" / (std::string(name) + ".idz"));
+  for (const char* name : {"61149G7", "61149G5", "61149E7", "61149E5"})
+    WriteIndexTile(dir / "61" / (std::string(name) + ".idz"));
   IDZTileStore store;
   store.SetPlaces({{}, {}, dir.path()});
   struct Case {

@@ -82,8 +82,9 @@ TEST(IniFile, CrlfAndLfReadAlike) {
 }
 
 TEST(IniFile, NamesAreCaseInsensitiveAndFirstOfDuplicatesWins) {
-  IniFile ini = Parsed("[Directories]\nDataDirectory=first\ndatadirectory=second\n"
-                       "[DIRECTORIES]\nDataDirectory=other section\nOnlyHere=x\n");
+  IniFile ini = Parsed(
+      "[Directories]\nDataDirectory=first\ndatadirectory=second\n"
+      "[DIRECTORIES]\nDataDirectory=other section\nOnlyHere=x\n");
   EXPECT_EQ(ini.ReadString("DIRECTORIES", "DATADIRECTORY", ""), "first");
   EXPECT_EQ(ini.ReadString("directories", "datadirectory", ""), "first");
   // Like Windows, a duplicate section is shadowed by the first one.
@@ -131,10 +132,18 @@ TEST(IniFile, IntegersReadLenientlyAndFallBack) {
     const char* value;
     int expected;
   } cases[] = {
-      {"42", 42},         {" -17 ", -17},       {"+8", 8},
-      {"$FF0000", 16711680}, {"0x10", 16},     {"$FFFFFFFF", -1},
-      {"2147483647", 2147483647}, {"2147483648", 99}, {"12abc", 99},
-      {"", 99},           {"1.5", 99},          {"$", 99},
+      {"42", 42},
+      {" -17 ", -17},
+      {"+8", 8},
+      {"$FF0000", 16711680},
+      {"0x10", 16},
+      {"$FFFFFFFF", -1},
+      {"2147483647", 2147483647},
+      {"2147483648", 99},
+      {"12abc", 99},
+      {"", 99},
+      {"1.5", 99},
+      {"$", 99},
       {"--3", 99},
   };
   for (const Case& c : cases) {
@@ -150,11 +159,9 @@ TEST(IniFile, BooleansReadLenientlyAndWriteOneZero) {
     bool def;
     bool expected;
   } cases[] = {
-      {"1", false, true},    {"0", true, false},     {"-1", false, true},
-      {"2", false, true},    {"TRUE", false, true},  {"false", true, false},
-      {"Yes", false, true},  {"no", true, false},    {"on", false, true},
-      {"OFF", true, false},  {"maybe", true, true},  {"maybe", false, false},
-      {"", true, true},
+      {"1", false, true},     {"0", true, false},      {"-1", false, true}, {"2", false, true},  {"TRUE", false, true},
+      {"false", true, false}, {"Yes", false, true},    {"no", true, false}, {"on", false, true}, {"OFF", true, false},
+      {"maybe", true, true},  {"maybe", false, false}, {"", true, true},
   };
   for (const Case& c : cases) {
     IniFile ini = Parsed(std::string("[S]\nk=") + c.value + "\n");
@@ -173,14 +180,12 @@ TEST(IniFile, FloatsRoundTripWithAPointWhateverTheLocale) {
   bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
   IniFile ini;
   const long double values[] = {-111.8874L, 40.77575L, 0.0L, 1e-7L, 123456789.125L, -0.5L};
-  for (size_t i = 0; i < std::size(values); ++i)
-    ini.WriteFloat("F", "v" + std::to_string(i), values[i]);
+  for (size_t i = 0; i < std::size(values); ++i) ini.WriteFloat("F", "v" + std::to_string(i), values[i]);
   std::setlocale(LC_NUMERIC, saved.c_str());
   EXPECT_NE(ini.Text().find("v0=-111.8874\r\n"), std::string::npos) << ini.Text();
   EXPECT_EQ(ini.Text().find(','), std::string::npos) << (comma ? "with de_DE" : "C locale");
   for (size_t i = 0; i < std::size(values); ++i)
-    EXPECT_EQ(static_cast<double>(ini.ReadFloat("F", "v" + std::to_string(i), 99)),
-              static_cast<double>(values[i]));
+    EXPECT_EQ(static_cast<double>(ini.ReadFloat("F", "v" + std::to_string(i), 99)), static_cast<double>(values[i]));
 }
 
 TEST(IniFile, FloatsReadLenientlyAndFallBack) {
@@ -208,8 +213,7 @@ TEST(IniFile, ALineEndInAValueCannotPlantKeysOrSections) {
 TEST(IniFile, SectionAndKeyListsEraseAndDelete) {
   IniFile ini = Parsed(kUserFile);
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"DIRECTORIES", "Vendor Stuff", "OPTIONS"}));
-  EXPECT_EQ(ini.ReadSection("directories"),
-            (std::vector<std::string>{"DataDirectory", "CacheDirectory"}));
+  EXPECT_EQ(ini.ReadSection("directories"), (std::vector<std::string>{"DataDirectory", "CacheDirectory"}));
   EXPECT_TRUE(ini.SectionExists("vendor stuff"));
   EXPECT_TRUE(ini.ValueExists("Vendor Stuff", "SERIAL"));
 
@@ -260,8 +264,9 @@ TEST(IniFile, BatchedChangesMergeWithWhatOthersWroteMeanwhile) {
   ini.EraseSection("Old");
   ini.WriteString("ONCLOSE", "State", "UT");
   // Meanwhile the user adds a key and a section with an editor.
-  WriteAll(file, "; edited\r\n[OPTIONS]\r\nPenWidth=3\r\nPenColor=255\r\nDisplayNED=1\r\n"
-                 "[Old]\r\nx=1\r\n[DRIVES]\r\nE=/media/cdrom0\r\n");
+  WriteAll(file,
+           "; edited\r\n[OPTIONS]\r\nPenWidth=3\r\nPenColor=255\r\nDisplayNED=1\r\n"
+           "[Old]\r\nx=1\r\n[DRIVES]\r\nE=/media/cdrom0\r\n");
   ASSERT_TRUE(ini.UpdateFile());
   EXPECT_EQ(ReadAll(file),
             "; edited\r\n[OPTIONS]\r\nPenWidth=4\r\nDisplayNED=1\r\n[DRIVES]\r\n"
@@ -354,14 +359,13 @@ TEST(IniFile, ReplacementKeepsThePermissionsOfTheOriginal) {
   testsupport::TempDir dir;
   fs::path file = dir / "shared.ini";
   WriteAll(file, "[S]\r\nk=1\r\n");
-  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                            fs::perms::others_read);
+  fs::permissions(file,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   IniFile ini(file);
   ini.WriteInteger("S", "k", 2);
   ASSERT_TRUE(ini.UpdateFile());
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                fs::perms::others_read);
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
 }  // namespace

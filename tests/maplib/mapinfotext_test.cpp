@@ -41,7 +41,8 @@ TEST(MapInfoText, DetailedInformationLines) {
   MapTable table;
   table.Add(Record());
   const std::string text = MapInfoText(Record(), table, [](const std::string&) { return std::string("Utah"); });
-  EXPECT_EQ(text.substr(0, text.find("\r\nFilename")), "Mapname: Salt Lake City; UT\r\nFound on disks: Utah disks 1, 2");
+  EXPECT_EQ(text.substr(0, text.find("\r\nFilename")),
+            "Mapname: Salt Lake City; UT\r\nFound on disks: Utah disks 1, 2");
   EXPECT_NE(text.find("\r\nScale:    9.753,600 meters/pixel\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\r\nNorthWest Lat/Lon: N 41\xB0 0' 0.000\", W 112\xB0 0' 0.000\"\r\n"), std::string::npos)
       << text;

@@ -12,9 +12,7 @@ namespace {
 using namespace maplib;
 namespace fs = std::filesystem;
 
-void Touch(const fs::path& p, const std::string& bytes = "x") {
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+void Touch(const fs::path& p, const std::string& bytes = "x") { std::ofstream(p, std::ios::binary) << bytes; }
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -58,8 +56,8 @@ TEST(DiscoverMapSets, CodeFromTheFirstTwoCharactersNameFromTheWholeBase) {
   }
   std::vector<MapSetItem> items = DiscoverMapSets(db.path(), MapSetTable());
   // QQ is no known set: no code, no name. "ut" beside "UT" gives the same item once.
-  EXPECT_EQ(Items(items), (std::vector<std::string>{"\t", "CA\tCalifornia 100K", "UT\t",
-                                                    "UT\tUtah", "__\tAll States"}));
+  EXPECT_EQ(Items(items),
+            (std::vector<std::string>{"\t", "CA\tCalifornia 100K", "UT\t", "UT\tUtah", "__\tAll States"}));
   EXPECT_TRUE(DiscoverMapSets(db / "missing", MapSetTable()).empty());
 }
 
@@ -107,9 +105,7 @@ TEST(StartChoice, CommandLineThenOnlyOneThenDialog) {
 
 struct AllStatesDb {
   testsupport::TempDir db;
-  explicit AllStatesDb(const std::string& miBytes = std::string(328 * 3, '\0')) {
-    Touch(db / "__.mi", miBytes);
-  }
+  explicit AllStatesDb(const std::string& miBytes = std::string(328 * 3, '\0')) { Touch(db / "__.mi", miBytes); }
 };
 
 TEST(AllStatesLock, WriterAndCheckerAgree) {
@@ -129,8 +125,7 @@ TEST(AllStatesLock, CheckValueIsFnv1aWithTheTopBitCleared) {
   EXPECT_EQ(AllStatesCheckValue("a"), 0xE40C292Cu & 0x7FFFFFFFu);
   EXPECT_NE(AllStatesCheckValue("AZCOUT,984"), AllStatesCheckValue("AZCOUT,985"));
   EXPECT_NE(AllStatesCheckValue("AZCOUT,984"), AllStatesCheckValue("COAZUT,984"));
-  EXPECT_EQ(AllStatesLockText("UT", 328),
-            "UT,328\r\n" + std::to_string(AllStatesCheckValue("UT,328")) + "\r\n");
+  EXPECT_EQ(AllStatesLockText("UT", 328), "UT,328\r\n" + std::to_string(AllStatesCheckValue("UT,328")) + "\r\n");
 }
 
 TEST(AllStatesLock, DamageIsDetected) {
@@ -208,8 +203,9 @@ struct MapSetFixture {
 
 TEST(LoadMapSet, LoadsTheTableRestoreAndSpike) {
   MapSetFixture f;
-  f.ini.Parse("[UT_MapRestore]\r\nMapName=Salt Lake City South\r\nMapCenterX=10\r\n"
-              "MapCenterY=20\r\nZoom=50\r\n");
+  f.ini.Parse(
+      "[UT_MapRestore]\r\nMapName=Salt Lake City South\r\nMapCenterX=10\r\n"
+      "MapCenterY=20\r\nZoom=50\r\n");
   MapSetLoader loader = f.Loader();
   std::vector<std::string> calls;
   loader.SetCaptions = [&](const std::string& n) { calls.push_back("caption " + n); };
@@ -221,8 +217,8 @@ TEST(LoadMapSet, LoadsTheTableRestoreAndSpike) {
   loader.LayoutMapWindow = [&] { calls.push_back("layout"); };
 
   ASSERT_TRUE(loader.LoadMapSet("UT"));
-  EXPECT_EQ(calls, (std::vector<std::string>{"caption Utah", "maplist", "names UTNAMES.PNF",
-                                             "pls UT.plx no", "layout"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"caption Utah", "maplist", "names UTNAMES.PNF", "pls UT.plx no", "layout"}));
   EXPECT_EQ(f.state.MapSetCode, "UT");
   EXPECT_EQ(f.state.MapSetName, "Utah");
   ASSERT_EQ(f.table.Count(), 2u);
@@ -236,12 +232,10 @@ TEST(LoadMapSet, LoadsTheTableRestoreAndSpike) {
   EXPECT_NEAR(static_cast<double>(f.state.MeasurementSpike.X), -111.88744, 1e-4);
   const std::string db = f.state.Config.DBDir.string();
   EXPECT_EQ(f.ui.statuses,
-            (std::vector<std::string>{"Opening Map Information: " + db + "ut.mi",
-                                      "Display Map Information",
+            (std::vector<std::string>{"Opening Map Information: " + db + "ut.mi", "Display Map Information",
                                       "Opening Placename Database " + db + "UTNAMES.PNF",
                                       "Recall User Settings from " + f.state.Config.IniPath.string(),
-                                      "Initializing PLS System",
-                                      "Recall Measurement Spike location"}));
+                                      "Initializing PLS System", "Recall Measurement Spike location"}));
   EXPECT_TRUE(f.ui.messages.empty());
 }
 
@@ -292,10 +286,9 @@ TEST(LoadMapSet, MissingMapInformationStopsWithTheMessage) {
   EXPECT_FALSE(loader.LoadMapSet("ID"));
   ASSERT_EQ(f.ui.messages.size(), 1u);
   EXPECT_EQ(f.ui.messages[0].kind, MessageKind::Error);
-  EXPECT_EQ(f.ui.messages[0].text,
-            "Unable to open the Map Information File: " + f.state.Config.DBDir.string() +
-                "ID.MI. This file contains all the map set information  so there is no way to "
-                "continue. Try reinstalling the program from the distribution disks.");
+  EXPECT_EQ(f.ui.messages[0].text, "Unable to open the Map Information File: " + f.state.Config.DBDir.string() +
+                                       "ID.MI. This file contains all the map set information  so there is no way to "
+                                       "continue. Try reinstalling the program from the distribution disks.");
 }
 
 TEST(LoadMapSet, AMapListFailureIsLoggedAndLoadingGoesOn) {
@@ -440,9 +433,8 @@ TEST(SeamerMapTable, EveryMapInformationFileAppendedInNameOrder) {
   EXPECT_EQ(table[0].MapSetCodeField, "UT");
   EXPECT_EQ(table[2].Filename, "C1");
   EXPECT_EQ(table[2].MapSetCodeField, "ID");
-  EXPECT_EQ(ui.logged, (std::vector<std::string>{
-                           "Reading map information from '" + (db / "UT.mi").string() + "'",
-                           "Reading map information from '" + (db / "id.MI").string() + "'"}));
+  EXPECT_EQ(ui.logged, (std::vector<std::string>{"Reading map information from '" + (db / "UT.mi").string() + "'",
+                                                 "Reading map information from '" + (db / "id.MI").string() + "'"}));
 }
 
 TEST(IsMosaikaRestore, NeedsTheFileAndItsMapInformation) {

@@ -25,11 +25,10 @@ TEST(MapSetTable, SixtyThreeRowsAllStatesFirst) {
     EXPECT_LE(r.StartPosition.size(), kStartPositionCapacity) << r.Code;
   }
   // Every state and the District of Columbia under its postal code.
-  for (const char* c : {"AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "DC", "FL", "GA", "HI",
-                        "ID", "IL", "IN", "IA", "KS", "KY", "LA", "ME", "MD", "MA", "MI", "MN",
-                        "MS", "MO", "MT", "NE", "NV", "NH", "NJ", "NM", "NY", "NC", "ND", "OH",
-                        "OK", "OR", "PA", "RI", "SC", "SD", "TN", "TX", "UT", "VT", "VA", "WA",
-                        "WV", "WI", "WY", "AM", "CL", "K1", "YS", "TR", "AB"})
+  for (const char* c : {"AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "DC", "FL", "GA", "HI", "ID", "IL", "IN",
+                        "IA", "KS", "KY", "LA", "ME", "MD", "MA", "MI", "MN", "MS", "MO", "MT", "NE", "NV", "NH",
+                        "NJ", "NM", "NY", "NC", "ND", "OH", "OK", "OR", "PA", "RI", "SC", "SD", "TN", "TX", "UT",
+                        "VT", "VA", "WA", "WV", "WI", "WY", "AM", "CL", "K1", "YS", "TR", "AB"})
     EXPECT_TRUE(codes.count(c)) << c;
 }
 
@@ -76,8 +75,8 @@ TEST(MapSetTable, Lookups) {
   MapSetTable t;
   struct NameCase {
     const char *arg, *name;
-  } names[] = {{"UT", "Utah"}, {"ut", "Utah"}, {"Ca100", "California 100K"},
-               {"XX", ""},     {"U", ""},       {"UT ", ""}, {"", ""}};
+  } names[] = {{"UT", "Utah"}, {"ut", "Utah"}, {"Ca100", "California 100K"}, {"XX", ""}, {"U", ""},
+               {"UT ", ""},    {"", ""}};
   for (const NameCase& c : names) EXPECT_EQ(t.MapSetNameOf(c.arg), c.name) << "'" << c.arg << "'";
 
   EXPECT_EQ(t.MapSetStartText("ut"), "N 40 46 38.7 W 111 53 14.8");
@@ -87,12 +86,10 @@ TEST(MapSetTable, Lookups) {
   struct CodeCase {
     const char *token, *code;
   } codes[] = {
-      {"UT", "UT"},      {"ut", "UT"},         {"UT,ID", "UT"},  {"ut;x", "UT"},
-      {"id\tmore", "ID"}, {"  wy rest", "WY"}, {"ca100", "CA100"}, {"__", "__"},
-      {"UTAH", ""},      {"U", ""},            {"", ""},         {" ;, ", ""},
+      {"UT", "UT"},       {"ut", "UT"}, {"UT,ID", "UT"}, {"ut;x", "UT"}, {"id\tmore", "ID"}, {"  wy rest", "WY"},
+      {"ca100", "CA100"}, {"__", "__"}, {"UTAH", ""},    {"U", ""},      {"", ""},           {" ;, ", ""},
   };
-  for (const CodeCase& c : codes)
-    EXPECT_EQ(t.MatchMapSetCode(c.token), c.code) << "'" << c.token << "'";
+  for (const CodeCase& c : codes) EXPECT_EQ(t.MatchMapSetCode(c.token), c.code) << "'" << c.token << "'";
 }
 
 TEST(MapSetTable, AllStatesNameFromMemberCodes) {

@@ -36,11 +36,11 @@ MapInfoRecord Quad(const std::string& file, const std::string& name, long double
 // Two 24K quads side by side, a 100K map and a 250K map around them, and a 24K quad far away.
 MapTable Sample() {
   MapTable t;
-  t.Add(Quad("K40111G8", "Salt Lake City North", 40.75L, -112.0L));   // 0
-  t.Add(Quad("K40111G7", "Fort Douglas", 40.75L, -111.875L));         // 1
+  t.Add(Quad("K40111G8", "Salt Lake City North", 40.75L, -112.0L));             // 0
+  t.Add(Quad("K40111G7", "Fort Douglas", 40.75L, -111.875L));                   // 1
   t.Add(Quad("F40111E1", "Salt Lake City; 100K", 40.5L, -112.0L, 0.5L, 1.0L));  // 2
   t.Add(Quad("C40110A1", "Salt Lake City; 250K", 40.0L, -112.0L, 1.0L, 2.0L));  // 3
-  t.Add(Quad("K37110A1", "Far Away", 37.0L, -110.125L));              // 4
+  t.Add(Quad("K37110A1", "Far Away", 37.0L, -110.125L));                        // 4
   return t;
 }
 
@@ -48,9 +48,9 @@ TEST(MapTypes, ByFirstLetter) {
   struct Case {
     const char* name;
     MapType type;
-  } cases[] = {{"K40111G8", kMap24K}, {"l1", kMap24K}, {"O2", kMap24K}, {"p3", kMap24K}, {"C40110A1", kMap250K},
-               {"F1", kMap100K},      {"g1", kMap100K}, {"I61149A1", kMap63K}, {"Z1", kMapZ}, {"X1", kMapUnknown},
-               {"", kMapUnknown}};
+  } cases[] = {{"K40111G8", kMap24K},  {"l1", kMap24K},     {"O2", kMap24K},  {"p3", kMap24K},
+               {"C40110A1", kMap250K}, {"F1", kMap100K},    {"g1", kMap100K}, {"I61149A1", kMap63K},
+               {"Z1", kMapZ},          {"X1", kMapUnknown}, {"", kMapUnknown}};
   for (const auto& c : cases) EXPECT_EQ(MapTypeOfFilename(c.name), c.type) << c.name;
   MapTable t = Sample();
   EXPECT_EQ(t.TypeOf(kMosaika24K), kMap24K);
@@ -68,13 +68,10 @@ TEST(MapTable, PositionSearches) {
     int type;
     int expected;
   } cases[] = {
-      {40.8L, -111.95L, kMap24K, 0},
-      {40.8L, -111.8L, kMap24K, 1},
-      {40.8L, -111.95L, kMap100K, 2},
-      {40.8L, -111.95L, kMap250K, 3},
-      {40.2L, -111.5L, kMap24K, -1},  // only the 250K map is there
-      {40.2L, -111.5L, kMapUnknown, 3},
-      {40.8L, 248.05L, kMap24K, 0},   // +250-ish west longitude stored positive: wrapped by -360
+      {40.8L, -111.95L, kMap24K, 0},    {40.8L, -111.8L, kMap24K, 1},  {40.8L, -111.95L, kMap100K, 2},
+      {40.8L, -111.95L, kMap250K, 3},   {40.2L, -111.5L, kMap24K, -1},  // only the 250K map is there
+      {40.2L, -111.5L, kMapUnknown, 3}, {40.8L, 248.05L, kMap24K, 0},   // +250-ish west longitude stored positive:
+                                                                        // wrapped by -360
   };
   for (const auto& c : cases) {
     MapTable t = Sample();

@@ -27,8 +27,10 @@ std::string RandomBytes(size_t n, uint32_t seed) {
 }
 
 std::string Text(size_t n) {
-  static const char* words[] = {"the ", "map ", "of ", "Utah ", "quadrangle ", "elevation ", "contour ",
-                                "1:24,000 ", "Salt Lake City\r\n", "NAD27 ", "\tsection 12, ", "river "};
+  static const char* words[] = {"the ",     "map ",           "of ",
+                                "Utah ",    "quadrangle ",    "elevation ",
+                                "contour ", "1:24,000 ",      "Salt Lake City\r\n",
+                                "NAD27 ",   "\tsection 12, ", "river "};
   std::mt19937 rng(3);
   std::string s;
   while (s.size() < n) s += words[rng() % 12];
@@ -94,11 +96,13 @@ TEST(Implode, RoundTripsEveryModeAndDictionary) {
       {"runs", std::string(100000, 'a') + std::string(3, 'b') + std::string(1000, '\0')},
       {"map-like", MapLike(300000)},
       // Repeats farther back than the small dictionaries reach.
-      {"long period", [] {
+      {"long period",
+       [] {
          const std::string unit = RandomBytes(3000, 9);
          return unit + unit + unit + Text(5000) + unit;
        }()},
-      {"all bytes", [] {
+      {"all bytes",
+       [] {
          std::string s;
          for (int r = 0; r < 40; ++r)
            for (int b = 0; b < 256; ++b) s.push_back(static_cast<char>(r % 2 ? 255 - b : b));
@@ -142,7 +146,8 @@ TEST(Implode, CompressesWhatIsCompressible) {
 
 TEST(Implode, RejectsBadParameters) {
   std::string out;
-  for (int dict : {0, 512, 1000, 8192}) EXPECT_EQ(ImplodeBytes("abc", kImplodeBinary, dict, out), kImplodeInvalidDictSize);
+  for (int dict : {0, 512, 1000, 8192})
+    EXPECT_EQ(ImplodeBytes("abc", kImplodeBinary, dict, out), kImplodeInvalidDictSize);
   for (int mode : {-1, 2, 7}) EXPECT_EQ(ImplodeBytes("abc", mode, 4096, out), kImplodeInvalidMode);
 }
 
@@ -187,7 +192,9 @@ TEST(Implode, WriterCanStopTheRun) {
     std::memset(buf, n, size);
     return size;
   };
-  EXPECT_EQ(implode(reader, [](const uint8_t*, size_t) { return false; }, kImplodeBinary, 4096), kImplodeAbort);
+  EXPECT_EQ(implode(
+                reader, [](const uint8_t*, size_t) { return false; }, kImplodeBinary, 4096),
+            kImplodeAbort);
   ASSERT_EQ(ImplodeBytes(RandomBytes(200000, 2), kImplodeBinary, 4096, packed), kImplodeOk);
   size_t at = 0;
   auto fromPacked = [&](uint8_t* buf, size_t size) {

@@ -52,13 +52,15 @@ TEST(PlaceNameOrder, NormalisationAndComparison) {
     int sign;
   };
   const Case cases[] = {
-      {"Big Bald", "BIGBALD", 0},          // blanks and case do not count
-      {"Low-Gap", "low_gap", 0},           // nor hyphens and underscores
-      {"St. Paul", "St Paul", -1},         // dots stay: '.' sorts before 'P'
-      {"O'Brien Spring", "OBrien", -1},    // apostrophes stay
-      {"Ash", "Ash Creek", -1},            // a prefix sorts first
+      {"Big Bald", "BIGBALD", 0},        // blanks and case do not count
+      {"Low-Gap", "low_gap", 0},         // nor hyphens and underscores
+      {"St. Paul", "St Paul", -1},       // dots stay: '.' sorts before 'P'
+      {"O'Brien Spring", "OBrien", -1},  // apostrophes stay
+      {"Ash", "Ash Creek", -1},          // a prefix sorts first
       {"Zion", "alpine", 1},
-      {"\xC9" "cole", "Zed", 1},           // bytes compare unsigned: 0xC9 after 'Z'
+      {"\xC9"
+       "cole",
+       "Zed", 1},  // bytes compare unsigned: 0xC9 after 'Z'
   };
   for (const Case& c : cases) {
     const int got = maplib::ComparePlaceNames(c.a, c.b);
@@ -69,8 +71,11 @@ TEST(PlaceNameOrder, NormalisationAndComparison) {
 
 TEST(PlaceNameFile, WriterSortsStablyAndReaderReadsWholeRecords) {
   testsupport::TempDir dir;
-  std::vector<PlaceNameRecord> in = {{"Zebra Lake", "lake"},  {"big bald", "summit"}, {"Apple Gap", "gap"},
-                                     {"Big Bald", "summit2"}, {"Big-Bald", "summit3"}};
+  std::vector<PlaceNameRecord> in = {{"Zebra Lake", "lake"},
+                                     {"big bald", "summit"},
+                                     {"Apple Gap", "gap"},
+                                     {"Big Bald", "summit2"},
+                                     {"Big-Bald", "summit3"}};
   std::string error;
   ASSERT_TRUE(maplib::WritePlaceNameFile(dir / "UTNAMES.PNF", in, error)) << error;
   EXPECT_EQ(std::filesystem::file_size(dir / "UTNAMES.PNF"), 5 * maplib::kPlaceNameRecordSize);

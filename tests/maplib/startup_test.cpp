@@ -31,16 +31,14 @@ TEST(AppConfig, FolderCreation) {
   b.CacheDir = fs::path(FolderText(bad.dir / "USER" / "sub"));
   EXPECT_FALSE(CreateViewerDirectories(b, bad.ui));
   EXPECT_TRUE(fs::is_directory(bad.dir / "IDZCACHE"));
-  EXPECT_EQ(bad.ui.logged,
-            std::vector<std::string>{
-                "Exception while forcing CACHE, USER, Image, AutoHWP, UPDATE or BMPDir directories."});
+  EXPECT_EQ(bad.ui.logged, std::vector<std::string>{
+                               "Exception while forcing CACHE, USER, Image, AutoHWP, UPDATE or BMPDir directories."});
 
   Install seam;
   std::ofstream(seam.dir / "Mosaika") << "in the way";
   AppConfig s = DefaultConfig(seam.bin);
   EXPECT_FALSE(CreateSeamerDirectories(s, seam.ui));
-  EXPECT_EQ(seam.ui.logged,
-            std::vector<std::string>{"Exception while forcing MosaikaDir directories."});
+  EXPECT_EQ(seam.ui.logged, std::vector<std::string>{"Exception while forcing MosaikaDir directories."});
   EXPECT_TRUE(fs::is_directory(seam.dir / "UPDATE"));
 }
 
@@ -81,11 +79,11 @@ TEST(CommandLine, CodesFilesAndTheIniOption) {
   } cases[] = {
       {{}, "", "", "", 0},
       {{"ut"}, "UT", "", "", 1},
-      {{"UT", "id"}, "ID", "", "", 2},                  // the last code wins
-      {{"XX"}, "", "", "", 1},                          // unknown code ignored
-      {{"UTAH"}, "", "", "", 1},                        // not two characters
-      {{"CA100"}, "", "", "", 1},                       // a known code, but not two characters
-      {{"N 40 30 W 111 50"}, "", "", "", 1},            // a start position stays a parameter
+      {{"UT", "id"}, "ID", "", "", 2},        // the last code wins
+      {{"XX"}, "", "", "", 1},                // unknown code ignored
+      {{"UTAH"}, "", "", "", 1},              // not two characters
+      {{"CA100"}, "", "", "", 1},             // a known code, but not two characters
+      {{"N 40 30 W 111 50"}, "", "", "", 1},  // a start position stays a parameter
       {{(dir / "trip.hwp").string(), "UT"}, "UT", dir / "trip.hwp", "", 2},
       {{(dir / "missing.hwp").string()}, "", "", "", 1},
       {{"--ini", "/etc/x.ini", "ID"}, "ID", "", "/etc/x.ini", 1},
@@ -115,9 +113,8 @@ TEST(PlaceNameUpdate, OutdatedFilesQuestionAndConverterCall) {
   touch("idnames.pnf", 100);  // older: needs updating
   touch("CONAMES.DBF", 10);   // no .PNF at all
   touch("AZNAMES.DBF", 70);
-  touch("AZNAMES.PNF", 70);   // same age: up to date
-  EXPECT_EQ(OutdatedPlaceNameFiles(db.path()),
-            (std::vector<std::string>{"CONAMES.DBF", "IDNAMES.dbf"}));
+  touch("AZNAMES.PNF", 70);  // same age: up to date
+  EXPECT_EQ(OutdatedPlaceNameFiles(db.path()), (std::vector<std::string>{"CONAMES.DBF", "IDNAMES.dbf"}));
   EXPECT_EQ(PlaceNameUpdateQuestion({"CONAMES.DBF", "IDNAMES.dbf"}),
             "These placename database file(s) need to be updated for use with this Cartavo "
             "program version:\r\n\r\nCONAMES.DBF;  IDNAMES.dbf\r\n\r\nIf you choose not to update "
@@ -144,17 +141,15 @@ TEST(StartViewer, NoConfigurationStartsWithDefaultsAndTheDataDisc) {
   EXPECT_TRUE(fs::is_directory(root / "CACHE"));
   EXPECT_TRUE(fs::is_directory(root / "IDZCACHE"));
   EXPECT_FALSE(fs::exists(root / "bin" / "Cartavo.ini"));  // reading writes nothing
-  EXPECT_EQ(ui.statuses,
-            (std::vector<std::string>{"Reading restart data: " + s.Config.IniPath.string() + "...",
-                                      "Check for Network INI: ...", "Checking directory structure...",
-                                      "Check CD-ROM location..."}));
+  EXPECT_EQ(ui.statuses, (std::vector<std::string>{"Reading restart data: " + s.Config.IniPath.string() + "...",
+                                                   "Check for Network INI: ...", "Checking directory structure...",
+                                                   "Check CD-ROM location..."}));
   // The settings log shows DataDir as read, before the disc scan.
   ASSERT_EQ(ui.logged.size(), 1u);
   EXPECT_NE(ui.logged[0].find("\r\n  DataDir \r\n"), std::string::npos);
 
   RecordingUserInterface quiet;
-  ViewerStartup noDisc = StartViewer(root / "bin", {}, {{"/", "/dev/sda1", "ext4", "", false}},
-                                     MapSetTable(), quiet);
+  ViewerStartup noDisc = StartViewer(root / "bin", {}, {{"/", "/dev/sda1", "ext4", "", false}}, MapSetTable(), quiet);
   EXPECT_TRUE(noDisc.Config.DataDir.empty());
 }
 
@@ -179,11 +174,9 @@ TEST(StartViewer, ANetworkFileWithoutDataDirectoryLetsTheDiscScanFillIt) {
   testsupport::TempDir root;
   fs::create_directory(root / "bin");
   std::ofstream(root / "net.ini") << "[DIRECTORIES]\r\nDBDirectory=/srv/db\r\n";
-  std::ofstream(root / "bin" / "Cartavo.ini")
-      << "[DIRECTORIES]\r\nNetINIFile=..\\net.ini\r\nDataDirectory=/l/data\r\n";
+  std::ofstream(root / "bin" / "Cartavo.ini") << "[DIRECTORIES]\r\nNetINIFile=..\\net.ini\r\nDataDirectory=/l/data\r\n";
   RecordingUserInterface ui;
-  ViewerStartup s = StartViewer(root / "bin", {}, {{"/media/cdrom0", "/dev/sr0", "udf", "", true}},
-                                MapSetTable(), ui);
+  ViewerStartup s = StartViewer(root / "bin", {}, {{"/media/cdrom0", "/dev/sr0", "udf", "", true}}, MapSetTable(), ui);
   EXPECT_EQ(s.Config.DataDir.generic_string(), "/media/cdrom0/MAPDATA/");
   EXPECT_EQ(s.Config.DBDir.generic_string(), "/srv/db/");
 }

@@ -41,8 +41,11 @@ TEST(TileStore, SearchOrderAndWhereTheTileIsRead) {
     std::string openedFrom;
     bool copiedToCache;
   } cases[] = {
-      {"cache first", {{"cache/40112F1.idz", 1}, {"base/40/40112F1.idz", 2}, {"data/40112F1.idz", 3}}, 1,
-       "cache/40112F1.idz", false},
+      {"cache first",
+       {{"cache/40112F1.idz", 1}, {"base/40/40112F1.idz", 2}, {"data/40112F1.idz", 3}},
+       1,
+       "cache/40112F1.idz",
+       false},
       {"base folder in place", {{"base/40/40112F1.idz", 2}, {"data/40112F1.idz", 3}}, 2, "base/40/40112F1.idz", false},
       {"data folder copied", {{"data/40112F1.idz", 3}, {"disk/40112F1.idz", 4}}, 3, "cache/40112F1.idz", true},
       {"second search folder", {{"disk/40112F1.idz", 4}}, 4, "cache/40112F1.idz", true},
@@ -59,8 +62,10 @@ TEST(TileStore, SearchOrderAndWhereTheTileIsRead) {
     EXPECT_EQ(s.First(slot), c.expect);
     EXPECT_EQ(s.store.Slot(slot).path, p.dir / c.openedFrom);
     EXPECT_EQ(s.said, std::vector<std::string>{"Open " + (p.dir / c.openedFrom).string() + " as file 0"});
-    if (c.copiedToCache) EXPECT_TRUE(fs::exists(p.cache / "40112F1.idz"));
-    else if (c.expect != 1) EXPECT_FALSE(fs::exists(p.cache / "40112F1.idz"));
+    if (c.copiedToCache)
+      EXPECT_TRUE(fs::exists(p.cache / "40112F1.idz"));
+    else if (c.expect != 1)
+      EXPECT_FALSE(fs::exists(p.cache / "40112F1.idz"));
   }
 }
 

@@ -47,7 +47,7 @@ TEST(ResolveSettingPath, WindowsStyleSettingsBecomeLocalPaths) {
       {"E:\\MAPDATA\\", "/media/cdrom0/MAPDATA/"},
       {"E:\\", "/media/cdrom0/"},
       {"E:\\..\\..\\etc", "/etc"},  // the user's own setting; normalised, not refused
-      {"D:\\MAPS\\", nullptr},       // no mapping: never rooted somewhere else
+      {"D:\\MAPS\\", nullptr},      // no mapping: never rooted somewhere else
       {"\\\\server\\share\\maps", nullptr},
       {"", nullptr},
       {"   ", nullptr},
@@ -84,7 +84,8 @@ TEST(FindNoCase, ExactNameFirstThenAnyCase) {
     const char* name;
     const char* found;  // nullptr: none
   } cases[] = {
-      {"UT.MI", "UT.MI"},  {"ut.mi", "ut.mi"},
+      {"UT.MI", "UT.MI"},
+      {"ut.mi", "ut.mi"},
       {"Ut.Mi", "UT.MI"},  // several case matches: the first in sorted order
       {"K40111G8.CVM", "K40111G8.cvm"},
       {"UTNAMES.PNF", "UTnames.Pnf"},

@@ -27,11 +27,12 @@ TEST(MkdemoOracle, NeatlineCornersMatchProjClarke1866Utm) {
   for (const char* code : {"TN", "UT"})
     for (const auto& r : demo.Set(code).table.Records()) {
       const std::string utm = "+proj=utm +zone=" + std::to_string(r.UTMZone) + " +a=6378206.4 +rf=294.978698 +no_defs";
-      const std::string input = Num(r.WestLon) + " " + Num(r.NorthLat) + "\n" + Num(r.EastLon) + " " + Num(r.SouthLat) + "\n";
-      const auto res = testsupport::RunProgram({"cs2cs", "-f", "%.4f", "+proj=longlat", "+a=6378206.4", "+rf=294.978698",
-                                                "+no_defs", "+to", "+proj=utm", "+zone=" + std::to_string(r.UTMZone),
-                                                "+a=6378206.4", "+rf=294.978698", "+no_defs"},
-                                               input);
+      const std::string input =
+          Num(r.WestLon) + " " + Num(r.NorthLat) + "\n" + Num(r.EastLon) + " " + Num(r.SouthLat) + "\n";
+      const auto res = testsupport::RunProgram(
+          {"cs2cs", "-f", "%.4f", "+proj=longlat", "+a=6378206.4", "+rf=294.978698", "+no_defs", "+to", "+proj=utm",
+           "+zone=" + std::to_string(r.UTMZone), "+a=6378206.4", "+rf=294.978698", "+no_defs"},
+          input);
       ASSERT_EQ(res.exitCode, 0) << res.err;
       const auto rows = testsupport::NumberRows(res.out);
       ASSERT_EQ(rows.size(), 2u) << res.out;
@@ -63,13 +64,17 @@ TEST(MkdemoOracle, GdalReadsTheGeoreferencedBitmap) {
       if (std::string(code) == "UT" && r.Filename != demo.ut.table[0].Filename) continue;
       SCOPED_TRACE(r.Filename);
       const fs::path bmp = tmp / (r.Filename + ".bmp");
-      ASSERT_EQ(maplib::DLL_ExtractMap(mkdemotest::MapFileOf(demo, r), bmp, maplib::kDefaultCvmCallerId), maplib::kExtractOk);
-      std::ofstream(tmp / (r.Filename + ".wld")) << Num(r.UTMScaleX) << "\n0\n0\n" << Num(r.UTMScaleY) << "\n"
-                                                   << Num(r.UTMOriginX + r.UTMScaleX / 2) << "\n"
-                                                   << Num(r.UTMOriginY + r.UTMScaleY / 2) << "\n";
+      ASSERT_EQ(maplib::DLL_ExtractMap(mkdemotest::MapFileOf(demo, r), bmp, maplib::kDefaultCvmCallerId),
+                maplib::kExtractOk);
+      std::ofstream(tmp / (r.Filename + ".wld")) << Num(r.UTMScaleX) << "\n0\n0\n"
+                                                 << Num(r.UTMScaleY) << "\n"
+                                                 << Num(r.UTMOriginX + r.UTMScaleX / 2) << "\n"
+                                                 << Num(r.UTMOriginY + r.UTMScaleY / 2) << "\n";
       const auto info = testsupport::RunProgram({"gdalinfo", bmp.string()});
       ASSERT_EQ(info.exitCode, 0) << info.err;
-      EXPECT_NE(info.out.find("Size is " + std::to_string(r.Width) + ", " + std::to_string(r.Height)), std::string::npos) << info.out;
+      EXPECT_NE(info.out.find("Size is " + std::to_string(r.Width) + ", " + std::to_string(r.Height)),
+                std::string::npos)
+          << info.out;
       EXPECT_NE(info.out.find("Pixel Size = (" + common::FixedText(r.UTMScaleX, 15)), std::string::npos) << info.out;
       double ulx = 0, uly = 0, lrx = 0, lry = 0;
       for (const std::string& line : testsupport::Lines(info.out)) {
@@ -90,7 +95,8 @@ TEST(MkdemoOracle, GdalReadsTheGeoreferencedBitmap) {
       for (size_t i = 0; i < img.palette.size(); ++i)
         if (img.palette[i].r + img.palette[i].g + img.palette[i].b < 60) ink = static_cast<uint8_t>(i);
       for (const auto& [e, n] : {std::pair{r.WUTM, r.NUTM}, std::pair{r.EUTM, r.SUTM}}) {
-        const auto loc = testsupport::RunProgram({"gdallocationinfo", "-valonly", "-geoloc", bmp.string(), Num(e), Num(n)});
+        const auto loc =
+            testsupport::RunProgram({"gdallocationinfo", "-valonly", "-geoloc", bmp.string(), Num(e), Num(n)});
         ASSERT_EQ(loc.exitCode, 0) << loc.err;
         EXPECT_EQ(std::atoi(loc.out.c_str()), ink) << "no neatline ink at " << Num(e) << " " << Num(n);
       }

@@ -61,8 +61,10 @@ TEST(MkdemoHydrology, DrainageCrossesPitsAndAddsUp) {
   for (int r = 0; r < g.rows; ++r)
     for (int c = 0; c < g.cols; ++c) {
       const size_t i = static_cast<size_t>(r) * g.cols + c;
-      if (f.dir[i] == -1) atEdges += area[i];
-      else ASSERT_GE(f.dir[i], 0);
+      if (f.dir[i] == -1)
+        atEdges += area[i];
+      else
+        ASSERT_GE(f.dir[i], 0);
     }
   EXPECT_NEAR(atEdges, static_cast<double>(g.rows) * g.cols, 1e-3);
   // Follow the pit's water: it leaves over the rim and reaches the east edge.
@@ -83,8 +85,8 @@ TEST(MkdemoTileNames, NamesAndBoxesMatchTheLookup) {
     const char* name;
   };
   const Case cases[] = {
-      {36.55, -84.2, "36084E2"}, {36.6249, -84.0001, "36084E1"}, {36.51, -83.99, "36083E8"},
-      {40.7667, -111.8883, "40111G8"}, {40.74, -112.01, "40112F1"}, {40.99, -111.76, "40111H7"},
+      {36.55, -84.2, "36084E2"},       {36.6249, -84.0001, "36084E1"}, {36.51, -83.99, "36083E8"},
+      {40.7667, -111.8883, "40111G8"}, {40.74, -112.01, "40112F1"},    {40.99, -111.76, "40111H7"},
   };
   for (const Case& k : cases) {
     const maplib::TileId cell = maplib::TileCell(k.lat, -k.lon);

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "annotations/annotationreader.h"
 #include "common/numtext.h"
 #include "geodesy/coordparse.h"
 #include "geodesy/utm.h"
@@ -20,7 +21,6 @@
 #include "maplib/tilestore.h"
 #include "tests/mkdemo/demo_fixture.h"
 #include "tests/support/tempdir.h"
-#include "annotations/annotationreader.h"
 
 namespace fs = std::filesystem;
 using mkdemotest::TheDemo;
@@ -46,7 +46,7 @@ TEST(MkdemoLayout, ConfigurationPointsIntoTheDemoFolder) {
   maplib::RecordingUserInterface ui;
   maplib::ReadViewerConfig(cfg, ini, ui);
   const std::pair<fs::path, const char*> folders[] = {
-      {cfg.DBDir, "DB"},         {cfg.DataDir, "MAPDATA"},     {cfg.CacheDir, "CACHE"},   {cfg.UserDir, "USER"},
+      {cfg.DBDir, "DB"},           {cfg.DataDir, "MAPDATA"},  {cfg.CacheDir, "CACHE"},     {cfg.UserDir, "USER"},
       {cfg.AutoHWPDir, "AutoHWP"}, {cfg.IDZBasePath, "ELEV"}, {cfg.MosaikaDir, "Mosaika"}, {cfg.UpdateDir, "UPDATE"}};
   for (const auto& [path, sub] : folders) {
     EXPECT_EQ(fs::weakly_canonical(path), fs::weakly_canonical(demo.dir / sub)) << sub;
@@ -181,7 +181,8 @@ TEST(MkdemoMaps, EveryMapUnpacksToABitmapOfTheRecordedSize) {
       // and makes them exact.
       auto nearest = [&](int v) {
         int best = 1000;
-        for (const auto& c : img.palette) best = std::min(best, std::abs(c.r - v) + std::abs(c.g - v) + std::abs(c.b - v));
+        for (const auto& c : img.palette)
+          best = std::min(best, std::abs(c.r - v) + std::abs(c.g - v) + std::abs(c.b - v));
         return best;
       };
       EXPECT_GT(nearest(255), 0);
@@ -222,7 +223,8 @@ TEST(MkdemoPlaceNames, SortedAndEachOnTheMapItNames) {
       ASSERT_GE(m, 0) << p.TopoMap;
       EXPECT_TRUE(maplib::PointInMap(ll, set.table[m])) << p.LatLon << " on " << p.TopoMap;
     }
-    for (const char* kind : {"ppl", "summit", "gap", "lake", "stream", "spring"}) EXPECT_GT(kinds[kind], 0) << code << " " << kind;
+    for (const char* kind : {"ppl", "summit", "gap", "lake", "stream", "spring"})
+      EXPECT_GT(kinds[kind], 0) << code << " " << kind;
   }
 }
 
@@ -243,7 +245,8 @@ TEST(MkdemoTiles, SummitElevationsAreTheTileElevations) {
       if (p.Type != "summit") continue;
       geodesy::LatLon ll;
       ASSERT_TRUE(geodesy::ParsePackedDMS(p.LatLon, ll));
-      if (maplib::MapTypeOfFilename(set.table[set.table.FindMapByName(p.TopoMap, 0)].Filename) != maplib::kMap24K) continue;
+      if (maplib::MapTypeOfFilename(set.table[set.table.FindMapByName(p.TopoMap, 0)].Filename) != maplib::kMap24K)
+        continue;
       const maplib::ElevationResult e = maplib::ElevationAt(store, ll, false);
       ASSERT_TRUE(e.found) << p.Name;
       EXPECT_EQ(p.Elevation, std::to_string(std::lround(e.elevation.Value / 0.3048L))) << p.Name;
@@ -287,7 +290,8 @@ TEST(MkdemoProgram, SameSeedSameFilesAndCurrentDemoIsKept) {
 TEST(MkdemoProgram, WithoutTheGazetteerTownsAreMadeUp) {
   testsupport::TempDir dir, noData;
   std::string out;
-  ASSERT_EQ(mkdemotest::RunMaker({(dir / "demo").string(), "--small", "--data", noData.path().string()}, out), 0) << out;
+  ASSERT_EQ(mkdemotest::RunMaker({(dir / "demo").string(), "--small", "--data", noData.path().string()}, out), 0)
+      << out;
   EXPECT_NE(out.find("made up"), std::string::npos) << out;
   for (const char* code : {"TN", "UT"}) {
     std::vector<maplib::PlaceNameRecord> names;
@@ -339,7 +343,8 @@ TEST(MkdemoAnnotations, CleanFilesAndTheUsersFileIsKept) {
 }
 
 TEST(MkdemoProgram, BadCommandLinesAreRefused) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--seed"}, {"a", "b"}, {"dir", "--bogus"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"--seed"}, {"a", "b"}, {"dir", "--bogus"}}) {
     std::string out;
     EXPECT_EQ(mkdemotest::RunMaker(args, out), 2);
     EXPECT_NE(out.find("usage"), std::string::npos);

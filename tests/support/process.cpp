@@ -74,8 +74,10 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::string& in
     auto drain = [&](int idx, int fd, std::string& dst, bool& open) {
       if (idx < 0 || !fds[idx].revents) return;
       ssize_t got = read(fd, buf, sizeof buf);
-      if (got > 0) dst.append(buf, static_cast<size_t>(got));
-      else if (got == 0 || errno != EINTR) open = false;
+      if (got > 0)
+        dst.append(buf, static_cast<size_t>(got));
+      else if (got == 0 || errno != EINTR)
+        open = false;
     };
     drain(outIdx, out[0], r.out, outOpen);
     drain(errIdx, err[0], r.err, errOpen);

@@ -128,8 +128,7 @@ TEST(AnnoCheck, IncludeLoopIsReportedAtTheReentrantOpen) {
   // The chain holds both files, canonical, in the order they were opened.
   const size_t chain = out[1].find("chain \"");
   ASSERT_NE(chain, std::string::npos) << out[1];
-  EXPECT_EQ(out[1].substr(chain),
-            "chain \";" + fs::canonical(a).string() + ";" + fs::canonical(b).string() + "\"");
+  EXPECT_EQ(out[1].substr(chain), "chain \";" + fs::canonical(a).string() + ";" + fs::canonical(b).string() + "\"");
 }
 
 TEST(AnnoCheck, SeveralFilesAndTheFullPool) {
@@ -222,7 +221,8 @@ TEST(AnnoRewrite, OutputRewritesToItself) {
   const RewriteCase cases[] = {
       {"feet", {}, "  <Symbol Circle Y=164.0420 Feet X=100.0000 Feet>"},
       {"meters", {"--units", "meters"}, "  <Symbol Circle Y=50.0000 Meters X=30.4800 Meters>"},
-      {"yards, all positions", {"--units", "yards", "--all-positions"},
+      {"yards, all positions",
+       {"--units", "yards", "--all-positions"},
        "  <Pos E 3> <Symbol Circle Y=54.6807 Yards X=33.3333 Yards>"},
   };
   for (const RewriteCase& c : cases) {
@@ -260,15 +260,15 @@ TEST(AnnoRewrite, OutputRewritesToItself) {
 TEST(AnnoRewrite, ErrorsLeaveNoOutput) {
   TempDir dir;
   WriteHwp(dir / "in.hwp", "N 40.5 W 111.5; One\n");
-  const auto missing = RunProgram({CARTAVO_TOOL_PATH, "anno-rewrite", (dir / "none.hwp").string(),
-                                   (dir / "out.hwp").string()});
+  const auto missing =
+      RunProgram({CARTAVO_TOOL_PATH, "anno-rewrite", (dir / "none.hwp").string(), (dir / "out.hwp").string()});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
   const auto unit = RunProgram({CARTAVO_TOOL_PATH, "anno-rewrite", "--units", "furlongs", (dir / "in.hwp").string(),
                                 (dir / "out.hwp").string()});
   EXPECT_EQ(unit.exitCode, 2);
-  const auto noDir = RunProgram({CARTAVO_TOOL_PATH, "anno-rewrite", (dir / "in.hwp").string(),
-                                 (dir / "no" / "such" / "out.hwp").string()});
+  const auto noDir = RunProgram(
+      {CARTAVO_TOOL_PATH, "anno-rewrite", (dir / "in.hwp").string(), (dir / "no" / "such" / "out.hwp").string()});
   EXPECT_EQ(noDir.exitCode, 1);
   EXPECT_EQ(RunProgram({CARTAVO_TOOL_PATH, "anno-rewrite", (dir / "in.hwp").string()}).exitCode, 2);
   EXPECT_FALSE(fs::exists(dir / "out.hwp"));

@@ -64,9 +64,9 @@ TEST(CartavoTool, FormatWritesUtf8) {
 
 TEST(CartavoTool, ParseReadsEveryFormAndContinuesRelativeInput) {
   auto r = RunProgram({Tool(), "parse"},
-               "N 40\xC2\xB0 46' 0.000\", W 111\xC2\xB0 57' 0.000\"\n"
-               "@ X=0 Y=0\n"
-               "garbage\n");
+                      "N 40\xC2\xB0 46' 0.000\", W 111\xC2\xB0 57' 0.000\"\n"
+                      "@ X=0 Y=0\n"
+                      "garbage\n");
   EXPECT_EQ(r.exitCode, 1);
   auto out = Lines(r.out);
   ASSERT_EQ(out.size(), 3u);

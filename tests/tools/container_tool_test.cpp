@@ -59,14 +59,18 @@ TEST(ContainerTool, FailuresPrintTheirTextAndExitOne) {
     int exit;
     std::string err, out;
   } cases[] = {
-      {"unpack a plain file", {kTool, "unpack", plain, out}, 1,
-       "Error while decompressing " + plain + " to " + out + " Error: Bad data during extraction.\n", ""},
-      {"pack a missing file", {kTool, "pack", (dir / "none").string(), out}, 1,
+      {"unpack a plain file",
+       {kTool, "unpack", plain, out},
+       1,
+       "Error while decompressing " + plain + " to " + out + " Error: Bad data during extraction.\n",
+       ""},
+      {"pack a missing file",
+       {kTool, "pack", (dir / "none").string(), out},
+       1,
        "Error while compressing " + (dir / "none").string() + " to " + out +
            " Error: Exception during Compress/Decompress!\n",
        ""},
-      {"info on a plain file", {kTool, "info", plain}, 1, "",
-       plain + " info; CmpSize 76; not a compressed file!\n"},
+      {"info on a plain file", {kTool, "info", plain}, 1, "", plain + " info; CmpSize 76; not a compressed file!\n"},
   };
   for (const auto& c : cases) {
     auto r = RunProgram(c.argv);
@@ -75,10 +79,10 @@ TEST(ContainerTool, FailuresPrintTheirTextAndExitOne) {
     EXPECT_EQ(r.out, c.out) << c.what;
   }
   for (const auto& argv : std::vector<std::vector<std::string>>{{kTool, "pack", plain, out, "--level", "3"},
-                                                                 {kTool, "pack", plain},
-                                                                 {kTool, "unpack", plain},
-                                                                 {kTool, "info"},
-                                                                 {kTool, "elev"}})
+                                                                {kTool, "pack", plain},
+                                                                {kTool, "unpack", plain},
+                                                                {kTool, "info"},
+                                                                {kTool, "elev"}})
     EXPECT_EQ(RunProgram(argv).exitCode, 2) << argv[1];
 }
 
@@ -96,20 +100,19 @@ TEST(ElevTool, ReadsTilesFromTheBaseFolderAndTheSearchList) {
   WriteTile(dir / "base" / "40" / "40112G1.idz", 2000);
   WriteTile(dir / "base" / "40" / "40111F8.idz", 3000);
   WriteTile(dir / "disk" / "40111G8.idz", 5000);
-  const std::string base = (dir / "base").string(), cache = (dir / "cache").string(),
-                    disk = (dir / "disk").string();
+  const std::string base = (dir / "base").string(), cache = (dir / "cache").string(), disk = (dir / "disk").string();
   fs::create_directories(dir / "cache");
   const std::string input = "40.75 -112\n40.7 -112.05\n\n45 10\n-20 -60\n";
 
   auto cell = RunProgram({kTool, "elev", "--base", base, "--datum", "WGS84"}, input);
   EXPECT_EQ(cell.exitCode, 1);
   EXPECT_EQ(Lines(cell.out), (std::vector<std::string>{"100.00", "100.00", "", "error: no elevation at this point",
-                                                        "error: no elevation at this point"}));
+                                                       "error: no elevation at this point"}));
   // Smoothed at the corner of four tiles: 100 + 0.5*200 + 0.5*100 + 0.25*100. The fourth
   // tile only exists on the search list, so it is copied into the cache.
-  auto smooth = RunProgram(
-      {kTool, "elev", "--base", base, "--cache", cache, "--search", disk, "--datum", "WGS84", "--smooth"},
-      "40.75 -112\n");
+  auto smooth =
+      RunProgram({kTool, "elev", "--base", base, "--cache", cache, "--search", disk, "--datum", "WGS84", "--smooth"},
+                 "40.75 -112\n");
   EXPECT_EQ(smooth.exitCode, 0) << smooth.err;
   EXPECT_EQ(smooth.out, "275.00\n");
   EXPECT_TRUE(fs::exists(dir / "cache" / "40111G8.idz"));

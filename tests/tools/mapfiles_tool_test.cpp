@@ -49,16 +49,18 @@ TEST(MapFileCommands, PackAndExtractAMap) {
   for (size_t i = 0; i < im.pixels.size(); ++i) im.pixels[i] = static_cast<uint8_t>(i % 7 == 0 ? 2 : i % 3 == 0);
   std::string error;
   ASSERT_TRUE(maplib::WriteBmp8(dir / "in.bmp", im, error));
-  ASSERT_EQ(RunProgram({CARTAVO_TOOL_PATH, "cvm-pack", (dir / "in.bmp").string(), (dir / "M.CVM").string()}).exitCode, 0);
-  ASSERT_EQ(RunProgram({CARTAVO_TOOL_PATH, "cvm-extract", (dir / "M.CVM").string(), (dir / "out.bmp").string()}).exitCode,
+  ASSERT_EQ(RunProgram({CARTAVO_TOOL_PATH, "cvm-pack", (dir / "in.bmp").string(), (dir / "M.CVM").string()}).exitCode,
             0);
+  ASSERT_EQ(
+      RunProgram({CARTAVO_TOOL_PATH, "cvm-extract", (dir / "M.CVM").string(), (dir / "out.bmp").string()}).exitCode, 0);
   EXPECT_EQ(Slurp(dir / "in.bmp"), Slurp(dir / "out.bmp"));
 
-  const auto wrong = RunProgram({CARTAVO_TOOL_PATH, "cvm-extract", (dir / "M.CVM").string(),
-                                 (dir / "x.bmp").string(), "--caller-id", "7"});
+  const auto wrong = RunProgram(
+      {CARTAVO_TOOL_PATH, "cvm-extract", (dir / "M.CVM").string(), (dir / "x.bmp").string(), "--caller-id", "7"});
   EXPECT_EQ(wrong.exitCode, 1);
   EXPECT_NE(wrong.err.find("Extract Error: BadCode (-1)"), std::string::npos);
-  const auto missing = RunProgram({CARTAVO_TOOL_PATH, "cvm-extract", (dir / "no.CVM").string(), (dir / "x.bmp").string()});
+  const auto missing =
+      RunProgram({CARTAVO_TOOL_PATH, "cvm-extract", (dir / "no.CVM").string(), (dir / "x.bmp").string()});
   EXPECT_NE(missing.err.find("Compressed map not found (-2)"), std::string::npos);
   const auto notBmp = RunProgram({CARTAVO_TOOL_PATH, "cvm-pack", (dir / "M.CVM").string(), (dir / "y.CVM").string()});
   EXPECT_EQ(notBmp.exitCode, 1);

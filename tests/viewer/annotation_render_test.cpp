@@ -1,19 +1,19 @@
 // Annotations drawn into a picture, checked by the colours at the pixels where a symbol,
 // a line and a label must (and must not) be.
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 #include "tests/annotations/testmap.h"
 
 #include <filesystem>
 #include <fstream>
 
+#include "annotations/annotationreader.h"
 #include "geodesy/utm.h"
+#include "maplib/maptable.h"
 #include "maplib/userinterface.h"
 #include "tests/support/tempdir.h"
-#include "annotations/annotationreader.h"
-#include "maplib/maptable.h"
 #include "viewer/render/annotationpainter.h"
 
 namespace {
@@ -89,7 +89,7 @@ TEST(AnnotationRendering, SymbolsLinesAndLabelsWhereTheyBelong) {
          "<Line OFF> <Font 20 Navy _Yellow brSolid E> <Pos 0> " + At(200, 200) + "; WWWWWW\r\n");
   const QImage im = s.Draw();
   EXPECT_TRUE(Near(im.pixelColor(100, 100), QColor(255, 0, 0))) << im.pixelColor(100, 100).name().toStdString();
-  EXPECT_TRUE(Near(im.pixelColor(100, 114), Qt::white));  // outside the disc
+  EXPECT_TRUE(Near(im.pixelColor(100, 114), Qt::white));         // outside the disc
   EXPECT_TRUE(Near(im.pixelColor(250, 50), QColor(0, 255, 0)));  // the joining line
   EXPECT_TRUE(Near(im.pixelColor(250, 56), Qt::white));
   // The label stands east of its point on a yellow box with navy letters.
@@ -159,7 +159,8 @@ TEST(AnnotationRendering, DxfDrawingsNorthUpAndTurned) {
     // 300 drawing units of half a metre: 150 m, 15 pixels; north first, east when turned.
     const QPoint on = rotation == 0 ? QPoint(200, 142) : QPoint(208, 150);
     const QPoint off = rotation == 0 ? QPoint(200, 158) : QPoint(192, 150);
-    EXPECT_TRUE(Near(im.pixelColor(on), QColor(255, 0, 0))) << rotation << " " << im.pixelColor(on).name().toStdString();
+    EXPECT_TRUE(Near(im.pixelColor(on), QColor(255, 0, 0)))
+        << rotation << " " << im.pixelColor(on).name().toStdString();
     EXPECT_TRUE(Near(im.pixelColor(off), Qt::white)) << rotation;
   }
   // A missing drawing is said once in the log, not at every pass.
@@ -168,7 +169,8 @@ TEST(AnnotationRendering, DxfDrawingsNorthUpAndTurned) {
   missing.Draw();
   missing.Draw();
   int said = 0;
-  for (const auto& line : missing.ui.logged) said += line.find("DXF File : gone.dxf could not be found.") != std::string::npos;
+  for (const auto& line : missing.ui.logged)
+    said += line.find("DXF File : gone.dxf could not be found.") != std::string::npos;
   EXPECT_EQ(said, 1);
 }
 
@@ -199,9 +201,9 @@ TEST(AnnotationRendering, GridTicksAndFrameLines) {
   params.mppY = -10;
   params.grid = true;
   const QImage screen = draw(params);
-  EXPECT_GT(darkInColumn(screen, 100, 20, 280), 60);   // the 421 000 E line, dotted
-  EXPECT_EQ(darkInColumn(screen, 150, 20, 90), 0);     // between lines
-  EXPECT_EQ(darkInColumn(screen, 110, 0, 12), 0);      // no label on the screen
+  EXPECT_GT(darkInColumn(screen, 100, 20, 280), 60);  // the 421 000 E line, dotted
+  EXPECT_EQ(darkInColumn(screen, 150, 20, 90), 0);    // between lines
+  EXPECT_EQ(darkInColumn(screen, 110, 0, 12), 0);     // no label on the screen
   params.mode = annotations::RenderMode::Printer;
   const QImage paper = draw(params);
   int labelInk = 0;

@@ -1,4 +1,5 @@
 // The map-set dialog and the start-up splash window.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
@@ -6,7 +7,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <fstream>
 
@@ -133,8 +133,10 @@ TEST(MapSetDialog, AskReturnsOkWithTheChoice) {
       EXPECT_EQ(dlg.SelectedCode(), "UT");
       EXPECT_TRUE(dlg.ReopenProject());
       if (c.uncheck) dlg.ReopenBox()->setChecked(false);
-      if (c.ok) dlg.OkButton()->click();
-      else dlg.reject();
+      if (c.ok)
+        dlg.OkButton()->click();
+      else
+        dlg.reject();
     });
     EXPECT_EQ(dlg.Ask("UT"), c.ok);
     if (c.ok) {

@@ -1,7 +1,7 @@
 // The viewer started as a user starts it, on a small demo map set, drawing one frame
 // into a picture.
-#include <QImage>
 #include <gtest/gtest.h>
+#include <QImage>
 
 #include <cstdlib>
 #include <fstream>
@@ -79,8 +79,9 @@ TEST_F(ViewerProgram, SnapshotsShowTheAnnotationsAskedFor) {
   std::filesystem::copy(std::string(CARTAVO_SOURCE_DIR) + "/docs/showcase", demo_->path() / "showcase",
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   const std::string showcase = (demo_->path() / "showcase" / "showcase.hwp").string();
-  auto r = testsupport::RunProgram({CARTAVO_VIEWER_PATH, "--ini", ini, "--mapset", "TN", "--annotations", showcase, "--at",
-                                    "N 36.5660 W 84.1960", "--zoom", "200", "--size", "900x700", "--snapshot", with});
+  auto r =
+      testsupport::RunProgram({CARTAVO_VIEWER_PATH, "--ini", ini, "--mapset", "TN", "--annotations", showcase, "--at",
+                               "N 36.5660 W 84.1960", "--zoom", "200", "--size", "900x700", "--snapshot", with});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // The same view with an annotation file that holds nothing (else the demo's own file
   // would be drawn).
@@ -120,8 +121,8 @@ TEST_F(ViewerProgram, SnapshotRequestsThatCannotBeMetFailWithAReason) {
 TEST_F(ViewerProgram, ASecondCopyEndsWithCode101) {
   viewer::SingleInstance running;  // stands for a copy that is already open
   ASSERT_FALSE(running.OtherCopyRunning());
-  const auto r = testsupport::RunProgram({CARTAVO_VIEWER_PATH, "--ini", (demo_->path() / "Cartavo.ini").string(),
-                                          "TN", "--snapshot", (demo_->path() / "no.png").string()});
+  const auto r = testsupport::RunProgram({CARTAVO_VIEWER_PATH, "--ini", (demo_->path() / "Cartavo.ini").string(), "TN",
+                                          "--snapshot", (demo_->path() / "no.png").string()});
   EXPECT_EQ(r.exitCode, 101);
   EXPECT_FALSE(std::filesystem::exists(demo_->path() / "no.png"));
 }

@@ -41,10 +41,14 @@ TEST(DesktopIntegration, UserDataFolderFollowsXdg) {
   setenv("XDG_DATA_HOME", "relative/not/allowed", 1);
   setenv("HOME", "/home/someone", 1);
   EXPECT_EQ(viewer::UserDataFolder(), std::filesystem::path("/home/someone/.local/share"));
-  if (oldData) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  else unsetenv("XDG_DATA_HOME");
-  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
-  else unsetenv("HOME");
+  if (oldData)
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+  if (oldHome)
+    setenv("HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 TEST(SingleInstance, ASecondCopyFindsTheFirst) {
@@ -63,8 +67,10 @@ TEST(SingleInstance, ASecondCopyFindsTheFirst) {
   setenv("XDG_RUNTIME_DIR", (dir / "missing").c_str(), 1);
   viewer::SingleInstance nowhere;  // cannot make the lock: runs anyway
   EXPECT_FALSE(nowhere.OtherCopyRunning());
-  if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-  else unsetenv("XDG_RUNTIME_DIR");
+  if (old)
+    setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ TEST(FactoryArithmetic, ReprojectShiftsTheNeatlineAndPlacesTheNewCorner) {
   EXPECT_NE(r.SouthLat, before.SouthLat);
   EXPECT_NE(r.EastLon, before.EastLon);
   // The extents are projected from the shifted neatline: going back gives the corners.
-  for (const auto& [e, n, lat, lon] : {std::tuple{r.WUTM, r.NUTM, r.NorthLat, r.WestLon},
-                                       std::tuple{r.EUTM, r.SUTM, r.SouthLat, r.EastLon}}) {
+  for (const auto& [e, n, lat, lon] :
+       {std::tuple{r.WUTM, r.NUTM, r.NorthLat, r.WestLon}, std::tuple{r.EUTM, r.SUTM, r.SouthLat, r.EastLon}}) {
     const auto ll = geodesy::UTMToLatLon(geodesy::MakeUTM(12, e, n), geodesy::kNAD27);
     EXPECT_NEAR(static_cast<double>(ll.Y), static_cast<double>(lat), 1e-8);
     EXPECT_NEAR(static_cast<double>(ll.X), static_cast<double>(lon), 1e-8);
@@ -80,7 +80,8 @@ TEST(FactoryArithmetic, ReprojectedExtentsMatchProj) {
       std::snprintf(b, sizeof b, "%.9Lf", v);
       return std::string(b);
     };
-    const std::string input = num(r.WestLon) + " " + num(r.NorthLat) + "\n" + num(r.EastLon) + " " + num(r.SouthLat) + "\n";
+    const std::string input =
+        num(r.WestLon) + " " + num(r.NorthLat) + "\n" + num(r.EastLon) + " " + num(r.SouthLat) + "\n";
     viewer::ReprojectCornersNAD83ToNAD27(r, 4000, 5000);
     const auto res = testsupport::RunProgram(
         {"cs2cs", "-f", "%.4f", "+proj=longlat", "+ellps=GRS80", "+towgs84=0,0,0", "+no_defs", "+to", "+proj=utm",
@@ -106,10 +107,10 @@ TEST(FactoryArithmetic, MarkReprojectedName) {
     bool changed;
   };
   const std::string longName = "Abcdefghijklmnopqrstuvwxyz; UT";  // 30 characters
-  for (const Case& c : {Case{"Provo; UT", "Provo *; UT", true}, Case{"Provo *; UT", "Provo *; UT", false},
-                        Case{"Pro*vo; UT", "Pro*vo; UT", false}, Case{"Provo", "Provo", false},
-                        Case{"A; B; C", "A *; B; C", true}, Case{";UT", " *;UT", true},
-                        Case{longName, "Abcdefghijklmnopqrstuvwxyz *; ", true}}) {
+  for (const Case& c :
+       {Case{"Provo; UT", "Provo *; UT", true}, Case{"Provo *; UT", "Provo *; UT", false},
+        Case{"Pro*vo; UT", "Pro*vo; UT", false}, Case{"Provo", "Provo", false}, Case{"A; B; C", "A *; B; C", true},
+        Case{";UT", " *;UT", true}, Case{longName, "Abcdefghijklmnopqrstuvwxyz *; ", true}}) {
     std::string name = c.in;
     EXPECT_EQ(viewer::MarkReprojectedName(name), c.changed) << c.in;
     EXPECT_EQ(name, c.out) << c.in;
@@ -141,8 +142,9 @@ TEST(FactoryCommands, MoveLRCornerLogsAndSaves) {
   EXPECT_EQ(set.FileRecords()[0], current);
   EXPECT_EQ(set.FileRecords()[1], set.table[1]);
   const std::string log = set.Log("O40111B6");
-  EXPECT_EQ(log.rfind("; Logfile created 12/9/2025 12:00:00 PM\r\n***** Initial Values *****\r\nMapname: Provo; UT\r\n", 0),
-            0u)
+  EXPECT_EQ(
+      log.rfind("; Logfile created 12/9/2025 12:00:00 PM\r\n***** Initial Values *****\r\nMapname: Provo; UT\r\n", 0),
+      0u)
       << log;
   EXPECT_NE(log.find("\r\n**************************\r\n"
                      "12/9/2025 12:00:00 PM  ALT-F12  UTMOriginX: " +
@@ -162,8 +164,9 @@ TEST(FactoryCommands, ReprojectMarksLogsAndSaves) {
   EXPECT_EQ(current.MapName, "Provo *; UT");
   EXPECT_EQ(set.FileRecords()[0], current);
   const std::string log = set.Log("O40111B6");
-  for (const std::string line : {"  F12 REPROJECTED TO NAD83! UTMOriginX: " + viewer::LoggedFloatText(current.UTMOriginX),
-                                 "  F12 REPROJECTED TO NAD83! UTMOriginY: " + viewer::LoggedFloatText(current.UTMOriginY)})
+  for (const std::string line :
+       {"  F12 REPROJECTED TO NAD83! UTMOriginX: " + viewer::LoggedFloatText(current.UTMOriginX),
+        "  F12 REPROJECTED TO NAD83! UTMOriginY: " + viewer::LoggedFloatText(current.UTMOriginY)})
     EXPECT_NE(log.find(line + "\r\n"), std::string::npos) << line << "\n" << log;
   // A second run shifts again but marks the name only once.
   ASSERT_TRUE(viewer::ReprojectNAD83ToNAD27(set.store, 0, current, 4100, 5250));

@@ -1,5 +1,6 @@
 // The map-disc search loop (headless, with a scripted dialog), the "Map File Not Found"
 // dialog and the extraction message window.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -7,20 +8,19 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <deque>
 #include <fstream>
 
 #include "maplib/appconfig.h"
 #include "maplib/mapcache.h"
-#include "maplib/maptable.h"
 #include "maplib/mapsettable.h"
+#include "maplib/maptable.h"
 #include "maplib/winpath.h"
 #include "tests/support/tempdir.h"
 #include "viewer/finddisk/datadisksearch.h"
-#include "viewer/finddisk/finddiskdialog.h"
 #include "viewer/finddisk/extractingwindow.h"
+#include "viewer/finddisk/finddiskdialog.h"
 #include "viewer/qtext.h"
 
 namespace {
@@ -87,11 +87,11 @@ constexpr const char* kCancelStatus = "Requested map not found, use Search to ch
 
 struct LoopCase {
   const char* name;
-  std::vector<std::string> files;  // relative to the temporary folder
-  std::deque<int> choices;         // volume per dialog show, -1 Cancel
-  std::deque<bool> answers;        // to the wrong-volume question, in order
-  const char* expectedFile;        // relative; nullptr: nothing taken
-  const char* expectedDataDir;     // relative, as the folder; nullptr: OK never pressed
+  std::vector<std::string> files;           // relative to the temporary folder
+  std::deque<int> choices;                  // volume per dialog show, -1 Cancel
+  std::deque<bool> answers;                 // to the wrong-volume question, in order
+  const char* expectedFile;                 // relative; nullptr: nothing taken
+  const char* expectedDataDir;              // relative, as the folder; nullptr: OK never pressed
   std::vector<std::string> questionLabels;  // "[label]" of each question asked
   bool seamer = false;
 };
@@ -99,23 +99,57 @@ struct LoopCase {
 TEST(FindTheFileOnDisk, TableOfAnswersAndDiscs) {
   const std::vector<LoopCase> cases = {
       {"cancel at once", {"cd0/MAPDATA/UTA12.CVM"}, {-1}, {}, nullptr, nullptr, {}},
-      {"volume labelled with the map set", {"cd0/MAPDATA/UTA12.CVM"}, {0}, {}, "cd0/MAPDATA/UTA12.CVM",
-       "cd0/MAPDATA/", {}},
-      {"wrong label, Yes takes it (any case)", {"cd1/mapdata/uta12.cvm"}, {1}, {true}, "cd1/mapdata/uta12.cvm",
-       "cd1/mapdata/", {"[ID_DISK1]"}},
+      {"volume labelled with the map set",
+       {"cd0/MAPDATA/UTA12.CVM"},
+       {0},
+       {},
+       "cd0/MAPDATA/UTA12.CVM",
+       "cd0/MAPDATA/",
+       {}},
+      {"wrong label, Yes takes it (any case)",
+       {"cd1/mapdata/uta12.cvm"},
+       {1},
+       {true},
+       "cd1/mapdata/uta12.cvm",
+       "cd1/mapdata/",
+       {"[ID_DISK1]"}},
       {"wrong label, No shows the dialog again; Cancel keeps the chosen folder",
-       {"cd1/MAPDATA/UTA12.CVM"}, {1, -1}, {false}, nullptr, "cd1/MAPDATA/", {"[ID_DISK1]"}},
-      {"wrong label, No, then the right disc", {"cd1/MAPDATA/UTA12.CVM", "cd0/MAPDATA/UTA12.CVM"}, {1, 0}, {false},
-       "cd0/MAPDATA/UTA12.CVM", "cd0/MAPDATA/", {"[ID_DISK1]"}},
-      {".CV3 before .CVM", {"cd0/MAPDATA/UTA12.CVM", "cd0/MAPDATA/UTA12.CV3"}, {0}, {}, "cd0/MAPDATA/UTA12.CV3",
-       "cd0/MAPDATA/", {}},
-      {"wrong label: No to .CV3 asks again for .CVM", {"cd1/MAPDATA/UTA12.CV3", "cd1/MAPDATA/UTA12.CVM"}, {1},
-       {false, true}, "cd1/MAPDATA/UTA12.CVM", "cd1/MAPDATA/", {"[ID_DISK1]", "[ID_DISK1]"}},
+       {"cd1/MAPDATA/UTA12.CVM"},
+       {1, -1},
+       {false},
+       nullptr,
+       "cd1/MAPDATA/",
+       {"[ID_DISK1]"}},
+      {"wrong label, No, then the right disc",
+       {"cd1/MAPDATA/UTA12.CVM", "cd0/MAPDATA/UTA12.CVM"},
+       {1, 0},
+       {false},
+       "cd0/MAPDATA/UTA12.CVM",
+       "cd0/MAPDATA/",
+       {"[ID_DISK1]"}},
+      {".CV3 before .CVM",
+       {"cd0/MAPDATA/UTA12.CVM", "cd0/MAPDATA/UTA12.CV3"},
+       {0},
+       {},
+       "cd0/MAPDATA/UTA12.CV3",
+       "cd0/MAPDATA/",
+       {}},
+      {"wrong label: No to .CV3 asks again for .CVM",
+       {"cd1/MAPDATA/UTA12.CV3", "cd1/MAPDATA/UTA12.CVM"},
+       {1},
+       {false, true},
+       "cd1/MAPDATA/UTA12.CVM",
+       "cd1/MAPDATA/",
+       {"[ID_DISK1]", "[ID_DISK1]"}},
       {"volume without MAPDATA asks again", {"usb/UTA12.CVM"}, {2, -1}, {}, nullptr, "usb/MAPDATA/", {}},
-      {"map on a disc in another folder is not found there", {"cd0/OTHER/UTA12.CVM"}, {0, -1}, {}, nullptr,
-       "cd0/MAPDATA/", {}},
-      {"seamer: no label check", {"cd1/MAPDATA/UTA12.CVM"}, {1}, {}, "cd1/MAPDATA/UTA12.CVM", "cd1/MAPDATA/", {},
-       true},
+      {"map on a disc in another folder is not found there",
+       {"cd0/OTHER/UTA12.CVM"},
+       {0, -1},
+       {},
+       nullptr,
+       "cd0/MAPDATA/",
+       {}},
+      {"seamer: no label check", {"cd1/MAPDATA/UTA12.CVM"}, {1}, {}, "cd1/MAPDATA/UTA12.CVM", "cd1/MAPDATA/", {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,8 +212,7 @@ TEST(FindTheFileOnDisk, SeamerSaysWhereItFoundTheMap) {
   Touch(d.tmp / "cd1/MAPDATA/UTA12.CV3");
   ScriptedChooser chooser(d.volumes, {1});
   ScriptedUi ui;
-  const viewer::DataDiskResult r =
-      viewer::FindTheFileOnDisk({"Ogden", "UTA12", "", "UT", {}, true}, chooser, ui);
+  const viewer::DataDiskResult r = viewer::FindTheFileOnDisk({"Ogden", "UTA12", "", "UT", {}, true}, chooser, ui);
   ASSERT_TRUE(r.File.has_value());
   ASSERT_EQ(ui.statuses.size(), 1u);
   EXPECT_EQ(ui.statuses[0], "Found map at: '" + (d.tmp / "cd1/MAPDATA/UTA12.CV3").string() + "'");
@@ -260,8 +293,9 @@ TEST(FindDiskDialog, CaptionTextsAndHints) {
   // Windows-1252 text, its CRLF line ends shown as line breaks.
   dlg.SetText(maplib::MapNotFoundText("Caf\xe9 Peak", "Utah disk 2"));
   EXPECT_EQ(dlg.Text(), maplib::MapNotFoundText("Caf\xe9 Peak", "Utah disk 2"));
-  EXPECT_TRUE(dlg.TextArea()->text().startsWith(QString::fromUtf8("The map 'Café Peak' can not be found on the "
-                                                                   "current disk.\n\nThis map")));
+  EXPECT_TRUE(
+      dlg.TextArea()->text().startsWith(QString::fromUtf8("The map 'Café Peak' can not be found on the "
+                                                          "current disk.\n\nThis map")));
   EXPECT_FALSE(dlg.TextArea()->text().contains('\r'));
 
   int topic = 0;
@@ -275,10 +309,10 @@ TEST(FindDiskDialog, ListsVolumesAndPreselectsTheOneHoldingTheDataFolder) {
     const char* dataDir;
     int row;  // -1: none selected
   } cases[] = {
-      {"/media/cdrom/MAPDATA/", 0},   // not taken for /media/cd, a prefix of the text only
+      {"/media/cdrom/MAPDATA/", 0},  // not taken for /media/cd, a prefix of the text only
       {"/media/cd/MAPDATA/", 1},
-      {"/media/usb/maps/", 3},        // the innermost mount point, not "/"
-      {"/home/me/maps/", 2},          // on the root volume
+      {"/media/usb/maps/", 3},  // the innermost mount point, not "/"
+      {"/home/me/maps/", 2},    // on the root volume
       {"", -1},
   };
   viewer::FindDiskDialog dlg;

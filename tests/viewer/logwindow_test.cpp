@@ -1,8 +1,8 @@
 #include "viewer/log/logwindow.h"
 
+#include <gtest/gtest.h>
 #include <QPlainTextEdit>
 #include <QTextBlock>
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>

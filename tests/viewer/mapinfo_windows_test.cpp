@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -5,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "common/daydate.h"
 #include "maplib/inifile.h"
@@ -13,8 +13,8 @@
 #include "tests/support/tempdir.h"
 #include "tests/viewer/mapinfo_testmap.h"
 #include "viewer/mapinfo/mapinfoeditmodel.h"
-#include "viewer/mapinfo/mapinfowindow.h"
 #include "viewer/mapinfo/mapinfoeditor.h"
+#include "viewer/mapinfo/mapinfowindow.h"
 #include "viewer/qtext.h"
 
 namespace {
@@ -26,7 +26,8 @@ using viewer::MapInfoField;
 // The model on record `index` of a fresh map set; `current` plays the application's
 // current map.
 struct Editor {
-  Editor(const std::filesystem::path& dir, int index) : set(dir), current(set.table[index]), model(current, index, set.store) {}
+  Editor(const std::filesystem::path& dir, int index)
+      : set(dir), current(set.table[index]), model(current, index, set.store) {}
   MapSet set;
   maplib::MapInfoRecord current;
   MapInfoEditModel model;
@@ -43,9 +44,9 @@ TEST(MapInfoEditModel, BoxTexts) {
     std::string text;
   };
   for (const Case& c : {Case{MapInfoField::DiskNumbers, "$03"}, Case{MapInfoField::XDiskNumbers, "$030A"},
-                        Case{MapInfoField::NorthLat, "     40.750000000000"}, Case{MapInfoField::UTMOriginX, "  -1234.500000000000"},
-                        Case{MapInfoField::UTMZone, "12"}, Case{MapInfoField::MapName, "Provo; UT"},
-                        Case{MapInfoField::GenDate, "1/1/2000"}})
+                        Case{MapInfoField::NorthLat, "     40.750000000000"},
+                        Case{MapInfoField::UTMOriginX, "  -1234.500000000000"}, Case{MapInfoField::UTMZone, "12"},
+                        Case{MapInfoField::MapName, "Provo; UT"}, Case{MapInfoField::GenDate, "1/1/2000"}})
     EXPECT_EQ(ed.model.Text(c.f), c.text) << viewer::InfoOf(c.f).name;
   ed.current.XDiskNumbers = 0x12345;  // more than 4 digits are all shown
   EXPECT_EQ(ed.model.Text(MapInfoField::XDiskNumbers), "$12345");
@@ -185,11 +186,13 @@ TEST(MapInfoEditModel, LogStartsWithTheInitialValuesOnce) {
   ed.model.SetText(MapInfoField::Keywords, "Two");
   ed.model.Leave(MapInfoField::Keywords);
   const std::string log = ed.set.Log("O40111B6");
-  const std::string head = "; Logfile created 12/9/2025 12:00:00 PM\r\n***** Initial Values *****\r\nMapname: Provo; UT\r\n";
+  const std::string head =
+      "; Logfile created 12/9/2025 12:00:00 PM\r\n***** Initial Values *****\r\nMapname: Provo; UT\r\n";
   EXPECT_EQ(log.rfind(head, 0), 0u) << log;
   EXPECT_EQ(log.find("Initial Values", head.size()), std::string::npos);
-  const std::string tail = "**************************\r\n12/9/2025 12:00:00 PM  Keywords: One\r\n"
-                           "12/9/2025 12:00:00 PM  Keywords: Two\r\n";
+  const std::string tail =
+      "**************************\r\n12/9/2025 12:00:00 PM  Keywords: One\r\n"
+      "12/9/2025 12:00:00 PM  Keywords: Two\r\n";
   EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
 }
 

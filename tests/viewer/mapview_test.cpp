@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <QPainter>
 #include <QScrollBar>
-#include <gtest/gtest.h>
 
 #include "maplib/bmp8.h"
 #include "tests/support/tempdir.h"
@@ -27,11 +27,10 @@ TEST(ViewGeometry, CentringStaysWithinTheImage) {
     double x, y;
     int64_t sx, sy;
   } cases[] = {
-      {100, 500, 400, 400, 350},    // middle: the pixel lands in the centre
-      {100, 990, 790, 800, 700},    // near the right/bottom edge: the edge meets the view's edge
-      {100, 3, 3, 0, 0},            // near the top-left: never negative
-      {200, 500, 400, 900, 750},
-      {10, 500, 400, 0, 0},         // image smaller than the view
+      {100, 500, 400, 400, 350},                        // middle: the pixel lands in the centre
+      {100, 990, 790, 800, 700},                        // near the right/bottom edge: the edge meets the view's edge
+      {100, 3, 3, 0, 0},                                // near the top-left: never negative
+      {200, 500, 400, 900, 750}, {10, 500, 400, 0, 0},  // image smaller than the view
   };
   for (const auto& c : cases) {
     ViewGeometry g = Geometry(1000, 800, 200, 100, c.scale);
@@ -47,9 +46,9 @@ TEST(ViewGeometry, ZoomLimitsAndFits) {
     double percent;
     int scale;
   } cases[] = {
-      {ViewGeometry::Fit::Percent, 4, 5},     {ViewGeometry::Fit::Percent, 800, 700},
+      {ViewGeometry::Fit::Percent, 4, 5},       {ViewGeometry::Fit::Percent, 800, 700},
       {ViewGeometry::Fit::Percent, 123.4, 123}, {ViewGeometry::Fit::Page, 0, 13},  // min(100/800, 200/1000)
-      {ViewGeometry::Fit::Width, 0, 20},      {ViewGeometry::Fit::Height, 0, 13},
+      {ViewGeometry::Fit::Width, 0, 20},        {ViewGeometry::Fit::Height, 0, 13},
   };
   for (const auto& c : cases) {
     ViewGeometry g = Geometry(1000, 800, 200, 100);
@@ -150,8 +149,7 @@ TEST(MapView, ShowsABitmapFromTheCache) {
   view.resize(322, 242);
   view.show();
   QString qerror;
-  ASSERT_TRUE(view.SetFileName(QString::fromStdString((dir / "K1.bmp").string()), &qerror))
-      << qerror.toStdString();
+  ASSERT_TRUE(view.SetFileName(QString::fromStdString((dir / "K1.bmp").string()), &qerror)) << qerror.toStdString();
   view.CenterMapAt(320, 240);
   EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
   EXPECT_EQ(view.horizontalScrollBar()->value(), view.ScrollX());

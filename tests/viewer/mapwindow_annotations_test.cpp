@@ -1,12 +1,12 @@
 // The map window's annotation commands under the offscreen platform: files, label and
 // caption, what happens to the set when the map changes, and the system markers.
-#include <QLabel>
 #include <gtest/gtest.h>
+#include <QLabel>
 
 #include <fstream>
 
-#include "tests/viewer/mapwindow_fixture.h"
 #include "annotations/annotationwriter.h"
+#include "tests/viewer/mapwindow_fixture.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 
 namespace {
@@ -70,7 +70,8 @@ TEST(MapWindowAnnotations, OpenShowsTitleLabelAndGoesToTheStartPosition) {
   EXPECT_EQ(label->toolTip().toStdString(), "Showing annotations from " + file.string());
 
   int slot = -1;
-  w->Annotations().AddAnnotation(slot, "", "new", annotations::kKindUser, f.Inside(1), "", annotations::FactoryStyle(), "");
+  w->Annotations().AddAnnotation(slot, "", "new", annotations::kKindUser, f.Inside(1), "", annotations::FactoryStyle(),
+                                 "");
   w->Parts().annotations.UpdateAnnotationFileLabel();
   EXPECT_EQ(label->text(), "trip.hwp *");
   ASSERT_TRUE(w->Parts().annotations.SaveAnnotations());
@@ -101,7 +102,8 @@ TEST(MapWindowAnnotations, AnotherMapSavesFirstThenReadsItsAutomaticFile) {
   ASSERT_TRUE(w->OpenAnnotations(file, false));
   EXPECT_EQ(UsedGeneral(*w), 2);  // mine and the west map's automatic waypoint
   int slot = -1;
-  w->Annotations().AddAnnotation(slot, "", "added", annotations::kKindUser, f.Inside(0), "", annotations::FactoryStyle(), "");
+  w->Annotations().AddAnnotation(slot, "", "added", annotations::kKindUser, f.Inside(0), "",
+                                 annotations::FactoryStyle(), "");
 
   ASSERT_TRUE(w->ShowMap(1));
   EXPECT_NE(ReadAll(file).find("; added "), std::string::npos);  // saved before the change
@@ -151,7 +153,8 @@ TEST(MapWindowAnnotations, CornerTicksAndTheirClearing) {
   }
   EXPECT_EQ(w->Annotations().Annotations[annotations::kSlotFirstCornerTick].WhatsThis, " the NW Corner Tick");
   int slot = -1;
-  w->Annotations().AddAnnotation(slot, "", "user", annotations::kKindUser, f.Inside(0), "", annotations::FactoryStyle(), "");
+  w->Annotations().AddAnnotation(slot, "", "user", annotations::kKindUser, f.Inside(0), "", annotations::FactoryStyle(),
+                                 "");
   w->Parts().annotations.ClearSystemAnnotations();
   EXPECT_FALSE(w->Annotations().Annotations[annotations::kSlotFirstCornerTick].InUse);
   EXPECT_EQ(UsedGeneral(*w), 1);
@@ -194,7 +197,8 @@ TEST(MapWindowAnnotations, ClosingAsksAboutUnsavedChanges) {
   auto w = f.Window();
   w->SetUnattended(true);  // answers No
   int slot = -1;
-  w->Annotations().AddAnnotation(slot, "", "x", annotations::kKindUser, f.Inside(0), "", annotations::FactoryStyle(), "");
+  w->Annotations().AddAnnotation(slot, "", "x", annotations::kKindUser, f.Inside(0), "", annotations::FactoryStyle(),
+                                 "");
   w->close();
   bool asked = false;
   for (const auto& line : f.logger.Buffer().Lines())

@@ -18,7 +18,6 @@ namespace testfixture {
 
 namespace fs = std::filesystem;
 
-
 struct Fixture {
   testsupport::TempDir dir;
   maplib::Session state;

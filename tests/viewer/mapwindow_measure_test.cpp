@@ -1,10 +1,10 @@
 // The measuring aids in the map window under the offscreen platform: the spike box
 // follows the mouse, a bombsight drag adds up its length, the pencil leaves a path
 // annotation.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLabel>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "tests/viewer/mapwindow_fixture.h"
 #include "viewer/mapwindow/mapwindowparts.h"
@@ -43,26 +43,26 @@ TEST(MapWindowMeasure, TheSpikeBoxMeasuresFromTheSpikeToTheMouse) {
   geodesy::LatLon spike;
   geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 421000, 4514000), geodesy::kNAD27, spike);
   f.w->SetMeasurementSpike(spike);
-  f.w->Parts().spike.Box()->setCurrentIndex(2);  // metres
+  f.w->Parts().spike.Box()->setCurrentIndex(2);     // metres
   Drag(f.viewport, QPoint(130, 60), Qt::NoButton);  // 300 m east, 400 m north
-  EXPECT_EQ(f.w->Parts().spike.Box()->currentText().toStdString(),
-            "{( 300.0,  400.0)  500.0 Meters  @  36.9\u00B0}");
+  EXPECT_EQ(f.w->Parts().spike.Box()->currentText().toStdString(), "{( 300.0,  400.0)  500.0 Meters  @  36.9\u00B0}");
   EXPECT_EQ(f.w->Parts().spike.Box()->currentIndex(), 2);
   EXPECT_TRUE(f.w->Parts().spike.Box()->itemText(0).startsWith("{(   984,  1,312)"));
   // F6 puts the spike under the mouse.
   f.w->Parts().spike.SetSpikeAtCursor();
   Drag(f.viewport, QPoint(130, 60), Qt::NoButton);
-  EXPECT_TRUE(f.w->Parts().spike.Box()->currentText().startsWith("{(   0.0,    0.0)    0.0 Meters")) << f.w->Parts().spike.Box()->currentText().toStdString();
+  EXPECT_TRUE(f.w->Parts().spike.Box()->currentText().startsWith("{(   0.0,    0.0)    0.0 Meters"))
+      << f.w->Parts().spike.Box()->currentText().toStdString();
 }
 
 TEST(MapWindowMeasure, ABombsightDragAddsUpItsLengthUntilZeroed) {
   MeasureFixture f;
   f.w->Parts().spike.Box()->setCurrentIndex(2);
-  Drag(f.viewport, QPoint(50, 50), Qt::LeftButton);   // the first event anchors
-  Drag(f.viewport, QPoint(80, 50), Qt::LeftButton);   // 300 m east
-  Drag(f.viewport, QPoint(80, 90), Qt::LeftButton);   // 400 m south
+  Drag(f.viewport, QPoint(50, 50), Qt::LeftButton);  // the first event anchors
+  Drag(f.viewport, QPoint(80, 50), Qt::LeftButton);  // 300 m east
+  Drag(f.viewport, QPoint(80, 90), Qt::LeftButton);  // 400 m south
   EXPECT_NEAR(static_cast<double>(f.w->Parts().traces.Bombsight().Distance()), 700, 1e-6);
-  EXPECT_TRUE(StatusShows(*f.w, "Traced Distance [")) ;
+  EXPECT_TRUE(StatusShows(*f.w, "Traced Distance ["));
   f.w->Parts().traces.ZeroTracedDistance();
   EXPECT_EQ(f.w->Parts().traces.Bombsight().Distance(), 0);
   EXPECT_TRUE(StatusShows(*f.w, "Distance zeroed, area disabled"));

@@ -1,13 +1,13 @@
 // The map window's menus as the user finds them: every command's text, key, order and
 // state, the keys without a menu entry, the toolbars and the status bar; and the command
 // table they come from.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
-#include <gtest/gtest.h>
 
 #include <map>
 #include <string>

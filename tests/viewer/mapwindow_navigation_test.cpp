@@ -1,8 +1,8 @@
 // Moving about the map window under the offscreen platform: keys and the wheel zoom and
 // scroll, a double-click on the collar opens the neighbouring map.
+#include <gtest/gtest.h>
 #include <QKeyEvent>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 
 #include "tests/viewer/mapwindow_fixture.h"
 
@@ -26,8 +26,8 @@ TEST(MapWindowNavigation, KeysZoomAndScroll) {
     Qt::KeyboardModifiers mods;
     int zoom;
   } zooms[] = {{Qt::Key_PageDown, Qt::NoModifier, 210}, {Qt::Key_PageDown, Qt::ShiftModifier, 211},
-               {Qt::Key_Minus, Qt::NoModifier, 201},     {Qt::Key_PageUp, Qt::ShiftModifier, 200},
-               {Qt::Key_Equal, Qt::NoModifier, 210},     {Qt::Key_Home, Qt::NoModifier, 100}};
+               {Qt::Key_Minus, Qt::NoModifier, 201},    {Qt::Key_PageUp, Qt::ShiftModifier, 200},
+               {Qt::Key_Equal, Qt::NoModifier, 210},    {Qt::Key_Home, Qt::NoModifier, 100}};
   for (const Case& c : zooms) {
     Key(w.get(), c.key, c.mods);
     EXPECT_EQ(w->CurrentZoom(), c.zoom) << c.key;
@@ -85,8 +85,8 @@ TEST(MapWindowNavigation, ADoubleClickOnTheCollarOpensTheNeighbour) {
   w->CenterMapAt(0, 0);
   const QPoint collar(370, 150);
   Move(viewport, collar, Qt::NoModifier);
-  QMouseEvent onCollar(QEvent::MouseButtonDblClick, collar, viewport->mapToGlobal(collar), Qt::LeftButton, Qt::LeftButton,
-                       Qt::NoModifier);
+  QMouseEvent onCollar(QEvent::MouseButtonDblClick, collar, viewport->mapToGlobal(collar), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &onCollar);
   EXPECT_EQ(f.state.CurrentMapIndex, 1);
   EXPECT_EQ(f.state.CurrentMapName, "East Quad");

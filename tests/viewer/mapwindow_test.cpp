@@ -1,13 +1,13 @@
 // The map window under the offscreen platform, on a one-map map set made here.
 #include "viewer/mapwindow/mapwindow.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include <memory>
 

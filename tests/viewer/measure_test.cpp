@@ -18,10 +18,10 @@
 #include "geodesy/utm.h"
 #include "maplib/inifile.h"
 #include "viewer/measure/bombsight.h"
+#include "viewer/measure/distanceareadialog.h"
 #include "viewer/measure/distareatokens.h"
 #include "viewer/measure/pencil.h"
 #include "viewer/measure/spikedistance.h"
-#include "viewer/measure/distanceareadialog.h"
 #include "viewer/qtext.h"
 
 namespace {
@@ -34,9 +34,9 @@ using viewer::DrawSegment;
 TEST(SpikeBox, ThreeFourFiveInEveryUnit) {
   // 300 m east, 400 m north: 500 m at 36.9 degrees; the numbers worked out by hand.
   const char* expected[viewer::kSpikeUnitCount] = {
-      "{(   984,  1,312)  1,640 Feet  @  36.9\xB0}",     "{( 328.1,  437.4)  546.8 Yards  @  36.9\xB0}",
-      "{( 300.0,  400.0)  500.0 Meters  @  36.9\xB0}",   "{( 0.186,  0.249)  0.311 Miles  @  36.9\xB0}",
-      "{(  59.7,   79.5)   99.4 Rods  @  36.9\xB0}",     "{( 14.91,  19.88)  24.85 Chains  @  36.9\xB0}",
+      "{(   984,  1,312)  1,640 Feet  @  36.9\xB0}",   "{( 328.1,  437.4)  546.8 Yards  @  36.9\xB0}",
+      "{( 300.0,  400.0)  500.0 Meters  @  36.9\xB0}", "{( 0.186,  0.249)  0.311 Miles  @  36.9\xB0}",
+      "{(  59.7,   79.5)   99.4 Rods  @  36.9\xB0}",   "{( 14.91,  19.88)  24.85 Chains  @  36.9\xB0}",
       "{( 1,491,  1,988)  2,485 Links  @  36.9\xB0}",
   };
   const viewer::SpikeItems items = viewer::SpikeDistanceItems(300, 400);
@@ -48,9 +48,9 @@ TEST(SpikeBox, BearingsReadClockwiseFromNorthWithNorthAs360) {
     long double dE, dN;
     const char* text;  // what the Meters item ends with
   } cases[] = {
-      {0, 100, "@ 360.0\xB0}"},     {100, 0, "@  90.0\xB0}"},     {0, -100, "@ 180.0\xB0}"},
-      {-100, 0, "@ 270.0\xB0}"},    {0, 0, "@  90.0\xB0}"},       {-100, 100, "@ 315.0\xB0}"},
-      {100, -100, "@ 135.0\xB0}"},  {-0.0001L, 100, "@ 360.0\xB0}"},  // a hair west of north
+      {0, 100, "@ 360.0\xB0}"},      {100, 0, "@  90.0\xB0}"},        {0, -100, "@ 180.0\xB0}"},
+      {-100, 0, "@ 270.0\xB0}"},     {0, 0, "@  90.0\xB0}"},          {-100, 100, "@ 315.0\xB0}"},
+      {100, -100, "@ 135.0\xB0}"},   {-0.0001L, 100, "@ 360.0\xB0}"},  // a hair west of north
       {-100, -0.0L, "@ 270.0\xB0}"},                                   // atan2 gives -180 here
   };
   for (const auto& c : cases) {
@@ -75,8 +75,7 @@ TEST(SpikeBox, BeyondTenThousandKilometresSaysTooLarge) {
   } cases[] = {{9999999.9L, 0, false}, {0, -9999999.9L, false}, {10000000, 0, true}, {-8000000, 6000000, true}};
   for (const auto& c : cases) {
     const viewer::SpikeItems items = viewer::SpikeDistanceItems(c.dE, c.dN);
-    for (int i = 0; i < viewer::kSpikeUnitCount; ++i)
-      EXPECT_EQ(items[i] == tooLarge[i], c.tooFar) << items[i];
+    for (int i = 0; i < viewer::kSpikeUnitCount; ++i) EXPECT_EQ(items[i] == tooLarge[i], c.tooFar) << items[i];
   }
 }
 
@@ -105,9 +104,7 @@ TEST(SpikeBox, PositionsThatCannotBeMeasuredLeaveTheTextsAlone) {
 }
 
 TEST(SpikeBox, PreviousItemIsSelectedAgainInsideTheList) {
-  const struct {
-    int previous, selected;
-  } cases[] = {{-1, 0}, {0, 0}, {3, 3}, {6, 6}, {7, 0}};
+  const struct { int previous, selected; } cases[] = {{-1, 0}, {0, 0}, {3, 3}, {6, 6}, {7, 0}};
   for (const auto& c : cases) EXPECT_EQ(viewer::SpikeItemToReselect(c.previous), c.selected) << c.previous;
 }
 
@@ -117,7 +114,7 @@ TEST(SpikeBox, PreviousItemIsSelectedAgainInsideTheList) {
 // One metre a pixel: easting 1000 is pixel x 0, northing 2000 is pixel y 0.
 struct Bombsight {
   viewer::BombsightTrace trace;
-  int unit = 2;   // Meters
+  int unit = 2;  // Meters
   int areaUnits = 0;
 
   viewer::DragResult Move(long double e, long double n, bool left = true, bool alt = false, bool bombTool = true) {
@@ -481,10 +478,8 @@ TEST_F(Pencil, PencilChangesAreWrittenBeforeTheNextSegment) {
     const char* path;
   } cases[] = {
       {annotations::kBlue, 2, ";25,0;0,-30;0,0"},  // unchanged: offsets only
-      {annotations::kBlue, 4, ";25,0;4;0,-30;0,0"},
-      {annotations::kBlue, 0, ";25,0;0;0,-30;0,0"},  // the hairline
-      {annotations::kRed, 2, ";25,0;Red;0,-30;0,0"},
-      {0x123456, 7, ";25,0;Color=123456;7;0,-30;0,0"},
+      {annotations::kBlue, 4, ";25,0;4;0,-30;0,0"},  {annotations::kBlue, 0, ";25,0;0;0,-30;0,0"},  // the hairline
+      {annotations::kRed, 2, ";25,0;Red;0,-30;0,0"}, {0x123456, 7, ";25,0;Color=123456;7;0,-30;0,0"},
   };
   for (const auto& c : cases) {
     pen = {};
@@ -521,16 +516,15 @@ TEST_F(Pencil, TheLabelStandsAwayFromTheFirstSegment) {
     long double e, n;
     int direction;
   } cases[] = {
-      {25, 25, 5},   {25, 0, 7},   {25, -25, 7},  {0, 25, 3},  {-25, 25, 3},
-      {0, -25, 1},   {-25, 0, 1},  {-25, -25, 1}, {21, 5, 5},  {21, -5, 7},
-      {-5, 21, 3},   {5, -21, 7},
+      {25, 25, 5}, {25, 0, 7},    {25, -25, 7}, {0, 25, 3},  {-25, 25, 3}, {0, -25, 1},
+      {-25, 0, 1}, {-25, -25, 1}, {21, 5, 5},   {21, -5, 7}, {-5, 21, 3},  {5, -21, 7},
   };
   for (const auto& c : cases) {
     Down(0, 0);
     Down(c.e, c.n);
     ASSERT_EQ(pencil.Segments(), 1);
-    EXPECT_EQ(Trace().Style.Text.TextDirection, c.direction) << static_cast<double>(c.e) << ", "
-                                                             << static_cast<double>(c.n);
+    EXPECT_EQ(Trace().Style.Text.TextDirection, c.direction)
+        << static_cast<double>(c.e) << ", " << static_cast<double>(c.n);
     EXPECT_EQ(Trace().Style.Text.TextOffset, 1);
     Down(c.e + 100, c.n + 100);  // the second segment leaves it alone
     EXPECT_EQ(Trace().Style.Text.TextDirection, c.direction);

@@ -86,10 +86,11 @@ TEST(MouseTools, ShiftAndCtrlSwitchForAsLongAsTheyAreHeld) {
     bool shift, ctrl;
     Tool shown;
   } cases[] = {
-      {Tool::Bomb, true, false, Tool::Hand}, {Tool::Hand, true, false, Tool::Zoom}, {Tool::Zoom, true, false, Tool::Bomb},
-      {Tool::Draw, true, false, Tool::Hand}, {Tool::Bomb, false, true, Tool::Zoom}, {Tool::Hand, false, true, Tool::Bomb},
-      {Tool::Zoom, false, true, Tool::Hand}, {Tool::Draw, false, true, Tool::Hand}, {Tool::Bomb, true, true, Tool::Hand},
-      {Tool::Draw, false, false, Tool::Draw},
+      {Tool::Bomb, true, false, Tool::Hand}, {Tool::Hand, true, false, Tool::Zoom},
+      {Tool::Zoom, true, false, Tool::Bomb}, {Tool::Draw, true, false, Tool::Hand},
+      {Tool::Bomb, false, true, Tool::Zoom}, {Tool::Hand, false, true, Tool::Bomb},
+      {Tool::Zoom, false, true, Tool::Hand}, {Tool::Draw, false, true, Tool::Hand},
+      {Tool::Bomb, true, true, Tool::Hand},  {Tool::Draw, false, false, Tool::Draw},
   };
   for (const auto& c : cases) EXPECT_EQ(viewer::ToolWithModifiers(c.saved, c.shift, c.ctrl), c.shown);
 }

@@ -1,7 +1,7 @@
 #include "viewer/mapwindow/scaledialog.h"
 
-#include <QRadioButton>
 #include <gtest/gtest.h>
+#include <QRadioButton>
 
 namespace {
 

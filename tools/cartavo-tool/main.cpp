@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
   try {
     return it->second.run(args);
   } catch (const tool::UsageError& e) {
-    std::cerr << "cartavo-tool " << it->first << ": " << e.what() << "\nusage: cartavo-tool " << it->first
-              << " " << it->second.usage << "\n";
+    std::cerr << "cartavo-tool " << it->first << ": " << e.what() << "\nusage: cartavo-tool " << it->first << " "
+              << it->second.usage << "\n";
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "cartavo-tool " << it->first << ": " << e.what() << "\n";

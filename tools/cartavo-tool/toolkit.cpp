@@ -46,9 +46,7 @@ std::optional<std::string> Args::Value(const std::string& name) const {
   return it->second;
 }
 
-bool Args::Flag(const std::string& name) const {
-  return std::find(flags_.begin(), flags_.end(), name) != flags_.end();
-}
+bool Args::Flag(const std::string& name) const { return std::find(flags_.begin(), flags_.end(), name) != flags_.end(); }
 
 namespace {
 std::map<std::string, Command>& Registry() {
@@ -98,8 +96,10 @@ std::vector<long double> NumbersOf(const std::string& line, size_t expected) {
     field.clear();
   };
   for (char c : line) {
-    if (c == ' ' || c == '\t' || c == ',') flush();
-    else field += c;
+    if (c == ' ' || c == '\t' || c == ',')
+      flush();
+    else
+      field += c;
   }
   flush();
   if (out.size() != expected)

@@ -57,8 +57,7 @@ const std::map<std::string, Command>& Commands();
 // Windows-1252 text and writes its result (converted back to UTF-8) as one line.
 // Blank lines are copied through. Returns 1 if any line failed, else 0.
 int FilterLines(const std::function<std::string(const std::string& line)>& handle);
-int FilterLines(std::istream& in, std::ostream& out,
-                const std::function<std::string(const std::string& line)>& handle);
+int FilterLines(std::istream& in, std::ostream& out, const std::function<std::string(const std::string& line)>& handle);
 
 // Numbers of an input line separated by blanks, tabs or commas; throws LineError when
 // a field does not convert or the count differs from `expected`.

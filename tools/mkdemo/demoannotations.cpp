@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "annotations/annotationwriter.h"
 #include "geodesy/numberformat.h"
 #include "maplib/safewrite.h"
-#include "annotations/annotationwriter.h"
 
 namespace mkdemo {
 
@@ -13,9 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Position(double lat, double lon) {
-  return annotations::PositionText(geodesy::MakeLatLon(lat, lon));
-}
+std::string Position(double lat, double lon) { return annotations::PositionText(geodesy::MakeLatLon(lat, lon)); }
 
 bool Inside(const maplib::MapInfoRecord& q, const Place& p) {
   return p.latNad > q.SouthLat && p.latNad < q.NorthLat && p.lonNad > q.WestLon && p.lonNad < q.EastLon;
@@ -32,7 +30,8 @@ bool WriteDemoAnnotations(const fs::path& userFile, const fs::path& autoDir, con
     if (p.kind == PlaceKind::Town) towns.push_back(&p);
   }
   // The highest summits, walked from west to east.
-  std::sort(summits.begin(), summits.end(), [](const Place* a, const Place* b) { return a->elevationM > b->elevationM; });
+  std::sort(summits.begin(), summits.end(),
+            [](const Place* a, const Place* b) { return a->elevationM > b->elevationM; });
   if (summits.size() > 6) summits.resize(6);
   std::sort(summits.begin(), summits.end(), [](const Place* a, const Place* b) { return a->lonNad < b->lonNad; });
 

@@ -248,8 +248,10 @@ void CutChannels(const Hydrology& h, Grid& fine, float streamMinKm2) {
       if (a.areaKm2 < streamMinKm2) continue;
       const double depth = std::min(6.0, 1.0 + 1.2 * std::log2(b.areaKm2 / streamMinKm2));
       const double r0 = fine.Row(a.lat), c0 = fine.Col(a.lon), r1 = fine.Row(b.lat), c1 = fine.Col(b.lon);
-      const int rmin = static_cast<int>(std::floor(std::min(r0, r1) - radius)), rmax = static_cast<int>(std::ceil(std::max(r0, r1) + radius));
-      const int cmin = static_cast<int>(std::floor(std::min(c0, c1) - radius)), cmax = static_cast<int>(std::ceil(std::max(c0, c1) + radius));
+      const int rmin = static_cast<int>(std::floor(std::min(r0, r1) - radius)),
+                rmax = static_cast<int>(std::ceil(std::max(r0, r1) + radius));
+      const int cmin = static_cast<int>(std::floor(std::min(c0, c1) - radius)),
+                cmax = static_cast<int>(std::ceil(std::max(c0, c1) + radius));
       if (rmax < 0 || cmax < 0 || rmin >= fine.rows || cmin >= fine.cols) continue;
       const double dr = r1 - r0, dc = c1 - c0, len2 = dr * dr + dc * dc;
       for (int r = std::max(rmin, 0); r <= std::min(rmax, fine.rows - 1); ++r)
@@ -276,12 +278,15 @@ void ApplyLakes(const Grid& base, const Hydrology& h, Grid& fine) {
       bool all = true;
       for (int k = 0; k < 4; ++k) {
         const int id = h.lakeId[(r0 + k / 2) * base.cols + c0 + k % 2];
-        if (id >= 0) level = std::max(level, h.lakes[id].level);
-        else all = false;
+        if (id >= 0)
+          level = std::max(level, h.lakes[id].level);
+        else
+          all = false;
       }
       if (level < -1e8f) continue;
       float& z = fine.at(r, c);
-      if (all) z = level;
+      if (all)
+        z = level;
       else if (z <= level) {
         // A shore cell: water where the base surface is at the level, land above it.
         const float bz = base.SampleRC(br, bc);

@@ -21,16 +21,16 @@ struct StreamLine {
 };
 
 struct Lake {
-  float level = 0;  // metres; the grid is flat at this level inside the lake
+  float level = 0;          // metres; the grid is flat at this level inside the lake
   double lat = 0, lon = 0;  // a point inside, for the name
   double areaKm2 = 0;
   bool reservoir = false;
 };
 
 struct Hydrology {
-  std::vector<int8_t> dir;     // per base cell: D8 neighbour 0..7 it drains to, -1 off the grid
-  std::vector<float> area;     // contributing area, km^2
-  std::vector<int> lakeId;     // -1 or index into lakes
+  std::vector<int8_t> dir;  // per base cell: D8 neighbour 0..7 it drains to, -1 off the grid
+  std::vector<float> area;  // contributing area, km^2
+  std::vector<int> lakeId;  // -1 or index into lakes
   std::vector<Lake> lakes;
   std::vector<StreamLine> streams;
 };
@@ -38,7 +38,7 @@ struct Hydrology {
 struct HydrologyOptions {
   float streamMinKm2 = 0.4f;  // smallest channel traced
   int reservoirs = 3;
-  float sinkLevel = -1e9f;    // cells below this level in `sinkBox` form a terminal lake
+  float sinkLevel = -1e9f;  // cells below this level in `sinkBox` form a terminal lake
   GeoBox sinkBox{};
 };
 

@@ -28,6 +28,7 @@
 
 #include "common/daydate.h"
 #include "common/text1252.h"
+#include "geodesy/coordparse.h"
 #include "geodesy/utm.h"
 #include "maplib/bmp8.h"
 #include "maplib/compressor.h"
@@ -35,11 +36,10 @@
 #include "maplib/elevation.h"
 #include "maplib/idzcodec.h"
 #include "maplib/inifile.h"
-#include "geodesy/coordparse.h"
 #include "maplib/mapinfo.h"
+#include "maplib/mapsettable.h"
 #include "maplib/maptable.h"
 #include "maplib/placenames.h"
-#include "maplib/mapsettable.h"
 #include "maplib/tilestore.h"
 #include "maplib/winpath.h"
 #include "tools/mkdemo/demoannotations.h"
@@ -89,13 +89,29 @@ struct SetPlan {
 };
 
 std::vector<SetPlan> Plans() {
-  SetPlan tn{"TN", "TENNESSEE-KENTUCKY", Relief::Appalachian, 36.5, -84.25, {35.9, 37.1, -85.12, -82.88},
-             {{36.5, 37.0, -85.0, -84.0}, {36.5, 37.0, -84.0, -83.0}}, {}, {36.0, 37.0, -85.0, -83.0}, 1978};
-  SetPlan ut{"UT", "UTAH", Relief::Wasatch, 40.625, -112.125, {39.9, 41.1, -113.12, -110.88},
+  SetPlan tn{"TN",
+             "TENNESSEE-KENTUCKY",
+             Relief::Appalachian,
+             36.5,
+             -84.25,
+             {35.9, 37.1, -85.12, -82.88},
+             {{36.5, 37.0, -85.0, -84.0}, {36.5, 37.0, -84.0, -83.0}},
+             {},
+             {36.0, 37.0, -85.0, -83.0},
+             1978};
+  SetPlan ut{"UT",
+             "UTAH",
+             Relief::Wasatch,
+             40.625,
+             -112.125,
+             {39.9, 41.1, -113.12, -110.88},
              {{40.5, 41.0, -113.0, -112.0}, {40.5, 41.0, -112.0, -111.0}},
-             {{40.5, 40.75, -112.25, -112.0}, {40.5, 40.75, -112.0, -111.75}, {40.75, 41.0, -112.25, -112.0},
+             {{40.5, 40.75, -112.25, -112.0},
+              {40.5, 40.75, -112.0, -111.75},
+              {40.75, 41.0, -112.25, -112.0},
               {40.75, 41.0, -112.0, -111.75}},
-             {40.0, 41.0, -113.0, -111.0}, 1975};
+             {40.0, 41.0, -113.0, -111.0},
+             1975};
   return {tn, ut};
 }
 
@@ -103,7 +119,8 @@ std::vector<SetPlan> Plans() {
 std::string QuadCode(double south, double east) {
   const double wl = -east;
   const int latDeg = static_cast<int>(std::floor(south + 1e-9)), wlDeg = static_cast<int>(std::floor(wl + 1e-9));
-  return TileName(latDeg, wlDeg, static_cast<int>(std::lround((south - latDeg) * 8)), static_cast<int>(std::lround((wl - wlDeg) * 8)));
+  return TileName(latDeg, wlDeg, static_cast<int>(std::lround((south - latDeg) * 8)),
+                  static_cast<int>(std::lround((wl - wlDeg) * 8)));
 }
 
 int ZoneOfBox(const GeoBox& b) { return geodesy::ZoneOfLongitude((b.west + b.east) / 2); }
@@ -115,9 +132,12 @@ std::string NameForMap(const World& w, const GeoBox& box, const std::set<std::st
   for (const Place& p : w.places) {
     if (!box.Contains(p.latNad, p.lonNad)) continue;
     const double d = std::hypot(p.latNad - clat, (p.lonNad - clon) * 0.8);
-    if (p.kind == PlaceKind::Town) c.push_back({d, p.name});
-    else if (p.kind == PlaceKind::Summit) c.push_back({10 + d, p.name});
-    else if (p.kind == PlaceKind::Gap || p.kind == PlaceKind::Lake) c.push_back({20 + d, p.name});
+    if (p.kind == PlaceKind::Town)
+      c.push_back({d, p.name});
+    else if (p.kind == PlaceKind::Summit)
+      c.push_back({10 + d, p.name});
+    else if (p.kind == PlaceKind::Gap || p.kind == PlaceKind::Lake)
+      c.push_back({20 + d, p.name});
   }
   std::sort(c.begin(), c.end());
   for (const auto& [d, n] : c)
@@ -136,8 +156,8 @@ std::string NameForMap(const World& w, const GeoBox& box, const std::set<std::st
 }
 
 std::string SpanText(const GeoBox& b) {
-  return "neatline " + std::to_string(b.south) + " to " + std::to_string(b.north) + " N, " + std::to_string(-b.east) + " to " +
-         std::to_string(-b.west) + " W";
+  return "neatline " + std::to_string(b.south) + " to " + std::to_string(b.north) + " N, " + std::to_string(-b.east) +
+         " to " + std::to_string(-b.west) + " W";
 }
 
 struct Job {
@@ -169,14 +189,22 @@ int main(int argc, char** argv) {
   opt.dataDir = CARTAVO_DATA_DIR;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--small") opt.small = true;
-    else if (a == "--force") opt.force = true;
-    else if (a == "--seed" && i + 1 < argc) opt.seed = std::strtoull(argv[++i], nullptr, 10);
-    else if (a == "--png" && i + 1 < argc) opt.png = argv[++i];
-    else if (a == "--data" && i + 1 < argc) opt.dataDir = argv[++i];
-    else if (a == "--help" || a == "-h") return Usage();
-    else if (!a.empty() && a[0] != '-' && opt.dir.empty()) opt.dir = a;
-    else return Usage();
+    if (a == "--small")
+      opt.small = true;
+    else if (a == "--force")
+      opt.force = true;
+    else if (a == "--seed" && i + 1 < argc)
+      opt.seed = std::strtoull(argv[++i], nullptr, 10);
+    else if (a == "--png" && i + 1 < argc)
+      opt.png = argv[++i];
+    else if (a == "--data" && i + 1 < argc)
+      opt.dataDir = argv[++i];
+    else if (a == "--help" || a == "-h")
+      return Usage();
+    else if (!a.empty() && a[0] != '-' && opt.dir.empty())
+      opt.dir = a;
+    else
+      return Usage();
   }
   if (opt.dir.empty()) return Usage();
   const auto t0 = std::chrono::steady_clock::now();
@@ -202,7 +230,8 @@ int main(int argc, char** argv) {
   fs::remove(stampPath, ec);
 
   const fs::path db = opt.dir / "DB", data = opt.dir / "MAPDATA", elev = opt.dir / "ELEV";
-  for (const char* sub : {"DB", "MAPDATA", "ELEV", "CACHE", "USER", "AutoHWP", "IDZCACHE", "Mosaika", "UPDATE", "BMP", "Images"})
+  for (const char* sub :
+       {"DB", "MAPDATA", "ELEV", "CACHE", "USER", "AutoHWP", "IDZCACHE", "Mosaika", "UPDATE", "BMP", "Images"})
     fs::create_directories(opt.dir / sub, ec);
   if (!opt.png.empty()) fs::create_directories(opt.png, ec);
 
@@ -238,7 +267,8 @@ int main(int argc, char** argv) {
       w->tileBox = {static_cast<double>(sw.Y) - m, static_cast<double>(ne.Y) + m, static_cast<double>(sw.X) - m,
                     static_cast<double>(ne.X) + m};
     }
-    w->base = MakeBaseTerrain(plan.relief, plan.region, baseStep, seed, plan.relief == Relief::Appalachian ? &real : nullptr);
+    w->base =
+        MakeBaseTerrain(plan.relief, plan.region, baseStep, seed, plan.relief == Relief::Appalachian ? &real : nullptr);
     HydrologyOptions ho;
     ho.streamMinKm2 = opt.small ? 1.5f : 0.35f;
     ho.reservoirs = 3;
@@ -313,12 +343,14 @@ int main(int argc, char** argv) {
     std::set<std::string> names;
     std::vector<MapPlan> mapPlans;
     auto date = [&](int k) {
-      return static_cast<double>(common::DayNumberOf(plan.firstYear + static_cast<int>(Mix(seed + k) % 9), 1 + static_cast<int>(Mix(seed + k + 99) % 12), 1));
+      return static_cast<double>(common::DayNumberOf(plan.firstYear + static_cast<int>(Mix(seed + k) % 9),
+                                                     1 + static_cast<int>(Mix(seed + k + 99) % 12), 1));
     };
     for (int row = 0; row < 3; ++row)
       for (int col = 0; col < 3; ++col) {
         MapPlan mp;
-        mp.neat = {block.south + row * 0.125, block.south + (row + 1) * 0.125, block.west + col * 0.125, block.west + (col + 1) * 0.125};
+        mp.neat = {block.south + row * 0.125, block.south + (row + 1) * 0.125, block.west + col * 0.125,
+                   block.west + (col + 1) * 0.125};
         const std::string code = QuadCode(mp.neat.south, mp.neat.east);
         mp.filename = "K" + code;
         mapPlans.push_back(mp);
@@ -380,8 +412,9 @@ int main(int argc, char** argv) {
       mp.contourInterval = 200, mp.contourFeet = true, mp.maxRank = 1, mp.useFine = false;
       mp.streamMinKm2 = opt.small ? 15.0f : 12.0f;
       mp.companionText = "This " + plan.code + " 1:250,000 demonstration map was drawn by cartavo-mkdemo from " +
-                         (plan.relief == Relief::Appalachian ? std::string("the Jacksboro fault elevation sample and synthetic terrain")
-                                                             : std::string("synthetic terrain")) +
+                         (plan.relief == Relief::Appalachian
+                              ? std::string("the Jacksboro fault elevation sample and synthetic terrain")
+                              : std::string("synthetic terrain")) +
                          ".\r\nPlace names of towns come from a public gazetteer; the others are made up.\r\n";
       mapPlans.push_back(mp);
     }
@@ -396,7 +429,8 @@ int main(int argc, char** argv) {
       mp.disks = mp.scaleDenominator == 24000 ? (mp.neat.south >= block.south + 0.25 - 1e-9 ? 2 : 1) : 3;
       mp.genDate = date(static_cast<int>(k));
       // The north-east quad and one 1:63,360 map go into the container format.
-      mp.cv3 = (mp.scaleDenominator == 24000 && k == 8) || (mp.scaleDenominator == 63360 && mp.filename == mapPlans[9].filename);
+      mp.cv3 = (mp.scaleDenominator == 24000 && k == 8) ||
+               (mp.scaleDenominator == 63360 && mp.filename == mapPlans[9].filename);
       if (mp.scaleDenominator == 24000 && k == 4)
         mp.companionText = "Quadrangle " + mp.name + " (" + mp.filename + "), " + SpanText(mp.neat) +
                            ".\r\nDemonstration map: relief from elevation data, names partly made up.\r\n";
@@ -435,7 +469,8 @@ int main(int argc, char** argv) {
   std::vector<size_t> order(jobs.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return static_cast<long long>(jobs[a].record.Width) * jobs[a].record.Height > static_cast<long long>(jobs[b].record.Width) * jobs[b].record.Height;
+    return static_cast<long long>(jobs[a].record.Width) * jobs[a].record.Height >
+           static_cast<long long>(jobs[b].record.Width) * jobs[b].record.Height;
   });
   std::atomic<size_t> next{0};
   std::atomic<int> done{0};
@@ -475,16 +510,19 @@ int main(int argc, char** argv) {
       if (ok && job.png) {
         const int factor = opt.small ? 2 : 10;
         ok = WritePngReduced(opt.png / (job.map.filename + "_small.png"), img, factor, error) &&
-             WritePngCrop(opt.png / (job.map.filename + "_crop.png"), img, img.width / 2, img.height / 2, 1600, 1200, error) &&
+             WritePngCrop(opt.png / (job.map.filename + "_crop.png"), img, img.width / 2, img.height / 2, 1600, 1200,
+                          error) &&
              WritePngCrop(opt.png / (job.map.filename + "_corner.png"), img, 0, 0, 1400, 1000, error);
         // And around the first town on the map, if there is one.
         for (const Place& p : job.world->places) {
-          if (!ok || p.kind != PlaceKind::Town || !(p.latNad > job.record.SouthLat && p.latNad < job.record.NorthLat &&
-                                                   p.lonNad > job.record.WestLon && p.lonNad < job.record.EastLon))
+          if (!ok || p.kind != PlaceKind::Town ||
+              !(p.latNad > job.record.SouthLat && p.latNad < job.record.NorthLat && p.lonNad > job.record.WestLon &&
+                p.lonNad < job.record.EastLon))
             continue;
           const auto u = geodesy::LatLonToUTM(geodesy::MakeLatLon(p.latNad, p.lonNad), geodesy::kNAD27, job.map.zone);
           const maplib::ImagePoint c = maplib::UTMToPixel(job.record, u.Easting, u.Northing);
-          ok = WritePngCrop(opt.png / (job.map.filename + "_town.png"), img, static_cast<int>(c.x), static_cast<int>(c.y), 1000, 750, error);
+          ok = WritePngCrop(opt.png / (job.map.filename + "_town.png"), img, static_cast<int>(c.x),
+                            static_cast<int>(c.y), 1000, 750, error);
           break;
         }
       }
@@ -493,8 +531,9 @@ int main(int argc, char** argv) {
         errors.push_back(job.map.filename + ": " + error);
         continue;
       }
-      std::printf("[%2d/%zu] %s  %-30s %5dx%-5d zone %d  %8s  %.1f s\n", ++done, jobs.size(), out.filename().string().c_str(),
-                  job.map.name.c_str(), img.width, img.height, job.map.zone, Mb(fs::file_size(out)).c_str(), Seconds(tm));
+      std::printf("[%2d/%zu] %s  %-30s %5dx%-5d zone %d  %8s  %.1f s\n", ++done, jobs.size(),
+                  out.filename().string().c_str(), job.map.name.c_str(), img.width, img.height, job.map.zone,
+                  Mb(fs::file_size(out)).c_str(), Seconds(tm));
       std::fflush(stdout);
     }
   };
@@ -552,8 +591,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream(stampPath) << stamp << "\n";
-  std::printf("%zu maps, %zu elevation tiles, %zu + %zu place names; %s on disk in %s (%.1f s)\n", jobs.size(), tileCount,
-              namesBySet["TN"].size(), namesBySet["UT"].size(), Mb(FolderSize(opt.dir)).c_str(), opt.dir.string().c_str(),
-              Seconds(t0));
+  std::printf("%zu maps, %zu elevation tiles, %zu + %zu place names; %s on disk in %s (%.1f s)\n", jobs.size(),
+              tileCount, namesBySet["TN"].size(), namesBySet["UT"].size(), Mb(FolderSize(opt.dir)).c_str(),
+              opt.dir.string().c_str(), Seconds(t0));
   return 0;
 }

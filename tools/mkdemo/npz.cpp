@@ -65,8 +65,10 @@ bool ParseNpy(const std::vector<uint8_t>& file, NpyArray& a, std::string& error)
   a.shape.clear();
   std::string dims = h.substr(open + 1, close - open - 1), num;
   for (char c : dims + ",") {
-    if (c >= '0' && c <= '9') num += c;
-    else if (c == ',' && !num.empty()) a.shape.push_back(std::stoul(num)), num.clear();
+    if (c >= '0' && c <= '9')
+      num += c;
+    else if (c == ',' && !num.empty())
+      a.shape.push_back(std::stoul(num)), num.clear();
   }
   const size_t width = a.descr == "<i2" ? 2 : a.descr == "<f8" ? 8 : 0;
   if (width == 0) return error = "unsupported npy type " + a.descr, false;
@@ -105,7 +107,8 @@ bool ReadNpz(const std::filesystem::path& path, std::map<std::string, NpyArray>&
     const size_t dataAt = p + 30 + nameLen + extraLen;
     if (dataAt + packed > zip.size()) return error = "zip member " + name + " cut short", false;
     std::vector<uint8_t> file;
-    if (method == 0) file.assign(zip.begin() + static_cast<long>(dataAt), zip.begin() + static_cast<long>(dataAt + packed));
+    if (method == 0)
+      file.assign(zip.begin() + static_cast<long>(dataAt), zip.begin() + static_cast<long>(dataAt + packed));
     else if (method != 8 || !Inflate(zip.data() + dataAt, packed, size, file))
       return error = "cannot unpack zip member " + name, false;
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".npy") == 0) name.resize(name.size() - 4);

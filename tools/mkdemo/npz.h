@@ -10,9 +10,9 @@
 namespace mkdemo {
 
 struct NpyArray {
-  std::string descr;           // "<i2", "<f8"
-  std::vector<size_t> shape;   // empty for a scalar
-  std::vector<uint8_t> data;   // raw little-endian values
+  std::string descr;          // "<i2", "<f8"
+  std::vector<size_t> shape;  // empty for a scalar
+  std::vector<uint8_t> data;  // raw little-endian values
   size_t Count() const;
   int16_t I16(size_t i) const;
   double F64(size_t i) const;

@@ -31,13 +31,18 @@ void ForEachObject(const std::string& s, F f) {
         if (e == 'u' && i + 4 < s.size()) {
           const unsigned cp = std::stoul(s.substr(i + 1, 4), nullptr, 16);
           // Back to UTF-8 here; the caller converts to Windows-1252.
-          if (cp < 0x80) out += static_cast<char>(cp);
-          else if (cp < 0x800) out += static_cast<char>(0xC0 | (cp >> 6)), out += static_cast<char>(0x80 | (cp & 0x3F));
-          else out += static_cast<char>(0xE0 | (cp >> 12)), out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-               out += static_cast<char>(0x80 | (cp & 0x3F));
+          if (cp < 0x80)
+            out += static_cast<char>(cp);
+          else if (cp < 0x800)
+            out += static_cast<char>(0xC0 | (cp >> 6)), out += static_cast<char>(0x80 | (cp & 0x3F));
+          else
+            out += static_cast<char>(0xE0 | (cp >> 12)), out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                out += static_cast<char>(0x80 | (cp & 0x3F));
           i += 4;
-        } else out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-      } else out += s[i];
+        } else
+          out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+      } else
+        out += s[i];
       ++i;
     }
     ++i;
@@ -46,20 +51,25 @@ void ForEachObject(const std::string& s, F f) {
   bool inObject = false, wantKey = true;
   while (i < s.size()) {
     const char c = s[i];
-    if (c == '{') inObject = true, wantKey = true, obj.clear(), ++i;
+    if (c == '{')
+      inObject = true, wantKey = true, obj.clear(), ++i;
     else if (c == '}') {
       if (inObject) f(obj);
       inObject = false, ++i;
     } else if (c == '"' && inObject) {
-      if (wantKey) readString(key), wantKey = false;
-      else readString(value), obj[key] = value, wantKey = true;
-    } else if (c == ',' && inObject) wantKey = true, ++i;
+      if (wantKey)
+        readString(key), wantKey = false;
+      else
+        readString(value), obj[key] = value, wantKey = true;
+    } else if (c == ',' && inObject)
+      wantKey = true, ++i;
     else if (inObject && !wantKey && c != ':' && c != ' ') {  // a bare number or literal
       const size_t e = s.find_first_of(",}", i);
       obj[key] = s.substr(i, e - i);
       wantKey = true;
       i = e;
-    } else ++i;
+    } else
+      ++i;
   }
 }
 
@@ -101,7 +111,8 @@ Gazetteer LoadGazetteer(const std::string& dataDir, const GeoBox& box) {
                              ? counties["US." + t.state + "." + get("admin2")]
                              : std::string();
     for (const char* suffix : {" County", " Parish"})
-      if (county.size() > std::strlen(suffix) && county.compare(county.size() - std::strlen(suffix), std::string::npos, suffix) == 0)
+      if (county.size() > std::strlen(suffix) &&
+          county.compare(county.size() - std::strlen(suffix), std::string::npos, suffix) == 0)
         county.resize(county.size() - std::strlen(suffix));
     t.county = common::Cp1252FromUtf8(county);
     t.lat = lat, t.lon = lon;
@@ -143,23 +154,25 @@ void MakeWoodland(World& w, uint64_t seed) {
 
 namespace {
 
-const char* kWordsTN[] = {"Laurel", "Pine", "Bear", "Hickory", "Buck", "Cedar", "Walnut", "Sugar", "Poplar",
-                          "Panther", "Coon", "Turkey", "Chestnut", "Rocky", "Brushy", "Sulphur", "Elk",
-                          "Wolf", "Piney", "Caney", "Lick", "Mill", "Cove", "Round", "Stony", "Greasy",
-                          "Paint", "Hurricane", "Hemlock", "Ivy", "Bull", "Horse", "Deer", "Fox", "Crab Orchard"};
-const char* kSurnamesTN[] = {"Adkins", "Baird", "Carr", "Davis", "Ellison", "Frazier", "Goins", "Hatfield",
-                             "Jones", "Kidd", "Lay", "Miller", "Nance", "Owens", "Partin", "Queener",
-                             "Rutherford", "Smith", "Terry", "Vowell", "Wilson", "Bowling", "Chitwood",
-                             "Douglas", "Emery", "Foust", "Green", "Hollin", "Irwin", "Lawson", "Marlow",
-                             "Petree", "Sharp", "Stanfill", "Wheeler"};
-const char* kWordsUT[] = {"Grandview", "Ensign", "Black", "Red", "Emigration", "Lambs", "Mill", "Dry",
-                          "Hidden", "Twin", "Lone", "Mahogany", "Church", "Smugglers", "Storm", "Rocky",
-                          "Honeycomb", "Box Elder", "Cottonwood", "Aspen", "Willow", "Maple", "Bald",
-                          "Coyote", "Eagle", "Elk", "Rattlesnake", "Sage", "Quartzite", "Granite"};
-const char* kSurnamesUT[] = {"Neff", "Ferguson", "Perkins", "Thurston", "Killyon", "Bell", "Kessler", "Butler",
-                             "Cardiff", "Dalton", "Gobbler", "Hogan", "Jensen", "Larsen", "Mueller", "Olsen",
-                             "Peterson", "Sessions", "Tolcats", "Wilkins", "Young", "Kimball", "Pratt",
-                             "Snow", "Taylor", "Hyde", "Lyman", "Barlow", "Cutler", "Woolley"};
+const char* kWordsTN[] = {"Laurel",  "Pine",    "Bear",    "Hickory", "Buck",   "Cedar",    "Walnut",
+                          "Sugar",   "Poplar",  "Panther", "Coon",    "Turkey", "Chestnut", "Rocky",
+                          "Brushy",  "Sulphur", "Elk",     "Wolf",    "Piney",  "Caney",    "Lick",
+                          "Mill",    "Cove",    "Round",   "Stony",   "Greasy", "Paint",    "Hurricane",
+                          "Hemlock", "Ivy",     "Bull",    "Horse",   "Deer",   "Fox",      "Crab Orchard"};
+const char* kSurnamesTN[] = {"Adkins",   "Baird",    "Carr",       "Davis",  "Ellison", "Frazier",  "Goins",
+                             "Hatfield", "Jones",    "Kidd",       "Lay",    "Miller",  "Nance",    "Owens",
+                             "Partin",   "Queener",  "Rutherford", "Smith",  "Terry",   "Vowell",   "Wilson",
+                             "Bowling",  "Chitwood", "Douglas",    "Emery",  "Foust",   "Green",    "Hollin",
+                             "Irwin",    "Lawson",   "Marlow",     "Petree", "Sharp",   "Stanfill", "Wheeler"};
+const char* kWordsUT[] = {"Grandview",  "Ensign",    "Black",       "Red",   "Emigration", "Lambs",
+                          "Mill",       "Dry",       "Hidden",      "Twin",  "Lone",       "Mahogany",
+                          "Church",     "Smugglers", "Storm",       "Rocky", "Honeycomb",  "Box Elder",
+                          "Cottonwood", "Aspen",     "Willow",      "Maple", "Bald",       "Coyote",
+                          "Eagle",      "Elk",       "Rattlesnake", "Sage",  "Quartzite",  "Granite"};
+const char* kSurnamesUT[] = {"Neff",     "Ferguson", "Perkins", "Thurston", "Killyon", "Bell",    "Kessler", "Butler",
+                             "Cardiff",  "Dalton",   "Gobbler", "Hogan",    "Jensen",  "Larsen",  "Mueller", "Olsen",
+                             "Peterson", "Sessions", "Tolcats", "Wilkins",  "Young",   "Kimball", "Pratt",   "Snow",
+                             "Taylor",   "Hyde",     "Lyman",   "Barlow",   "Cutler",  "Woolley"};
 
 class Namer {
  public:
@@ -171,8 +184,8 @@ class Namer {
     const size_t ns = tn ? std::size(kSurnamesTN) : std::size(kSurnamesUT);
     for (int attempt = 0;; ++attempt) {
       const uint64_t h = Mix(seed_ + 0x1000 * counter_++ + attempt);
-      std::string first = (h & 1) ? (tn ? kWordsTN : kWordsUT)[(h >> 8) % nw]
-                                  : (tn ? kSurnamesTN : kSurnamesUT)[(h >> 8) % ns];
+      std::string first =
+          (h & 1) ? (tn ? kWordsTN : kWordsUT)[(h >> 8) % nw] : (tn ? kSurnamesTN : kSurnamesUT)[(h >> 8) % ns];
       // After the plain names run out: "Big ...", "Little ...", "North ..." and so on.
       static const char* kQualifiers[] = {"Big", "Little", "North", "South", "East", "West", "Upper", "Lower", "Old"};
       if (attempt > 12) first = std::string(kQualifiers[(h >> 40) % std::size(kQualifiers)]) + " " + first;
@@ -206,17 +219,21 @@ std::vector<std::pair<int, int>> Peaks(const Grid& g, int radius, float minRise)
       bool top = true;
       for (int dr = -radius; dr <= radius && top; ++dr)
         for (int dc = -radius; dc <= radius; ++dc)
-          if ((dr || dc) && (g.at(r + dr, c + dc) > z || (g.at(r + dr, c + dc) == z && (dr < 0 || (dr == 0 && dc < 0))))) {
+          if ((dr || dc) &&
+              (g.at(r + dr, c + dc) > z || (g.at(r + dr, c + dc) == z && (dr < 0 || (dr == 0 && dc < 0))))) {
             top = false;
             break;
           }
       if (!top) continue;
       float low = z;
       for (int k = -radius; k <= radius; ++k)
-        low = std::min({low, g.at(r - radius, c + k), g.at(r + radius, c + k), g.at(r + k, c - radius), g.at(r + k, c + radius)});
+        low = std::min(
+            {low, g.at(r - radius, c + k), g.at(r + radius, c + k), g.at(r + k, c - radius), g.at(r + k, c + radius)});
       if (z - low >= minRise) found.push_back({z, {r, c}});
     }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return a.first > b.first || (a.first == b.first && a.second < b.second);
+  });
   std::vector<std::pair<int, int>> out;
   for (auto& f : found) out.push_back(f.second);
   return out;
@@ -240,7 +257,8 @@ std::vector<std::pair<int, int>> Saddles(const Grid& g, int step, float minRise)
       if (changes < 4) continue;
       float low = z;
       for (int k = -span; k <= span; k += 4)
-        low = std::min({low, g.at(r - span, c + k), g.at(r + span, c + k), g.at(r + k, c - span), g.at(r + k, c + span)});
+        low =
+            std::min({low, g.at(r - span, c + k), g.at(r + span, c + k), g.at(r + k, c - span), g.at(r + k, c + span)});
       if (z - low >= minRise) out.push_back({r, c});
     }
   return out;
@@ -266,8 +284,8 @@ std::string NearestCounty(const std::vector<Place>& towns, double lat, double lo
 
 // Roads: a least-cost path over a coarse lattice where steep ground and water cost more,
 // between towns joined by a minimum spanning tree plus a few short extra links.
-std::vector<std::pair<double, double>> RoutePath(const World& w, int stride, std::vector<uint8_t>& used, double lat0, double lon0,
-                                                 double lat1, double lon1) {
+std::vector<std::pair<double, double>> RoutePath(const World& w, int stride, std::vector<uint8_t>& used, double lat0,
+                                                 double lon0, double lat1, double lon1) {
   const Grid& b = w.base;
   const int R = (b.rows + stride - 1) / stride, C = (b.cols + stride - 1) / stride;
   auto cellOf = [&](double lat, double lon) {
@@ -279,7 +297,8 @@ std::vector<std::pair<double, double>> RoutePath(const World& w, int stride, std
   const double kx = MetresPerDegLon(w.region.south) * b.step * stride, ky = MetresPerDegLat() * b.step * stride;
   auto zAt = [&](int i) { return b.at(std::min(i / C * stride, b.rows - 1), std::min(i % C * stride, b.cols - 1)); };
   auto wet = [&](int i) {
-    const size_t bi = static_cast<size_t>(std::min(i / C * stride, b.rows - 1)) * b.cols + std::min(i % C * stride, b.cols - 1);
+    const size_t bi =
+        static_cast<size_t>(std::min(i / C * stride, b.rows - 1)) * b.cols + std::min(i % C * stride, b.cols - 1);
     return w.hydro.lakeId[bi] >= 0;
   };
   std::vector<float> cost(static_cast<size_t>(R) * C, 1e30f);
@@ -386,8 +405,12 @@ void MakePlacesAndRoads(World& w, const Gazetteer& gaz, uint64_t seed) {
     Place p;
     p.kind = PlaceKind::Summit;
     const uint64_t h = Mix(seed ^ (static_cast<uint64_t>(r) << 20) ^ c);
-    p.name = tn ? namer.Make(h % 3 == 0 ? "Knob" : h % 3 == 1 ? "Mountain" : "Bald")
-                : namer.Make(h % 3 == 0 ? "Peak" : h % 3 == 1 ? "Mountain" : "Knoll");
+    p.name = tn ? namer.Make(h % 3 == 0   ? "Knob"
+                             : h % 3 == 1 ? "Mountain"
+                                          : "Bald")
+                : namer.Make(h % 3 == 0   ? "Peak"
+                             : h % 3 == 1 ? "Mountain"
+                                          : "Knoll");
     // The highest 1" sample near the base maximum.
     p.lat = lat, p.lon = lon;
     if (inBlock && !w.fine.z.empty()) {
@@ -396,7 +419,8 @@ void MakePlacesAndRoads(World& w, const Gazetteer& gaz, uint64_t seed) {
       int br = fr, bc = fc;
       for (int dr = -4; dr <= 4; ++dr)
         for (int dc = -4; dc <= 4; ++dc)
-          if (fr + dr >= 0 && fc + dc >= 0 && fr + dr < f.rows && fc + dc < f.cols && f.at(fr + dr, fc + dc) > f.at(br, bc))
+          if (fr + dr >= 0 && fc + dc >= 0 && fr + dr < f.rows && fc + dc < f.cols &&
+              f.at(fr + dr, fc + dc) > f.at(br, bc))
             br = fr + dr, bc = fc + dc;
       p.lat = f.Lat(br), p.lon = f.Lon(bc);
     }
@@ -439,14 +463,16 @@ void MakePlacesAndRoads(World& w, const Gazetteer& gaz, uint64_t seed) {
     const StreamLine& s = streams[k];
     if (s.pts.size() < minLen || s.pts.back().areaKm2 < 3) continue;
     const StreamPoint& mid = s.pts[s.pts.size() / 2];
-    if (!FarFromAll(places, PlaceKind::Stream, mid.lat, mid.lon, w.tileBox.Contains(mid.lat, mid.lon) ? 4.0 : 14)) continue;
+    if (!FarFromAll(places, PlaceKind::Stream, mid.lat, mid.lon, w.tileBox.Contains(mid.lat, mid.lon) ? 4.0 : 14))
+      continue;
     Place p;
     p.kind = PlaceKind::Stream;
     const float a = s.pts.back().areaKm2;
     static const char* kSmallTN[] = {"Creek", "Branch", "Fork", "Creek", "Run"};
     static const char* kSmallUT[] = {"Creek", "Canyon Creek", "Creek", "Wash"};
     p.name = namer.Make(a > 250 ? (tn ? "River" : "Creek")
-                                : tn ? kSmallTN[Mix(seed + k) % std::size(kSmallTN)] : kSmallUT[Mix(seed + k) % std::size(kSmallUT)]);
+                        : tn    ? kSmallTN[Mix(seed + k) % std::size(kSmallTN)]
+                                : kSmallUT[Mix(seed + k) % std::size(kSmallUT)]);
     const StreamPoint& mouth = s.pts[s.pts.size() - 2];
     p.lat = mouth.lat, p.lon = mouth.lon;
     p.labelLat = mid.lat, p.labelLon = mid.lon;
@@ -457,7 +483,8 @@ void MakePlacesAndRoads(World& w, const Gazetteer& gaz, uint64_t seed) {
     const StreamLine& s = streams[k];
     if (!s.fromHead || Mix(seed ^ (k * 31)) % 9 != 0) continue;
     const StreamPoint& head = s.pts.front();
-    if (!FarFromAll(places, PlaceKind::Spring, head.lat, head.lon, w.tileBox.Contains(head.lat, head.lon) ? 4.0 : 25)) continue;
+    if (!FarFromAll(places, PlaceKind::Spring, head.lat, head.lon, w.tileBox.Contains(head.lat, head.lon) ? 4.0 : 25))
+      continue;
     Place p;
     p.kind = PlaceKind::Spring;
     p.name = namer.Make("Spring");
@@ -468,7 +495,8 @@ void MakePlacesAndRoads(World& w, const Gazetteer& gaz, uint64_t seed) {
   for (Place& p : places) {
     if (p.kind != PlaceKind::Stream && p.kind != PlaceKind::Lake) p.labelLat = p.lat, p.labelLon = p.lon;
     if (p.county.empty()) p.county = NearestCounty(towns, p.lat, p.lon, fallbackCounty);
-    p.elevationM = (w.fine.z.empty() || !w.tileBox.Contains(p.lat, p.lon)) ? b.Sample(p.lat, p.lon) : w.fine.Sample(p.lat, p.lon);
+    p.elevationM =
+        (w.fine.z.empty() || !w.tileBox.Contains(p.lat, p.lon)) ? b.Sample(p.lat, p.lon) : w.fine.Sample(p.lat, p.lon);
     SetNad27(p);
   }
 
@@ -489,20 +517,26 @@ void MakePlacesAndRoads(World& w, const Gazetteer& gaz, uint64_t seed) {
     for (size_t i = 0; i < t.size(); ++i)
       if (in[i])
         for (size_t j = 0; j < t.size(); ++j)
-          if (!in[j] && km(t[i], t[j]) < best) best = km(t[i], t[j]), bi = static_cast<int>(i), bj = static_cast<int>(j);
+          if (!in[j] && km(t[i], t[j]) < best)
+            best = km(t[i], t[j]), bi = static_cast<int>(i), bj = static_cast<int>(j);
     in[bj] = 1;
     edges.push_back({bi, bj});
   }
   for (size_t i = 0; i < t.size(); ++i)  // a few loops: close pairs not yet linked
     for (size_t j = i + 1; j < t.size(); ++j)
-      if (km(t[i], t[j]) < 10 && std::find(edges.begin(), edges.end(), std::make_pair(static_cast<int>(i), static_cast<int>(j))) == edges.end() &&
-          std::find(edges.begin(), edges.end(), std::make_pair(static_cast<int>(j), static_cast<int>(i))) == edges.end() &&
+      if (km(t[i], t[j]) < 10 &&
+          std::find(edges.begin(), edges.end(), std::make_pair(static_cast<int>(i), static_cast<int>(j))) ==
+              edges.end() &&
+          std::find(edges.begin(), edges.end(), std::make_pair(static_cast<int>(j), static_cast<int>(i))) ==
+              edges.end() &&
           Mix(seed ^ (i * 977 + j)) % 4 == 0)
         edges.push_back({static_cast<int>(i), static_cast<int>(j)});
   const int stride = std::max(1, static_cast<int>(std::lround(10.0 / 3600 / b.step)));
   std::vector<uint8_t> used;
   // Main roads first, so that the short links join them.
-  std::stable_sort(edges.begin(), edges.end(), [&](const auto& x, const auto& y) { return km(t[x.first], t[x.second]) > km(t[y.first], t[y.second]); });
+  std::stable_sort(edges.begin(), edges.end(), [&](const auto& x, const auto& y) {
+    return km(t[x.first], t[x.second]) > km(t[y.first], t[y.second]);
+  });
   for (const auto& [i, j] : edges) {
     Road road;
     road.pts = RoutePath(w, stride, used, t[i]->lat, t[i]->lon, t[j]->lat, t[j]->lon);

@@ -15,7 +15,8 @@ void Chunk(std::string& out, const char* type, const std::string& data) {
   Be32(out, static_cast<uint32_t>(data.size()));
   const std::string body = std::string(type, 4) + data;
   out += body;
-  Be32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  Be32(out,
+       static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 // Packs the filtered rows and writes the file: IHDR for 8-bit samples of `colourType`
 // (2 RGB, 3 palette), PLTE when given, IDAT, IEND.
@@ -42,17 +43,20 @@ bool WritePng(const std::filesystem::path& path, int width, int height, char col
 }
 }  // namespace
 
-bool WritePngRgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb, std::string& error) {
+bool WritePngRgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb,
+                 std::string& error) {
   std::string raw;
   raw.reserve(static_cast<size_t>(height) * (width * 3 + 1));
   for (int y = 0; y < height; ++y) {
     raw += '\0';  // filter: none
-    raw.append(reinterpret_cast<const char*>(rgb.data()) + static_cast<size_t>(y) * width * 3, static_cast<size_t>(width) * 3);
+    raw.append(reinterpret_cast<const char*>(rgb.data()) + static_cast<size_t>(y) * width * 3,
+               static_cast<size_t>(width) * 3);
   }
   return WritePng(path, width, height, '\x02', "", raw, error);
 }
 
-bool WritePngReduced(const std::filesystem::path& path, const maplib::PaletteImage& img, int factor, std::string& error) {
+bool WritePngReduced(const std::filesystem::path& path, const maplib::PaletteImage& img, int factor,
+                     std::string& error) {
   const int w = img.width / factor, h = img.height / factor;
   std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
   for (int y = 0; y < h; ++y)
@@ -79,10 +83,12 @@ bool WritePngCrop(const std::filesystem::path& path, const maplib::PaletteImage&
   raw.reserve(static_cast<size_t>(h) * (w + 1));
   for (int y = 0; y < h; ++y) {
     raw += '\0';
-    raw.append(reinterpret_cast<const char*>(&img.pixels[static_cast<size_t>(y0 + y) * img.width + x0]), static_cast<size_t>(w));
+    raw.append(reinterpret_cast<const char*>(&img.pixels[static_cast<size_t>(y0 + y) * img.width + x0]),
+               static_cast<size_t>(w));
   }
   std::string plte;
-  for (const maplib::Rgb& c : img.palette) plte += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+  for (const maplib::Rgb& c : img.palette)
+    plte += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
   return WritePng(path, w, h, '\x03', plte, raw, error);
 }
 

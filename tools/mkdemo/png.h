@@ -8,9 +8,11 @@
 
 namespace mkdemo {
 
-bool WritePngRgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb, std::string& error);
+bool WritePngRgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb,
+                 std::string& error);
 // The whole map reduced by an integer factor (box average).
-bool WritePngReduced(const std::filesystem::path& path, const maplib::PaletteImage& img, int factor, std::string& error);
+bool WritePngReduced(const std::filesystem::path& path, const maplib::PaletteImage& img, int factor,
+                     std::string& error);
 // A full-size window of the map centred on (cx, cy).
 bool WritePngCrop(const std::filesystem::path& path, const maplib::PaletteImage& img, int cx, int cy, int w, int h,
                   std::string& error);

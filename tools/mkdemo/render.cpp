@@ -40,14 +40,18 @@ constexpr int kShades = 6;
 
 std::vector<Rgb> MakePalette() {
   std::vector<Rgb> p(kPaletteSize);
-  auto rgb = [](int r, int g, int b) { return Rgb{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)}; };
+  auto rgb = [](int r, int g, int b) {
+    return Rgb{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
+  };
   p[kCollar] = rgb(252, 251, 246);
   p[kInk] = rgb(14, 12, 16);
   const Rgb clear = rgb(250, 249, 243), wood = rgb(200, 230, 184);
   for (int k = 0; k < kShades; ++k) {
     const double f = 0.74 + 0.052 * k;  // level 5 is the colour itself
-    p[kClear + k] = rgb(static_cast<int>(clear.r * f), static_cast<int>(clear.g * f), static_cast<int>(clear.b * f + (1 - f) * 40));
-    p[kWood + k] = rgb(static_cast<int>(wood.r * f), static_cast<int>(wood.g * f), static_cast<int>(wood.b * f + (1 - f) * 40));
+    p[kClear + k] =
+        rgb(static_cast<int>(clear.r * f), static_cast<int>(clear.g * f), static_cast<int>(clear.b * f + (1 - f) * 40));
+    p[kWood + k] =
+        rgb(static_cast<int>(wood.r * f), static_cast<int>(wood.g * f), static_cast<int>(wood.b * f + (1 - f) * 40));
   }
   p[kContour] = rgb(178, 116, 62);
   p[kIndex] = rgb(146, 86, 38);
@@ -80,8 +84,10 @@ class Canvas {
   // A thick segment: every pixel centre within width/2 of it.
   void Segment(double x0, double y0, double x1, double y1, double width, uint8_t c, bool collarToo = false) {
     const double h = width / 2;
-    const int bx0 = static_cast<int>(std::floor(std::min(x0, x1) - h)), bx1 = static_cast<int>(std::ceil(std::max(x0, x1) + h));
-    const int by0 = static_cast<int>(std::floor(std::min(y0, y1) - h)), by1 = static_cast<int>(std::ceil(std::max(y0, y1) + h));
+    const int bx0 = static_cast<int>(std::floor(std::min(x0, x1) - h)),
+              bx1 = static_cast<int>(std::ceil(std::max(x0, x1) + h));
+    const int by0 = static_cast<int>(std::floor(std::min(y0, y1) - h)),
+              by1 = static_cast<int>(std::ceil(std::max(y0, y1) + h));
     if (bx1 < 0 || by1 < 0 || bx0 >= W || by0 >= H) return;
     const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
     for (int y = std::max(by0, 0); y <= std::min(by1, H - 1); ++y)
@@ -151,7 +157,8 @@ struct Frame {
   double dLat = 0, dLon = 0;  // NAD27 - WGS84 at the centre
 
   Frame(const MapInfoRecord& r, int z) : rec(r), zone(z) {
-    const double lat = static_cast<double>(r.NorthLat + r.SouthLat) / 2, lon = static_cast<double>(r.WestLon + r.EastLon) / 2;
+    const double lat = static_cast<double>(r.NorthLat + r.SouthLat) / 2,
+                 lon = static_cast<double>(r.WestLon + r.EastLon) / 2;
     const geodesy::LatLon nad = geodesy::ViewerToNAD27(MakeLatLon(lat, lon, geodesy::kWGS84));
     dLat = static_cast<double>(nad.Y) - lat;
     dLon = static_cast<double>(nad.X) - lon;
@@ -187,7 +194,8 @@ std::string Two(int v) { return v < 10 ? "0" + std::to_string(v) : std::to_strin
 // 36°37'30" (degree sign in Windows-1252).
 std::string DmsLabel(double deg) {
   const long long t = std::llround(std::fabs(deg) * 3600);
-  return std::to_string(t / 3600) + "\xB0" + Two(static_cast<int>(t / 60 % 60)) + "'" + Two(static_cast<int>(t % 60)) + "\"";
+  return std::to_string(t / 3600) + "\xB0" + Two(static_cast<int>(t / 60 % 60)) + "'" + Two(static_cast<int>(t % 60)) +
+         "\"";
 }
 
 struct LabelCandidate {
@@ -208,15 +216,19 @@ MapInfoRecord MakeRecord(const MapPlan& mp) {
   r.Keywords = mp.setCode + " 1:" + std::to_string(mp.scaleDenominator) + " " + mp.filename;
   r.GenDate = mp.genDate;
   r.NorthLat = mp.neat.north, r.SouthLat = mp.neat.south, r.WestLon = mp.neat.west, r.EastLon = mp.neat.east;
-  auto utm = [&](double lat, double lon) { return geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::kNAD27, mp.zone); };
+  auto utm = [&](double lat, double lon) {
+    return geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::kNAD27, mp.zone);
+  };
   const geodesy::UtmCoord nw = utm(mp.neat.north, mp.neat.west), se = utm(mp.neat.south, mp.neat.east);
   r.WUTM = nw.Easting, r.NUTM = nw.Northing, r.EUTM = se.Easting, r.SUTM = se.Northing;
   long double minE = 1e12L, maxE = -1e12L, minN = 1e12L, maxN = -1e12L;
   const int n = 48;
   for (int i = 0; i <= n; ++i) {
     const double t = static_cast<double>(i) / n;
-    const double lat = mp.neat.south + t * (mp.neat.north - mp.neat.south), lon = mp.neat.west + t * (mp.neat.east - mp.neat.west);
-    for (const geodesy::UtmCoord& u : {utm(lat, mp.neat.west), utm(lat, mp.neat.east), utm(mp.neat.south, lon), utm(mp.neat.north, lon)}) {
+    const double lat = mp.neat.south + t * (mp.neat.north - mp.neat.south),
+                 lon = mp.neat.west + t * (mp.neat.east - mp.neat.west);
+    for (const geodesy::UtmCoord& u :
+         {utm(lat, mp.neat.west), utm(lat, mp.neat.east), utm(mp.neat.south, lon), utm(mp.neat.north, lon)}) {
       minE = std::min(minE, u.Easting), maxE = std::max(maxE, u.Easting);
       minN = std::min(minN, u.Northing), maxN = std::max(maxN, u.Northing);
     }
@@ -300,8 +312,8 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
     for (int i = 0; i < NX; ++i) {
       const Node& a = nodes[static_cast<size_t>(j) * NX + i];
       const Node& b = nodes[static_cast<size_t>(j + 1) * NX + i];
-      row[i] = {a.lat + (b.lat - a.lat) * t, a.lon + (b.lon - a.lon) * t, a.zr + (b.zr - a.zr) * t,
-                a.zc + (b.zc - a.zc) * t, a.br + (b.br - a.br) * t, a.bc + (b.bc - a.bc) * t,
+      row[i] = {a.lat + (b.lat - a.lat) * t,      a.lon + (b.lon - a.lon) * t, a.zr + (b.zr - a.zr) * t,
+                a.zc + (b.zc - a.zc) * t,         a.br + (b.br - a.br) * t,    a.bc + (b.bc - a.bc) * t,
                 a.shade + (b.shade - a.shade) * t};
     }
     for (int x = 0; x < W; ++x) {
@@ -319,7 +331,8 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
       // Lake: where the lake cells around the position weigh at least half (the shore
       // then runs smoothly between the cells instead of in steps along them).
       rd.lake[x] = -1;
-      const int r0 = std::clamp(static_cast<int>(br), 0, bg.rows - 2), c0 = std::clamp(static_cast<int>(bc), 0, bg.cols - 2);
+      const int r0 = std::clamp(static_cast<int>(br), 0, bg.rows - 2),
+                c0 = std::clamp(static_cast<int>(bc), 0, bg.cols - 2);
       const double fr = std::clamp(br - r0, 0.0, 1.0), fc = std::clamp(bc - c0, 0.0, 1.0);
       double wet = 0;
       int id = -1;
@@ -354,7 +367,8 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
         continue;
       }
       if (cur.lake[x] >= 0) {
-        const bool shore = (x > 0 && cur.lake[x - 1] < 0) || (x + 1 < W && cur.lake[x + 1] < 0) || up.lake[x] < 0 || down.lake[x] < 0;
+        const bool shore =
+            (x > 0 && cur.lake[x - 1] < 0) || (x + 1 < W && cur.lake[x + 1] < 0) || up.lake[x] < 0 || down.lake[x] < 0;
         ground[x] = kLake;
         out[x] = shore ? kWater : kLake;
         continue;
@@ -405,7 +419,8 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
     std::vector<std::pair<double, double>> px;
     for (size_t i = first; i < line.pts.size(); ++i) px.push_back(fr.FromWgs(line.pts[i].lat, line.pts[i].lon));
     const float a = line.pts.back().areaKm2;
-    const double width = std::min(1.3 + 0.9 * std::log10(1 + a / mp.streamMinKm2), 5.0) * std::max(1.0, mp.textScale / 3.0);
+    const double width =
+        std::min(1.3 + 0.9 * std::log10(1 + a / mp.streamMinKm2), 5.0) * std::max(1.0, mp.textScale / 3.0);
     auto smooth = Chaikin(px, 3);
     for (size_t i = 1; i < smooth.size(); ++i)
       cv.Segment(smooth[i - 1].first, smooth[i - 1].second, smooth[i].first, smooth[i].second, width, kWater);
@@ -432,8 +447,10 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
       std::vector<std::pair<double, double>> px;
       for (const auto& [la, lo] : road.pts) px.push_back(fr.FromWgs(la, lo));
       px = Chaikin(px, 3);
-      if (pass == 0) cv.Polyline(px, (road.major ? 6.0 : 5.0) * roadScale, kInk);
-      else cv.Polyline(px, (road.major ? 3.6 : 2.6) * roadScale, road.major ? kRoad : kRoadWhite);
+      if (pass == 0)
+        cv.Polyline(px, (road.major ? 6.0 : 5.0) * roadScale, kInk);
+      else
+        cv.Polyline(px, (road.major ? 3.6 : 2.6) * roadScale, road.major ? kRoad : kRoadWhite);
     }
 
   // Symbols and names.
@@ -443,8 +460,10 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
     const int tw = std::max(TextWidth(text, scale), TextWidth(second, std::max(1, scale - 1)));
     const int th = TextHeight(scale) + (second.empty() ? 0 : TextHeight(std::max(1, scale - 1)) + scale * 2);
     const int g = static_cast<int>(gap);
-    const int xs[] = {static_cast<int>(x) + g, static_cast<int>(x) - g - tw, static_cast<int>(x) - tw / 2, static_cast<int>(x) - tw / 2};
-    const int ys[] = {static_cast<int>(y) - th / 2, static_cast<int>(y) - th / 2, static_cast<int>(y) - g - th, static_cast<int>(y) + g};
+    const int xs[] = {static_cast<int>(x) + g, static_cast<int>(x) - g - tw, static_cast<int>(x) - tw / 2,
+                      static_cast<int>(x) - tw / 2};
+    const int ys[] = {static_cast<int>(y) - th / 2, static_cast<int>(y) - th / 2, static_cast<int>(y) - g - th,
+                      static_cast<int>(y) + g};
     for (int k = 0; k < 4; ++k) {
       const Rect r{xs[k] - scale, ys[k] - scale, xs[k] + tw + scale, ys[k] + th + scale};
       if (!cv.InMap(r.x0, r.y0) || !cv.InMap(r.x1, r.y1) || !cv.InMap(r.x0, r.y1) || !cv.InMap(r.x1, r.y0)) continue;
@@ -454,17 +473,16 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
       cv.taken.push_back(r);
       cv.Text(xs[k], ys[k], text, scale, colour, true);
       if (!second.empty())
-        cv.Text(xs[k] + (tw - TextWidth(second, std::max(1, scale - 1))) / 2, ys[k] + TextHeight(scale) + 2 * scale, second,
-                std::max(1, scale - 1), colour, true);
+        cv.Text(xs[k] + (tw - TextWidth(second, std::max(1, scale - 1))) / 2, ys[k] + TextHeight(scale) + 2 * scale,
+                second, std::max(1, scale - 1), colour, true);
       return true;
     }
     return false;
   };
-  auto unitsText = [&](float metres) {
-    return std::to_string(std::lround(mp.contourFeet ? metres / 0.3048 : metres));
-  };
-  const int order[] = {static_cast<int>(PlaceKind::Town), static_cast<int>(PlaceKind::Lake), static_cast<int>(PlaceKind::Summit),
-                       static_cast<int>(PlaceKind::Stream), static_cast<int>(PlaceKind::Gap), static_cast<int>(PlaceKind::Spring)};
+  auto unitsText = [&](float metres) { return std::to_string(std::lround(mp.contourFeet ? metres / 0.3048 : metres)); };
+  const int order[] = {static_cast<int>(PlaceKind::Town),   static_cast<int>(PlaceKind::Lake),
+                       static_cast<int>(PlaceKind::Summit), static_cast<int>(PlaceKind::Stream),
+                       static_cast<int>(PlaceKind::Gap),    static_cast<int>(PlaceKind::Spring)};
   for (int kind : order)
     for (const Place* p : shown) {
       if (static_cast<int>(p->kind) != kind) continue;
@@ -473,8 +491,10 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
       switch (p->kind) {
         case PlaceKind::Town:
           for (int dy = -static_cast<int>(m); dy <= m; ++dy)
-            for (int dx = -static_cast<int>(m); dx <= m; ++dx) cv.Put(static_cast<int>(x) + dx, static_cast<int>(y) + dy, kInk, false);
-          cv.taken.push_back({static_cast<int>(x - m), static_cast<int>(y - m), static_cast<int>(x + m + 1), static_cast<int>(y + m + 1)});
+            for (int dx = -static_cast<int>(m); dx <= m; ++dx)
+              cv.Put(static_cast<int>(x) + dx, static_cast<int>(y) + dy, kInk, false);
+          cv.taken.push_back({static_cast<int>(x - m), static_cast<int>(y - m), static_cast<int>(x + m + 1),
+                              static_cast<int>(y + m + 1)});
           tryLabel(x, y, common::UpperAscii(p->name), ts + 1, kInk, m + 2 * ts);
           break;
         case PlaceKind::Summit:
@@ -484,8 +504,9 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
           break;
         case PlaceKind::Spring:
           for (int a = 0; a < 24; ++a)
-            cv.Segment(x + m * std::cos(a * M_PI / 12), y + m * std::sin(a * M_PI / 12), x + m * std::cos((a + 1) * M_PI / 12),
-                       y + m * std::sin((a + 1) * M_PI / 12), std::max(1.0, ts / 2.5), kWater);
+            cv.Segment(x + m * std::cos(a * M_PI / 12), y + m * std::sin(a * M_PI / 12),
+                       x + m * std::cos((a + 1) * M_PI / 12), y + m * std::sin((a + 1) * M_PI / 12),
+                       std::max(1.0, ts / 2.5), kWater);
           tryLabel(x, y, p->name, std::max(1, ts - 1), kWater, m + ts);
           break;
         case PlaceKind::Lake:
@@ -494,9 +515,7 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
           tryLabel(lxp, lyp, p->name, ts, kWater, ts * 2);
           break;
         }
-        case PlaceKind::Gap:
-          tryLabel(x, y, p->name, std::max(1, ts - 1), kInk, 0);
-          break;
+        case PlaceKind::Gap: tryLabel(x, y, p->name, std::max(1, ts - 1), kInk, 0); break;
       }
     }
   // Elevations on the index contours where there is room.
@@ -525,7 +544,9 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
   // labelled with the kilometre value, as the hiker's grid reference.
   {
     const double stepM = mp.scaleDenominator <= 70000 ? 1000 : 10000;
-    auto utmOf = [&](double lat, double lon) { return geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::kNAD27, mp.zone); };
+    auto utmOf = [&](double lat, double lon) {
+      return geodesy::LatLonToUTM(MakeLatLon(lat, lon), geodesy::kNAD27, mp.zone);
+    };
     auto solve = [&](bool alongLat, double fixed, double a, double b, double target) {
       // Bisection along an edge for the easting (parallels) or northing (meridians).
       auto value = [&](double t) {
@@ -536,8 +557,10 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
       const bool rising = value(b) > value(a);
       for (int k = 0; k < 60; ++k) {
         const double mid = (lo + hi) / 2;
-        if ((value(mid) < target) == rising) lo = mid;
-        else hi = mid;
+        if ((value(mid) < target) == rising)
+          lo = mid;
+        else
+          hi = mid;
       }
       return (lo + hi) / 2;
     };
@@ -547,7 +570,8 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
       const double fixed = edgeNo == 0 ? nb.north : edgeNo == 1 ? nb.south : edgeNo == 2 ? nb.west : nb.east;
       const double a = alongLat ? nb.west : nb.south, b = alongLat ? nb.east : nb.north;
       const auto ua = alongLat ? utmOf(fixed, a) : utmOf(a, fixed), ub = alongLat ? utmOf(fixed, b) : utmOf(b, fixed);
-      const double va = static_cast<double>(alongLat ? ua.Easting : ua.Northing), vb = static_cast<double>(alongLat ? ub.Easting : ub.Northing);
+      const double va = static_cast<double>(alongLat ? ua.Easting : ua.Northing),
+                   vb = static_cast<double>(alongLat ? ub.Easting : ub.Northing);
       for (double v = std::ceil(std::min(va, vb) / stepM) * stepM; v < std::max(va, vb); v += stepM) {
         const double t = solve(alongLat, fixed, a, b, v);
         const auto [x, y] = alongLat ? fr.FromNad(fixed, t) : fr.FromNad(t, fixed);
@@ -574,9 +598,11 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
     const auto [x, y] = fr.FromNad(c.lat, c.lon);
     const std::string lat = DmsLabel(c.lat), lon = DmsLabel(c.lon);
     const int ly = static_cast<int>(y) - TextHeight(cs) / 2;
-    cv.Text(c.west ? static_cast<int>(x) - gap - TextWidth(lat, cs) : static_cast<int>(x) + gap, ly, lat, cs, kInk, false);
+    cv.Text(c.west ? static_cast<int>(x) - gap - TextWidth(lat, cs) : static_cast<int>(x) + gap, ly, lat, cs, kInk,
+            false);
     const int lx = static_cast<int>(x) - TextWidth(lon, cs) / 2;
-    cv.Text(lx, c.north ? static_cast<int>(y) - 3 * gap - TextHeight(cs) : static_cast<int>(y) + 3 * gap, lon, cs, kInk, false);
+    cv.Text(lx, c.north ? static_cast<int>(y) - 3 * gap - TextHeight(cs) : static_cast<int>(y) + 3 * gap, lon, cs, kInk,
+            false);
   }
 
   // Collar texts.
@@ -588,7 +614,10 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
   const std::string scaleText = "SCALE 1:" + std::to_string(mp.scaleDenominator);
   cv.Text(W / 2 - TextWidth(scaleText, cs + 1) / 2, bottom, scaleText, cs + 1, kInk, false);
   // Scale bar in kilometres: five alternating segments of a round length.
-  const double barM = mp.scaleDenominator <= 25000 ? 1000 : mp.scaleDenominator <= 70000 ? 2000 : mp.scaleDenominator <= 150000 ? 5000 : 10000;
+  const double barM = mp.scaleDenominator <= 25000    ? 1000
+                      : mp.scaleDenominator <= 70000  ? 2000
+                      : mp.scaleDenominator <= 150000 ? 5000
+                                                      : 10000;
   const double barPx = barM / s;
   const int by = bottom + TextHeight(cs + 1) + 6 * cs;
   for (int k = 0; k < 5; ++k) {
@@ -599,8 +628,10 @@ PaletteImage RenderMap(const MapPlan& mp, const MapInfoRecord& rec, const World&
     const std::string t = std::to_string(static_cast<int>(k * barM / 1000));
     cv.Text(static_cast<int>(x0) - TextWidth(t, cs) / 2, by + 4 * cs, t, cs, kInk, false);
   }
-  cv.Text(static_cast<int>(W / 2.0 + 2.5 * barPx) + 2 * cs, by + 4 * cs, std::to_string(static_cast<int>(5 * barM / 1000)) + " KILOMETERS", cs, kInk, false);
-  const std::string ciText = "CONTOUR INTERVAL " + std::to_string(static_cast<int>(mp.contourInterval)) + (mp.contourFeet ? " FEET" : " METERS");
+  cv.Text(static_cast<int>(W / 2.0 + 2.5 * barPx) + 2 * cs, by + 4 * cs,
+          std::to_string(static_cast<int>(5 * barM / 1000)) + " KILOMETERS", cs, kInk, false);
+  const std::string ciText = "CONTOUR INTERVAL " + std::to_string(static_cast<int>(mp.contourInterval)) +
+                             (mp.contourFeet ? " FEET" : " METERS");
   const int ly2 = by + 4 * cs + TextHeight(cs) + 6 * cs;
   cv.Text(W / 2 - TextWidth(ciText, cs) / 2, ly2, ciText, cs, kInk, false);
   const std::string datum = "NORTH AMERICAN DATUM OF 1927  -  UTM GRID ZONE " + std::to_string(mp.zone);

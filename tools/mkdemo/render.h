@@ -17,19 +17,19 @@ struct MapPlan {
   std::string series;     // "7.5-MINUTE SERIES"
   std::string setCode;    // "TN"
   int scaleDenominator = 24000;
-  GeoBox neat;            // NAD27 neatline
+  GeoBox neat;  // NAD27 neatline
   int zone = 0;
   double metresPerPixel = 2.4384;
   double contourInterval = 20;  // in contour units
   bool contourFeet = true;
-  int collarPx = 160;     // left, right and top; the bottom is twice as deep
-  int textScale = 3;      // magnification of the small bitmap font for names
-  int maxRank = 3;        // places of this rank and below are shown
-  bool useFine = true;    // draw from the 1" grid (else the base grid)
+  int collarPx = 160;   // left, right and top; the bottom is twice as deep
+  int textScale = 3;    // magnification of the small bitmap font for names
+  int maxRank = 3;      // places of this rank and below are shown
+  bool useFine = true;  // draw from the 1" grid (else the base grid)
   float streamMinKm2 = 0.4f;
-  uint8_t disks = 1;      // DiskNumbers bit mask
-  double genDate = 0;     // days since 1899-12-30
-  bool cv3 = false;       // packed as a ".CV3" container instead of ".CVM"
+  uint8_t disks = 1;          // DiskNumbers bit mask
+  double genDate = 0;         // days since 1899-12-30
+  bool cv3 = false;           // packed as a ".CV3" container instead of ".CVM"
   std::string companionText;  // non-empty: written as the map's ".TXT" companion
 };
 

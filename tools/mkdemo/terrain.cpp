@@ -75,8 +75,9 @@ double Smoothstep(double e0, double e1, double x) {
 }  // namespace
 
 double Noise::Lattice(int64_t ix, int64_t iy, int salt) const {
-  const uint64_t h = Mix(seed_ ^ Mix(static_cast<uint64_t>(ix) * 0x632BE59BD9B4E019ull ^
-                                     Mix(static_cast<uint64_t>(iy) + static_cast<uint64_t>(salt) * 0x85EBCA77C2B2AE63ull)));
+  const uint64_t h =
+      Mix(seed_ ^ Mix(static_cast<uint64_t>(ix) * 0x632BE59BD9B4E019ull ^
+                      Mix(static_cast<uint64_t>(iy) + static_cast<uint64_t>(salt) * 0x85EBCA77C2B2AE63ull)));
   return (h >> 11) * (2.0 / 9007199254740992.0) - 1.0;
 }
 
@@ -173,7 +174,8 @@ void CarveValleys(Grid& g, const std::vector<float>& hardness, int stride, doubl
   c.rows = (g.rows + stride - 1) / stride, c.cols = (g.cols + stride - 1) / stride;
   c.z.assign(static_cast<size_t>(c.rows) * c.cols, 0);
   for (int r = 0; r < c.rows; ++r)
-    for (int k = 0; k < c.cols; ++k) c.at(r, k) = g.at(std::min(r * stride, g.rows - 1), std::min(k * stride, g.cols - 1));
+    for (int k = 0; k < c.cols; ++k)
+      c.at(r, k) = g.at(std::min(r * stride, g.rows - 1), std::min(k * stride, g.cols - 1));
   const double cellKm2 = c.step * c.step * MetresPerDegLat() * MetresPerDegLon(c.Lat(c.rows / 2.0)) / 1e6;
   std::vector<float> cut(c.z.size(), 0), filled;
   for (int pass = 0; pass < 2; ++pass) {
@@ -213,7 +215,8 @@ void CarveValleys(Grid& g, const std::vector<float>& hardness, int stride, doubl
       const double fr = cr - r0, fk = ck - k0;
       auto lerp = [&](const std::vector<float>& a) {
         auto at = [&](int rr, int kk) { return a[static_cast<size_t>(rr) * c.cols + kk]; };
-        return (at(r0, k0) * (1 - fk) + at(r0, k0 + 1) * fk) * (1 - fr) + (at(r0 + 1, k0) * (1 - fk) + at(r0 + 1, k0 + 1) * fk) * fr;
+        return (at(r0, k0) * (1 - fk) + at(r0, k0 + 1) * fk) * (1 - fr) +
+               (at(r0 + 1, k0) * (1 - fk) + at(r0 + 1, k0 + 1) * fk) * fr;
       };
       // Basins are filled first (they become valley floors), then cut.
       const double floor = lerp(filled);
@@ -239,7 +242,8 @@ Grid MakeBaseTerrain(Relief relief, const GeoBox& box, double step, uint64_t see
       const double z = relief == Relief::Appalachian ? Appalachian(noise, x, y) : Wasatch(noise, lat, lon, x, y);
       g.at(r, c) = static_cast<float>(z);
       // The Salt Lake valley floor is an old lake bed: barely cut.
-      if (relief == Relief::Wasatch) hardness[static_cast<size_t>(r) * g.cols + c] = static_cast<float>(std::clamp((z - 1380) / 500, 0.04, 1.0));
+      if (relief == Relief::Wasatch)
+        hardness[static_cast<size_t>(r) * g.cols + c] = static_cast<float>(std::clamp((z - 1380) / 500, 0.04, 1.0));
     }
   }
   // The real sample where it reaches, blended over a margin inside its edge; the

@@ -54,9 +54,9 @@ enum class Relief { Appalachian, Wasatch };
 class Noise {
  public:
   explicit Noise(uint64_t seed) : seed_(seed) {}
-  double Value(double x, double y, int salt) const;                        // -1..1
-  double Fbm(double x, double y, int octaves, int salt) const;             // about -1..1
-  double Ridged(double x, double y, int octaves, int salt) const;          // 0..1, sharp crests
+  double Value(double x, double y, int salt) const;                // -1..1
+  double Fbm(double x, double y, int octaves, int salt) const;     // about -1..1
+  double Ridged(double x, double y, int octaves, int salt) const;  // 0..1, sharp crests
  private:
   double Lattice(int64_t ix, int64_t iy, int salt) const;
   uint64_t seed_;

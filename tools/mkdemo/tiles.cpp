@@ -12,7 +12,8 @@ std::string TileName(int latDeg, int westLonDeg, int latEighth, int lonEighth) {
     std::string t = std::to_string(v);
     return std::string(n - t.size(), '0') + t;
   };
-  return digits(latDeg, 2) + digits(westLonDeg, 3) + static_cast<char>('A' + latEighth) + static_cast<char>('1' + lonEighth);
+  return digits(latDeg, 2) + digits(westLonDeg, 3) + static_cast<char>('A' + latEighth) +
+         static_cast<char>('1' + lonEighth);
 }
 
 std::vector<std::string> TilesCovering(const GeoBox& box) {
@@ -21,7 +22,8 @@ std::vector<std::string> TilesCovering(const GeoBox& box) {
   for (double lat = std::floor(box.south / e) * e; lat < box.north; lat += e)
     for (double wl = std::floor(-box.east / e) * e; wl < -box.west; wl += e) {
       const int latDeg = static_cast<int>(std::floor(lat + 1e-9)), wlDeg = static_cast<int>(std::floor(wl + 1e-9));
-      const int le = static_cast<int>(std::lround((lat - latDeg) / e)), we = static_cast<int>(std::lround((wl - wlDeg) / e));
+      const int le = static_cast<int>(std::lround((lat - latDeg) / e)),
+                we = static_cast<int>(std::lround((wl - wlDeg) / e));
       names.insert(TileName(latDeg, wlDeg, le, we));
     }
   return {names.begin(), names.end()};
@@ -40,7 +42,8 @@ std::vector<int32_t> TileValues(const Grid& fine, const std::string& name) {
     const double lat = b.south + (i + 0.5) / 3600.0;
     for (int j = 0; j < maplib::kIdzSize; ++j) {
       const double lon = b.east - (j + 0.5) / 3600.0;
-      v[static_cast<size_t>(i) * maplib::kIdzSize + j] = static_cast<int32_t>(std::lround(fine.Sample(lat, lon) * 10.0));
+      v[static_cast<size_t>(i) * maplib::kIdzSize + j] =
+          static_cast<int32_t>(std::lround(fine.Sample(lat, lon) * 10.0));
     }
   }
   return v;

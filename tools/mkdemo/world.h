@@ -19,7 +19,7 @@ struct Place {
   double lat = 0, lon = 0;        // WGS84: where it is drawn
   double latNad = 0, lonNad = 0;  // NAD27, as the place-name record gives it
   float elevationM = 0;
-  int rank = 3;                   // 1 shows at every scale, 3 only on the large scales
+  int rank = 3;                       // 1 shows at every scale, 3 only on the large scales
   double labelLat = 0, labelLon = 0;  // where the name is written (streams: mid-course)
 };
 
@@ -31,10 +31,10 @@ struct Road {
 struct World {
   std::string code;  // "TN", "UT"
   Relief relief = Relief::Appalachian;
-  GeoBox region;     // the base grid's extent
-  GeoBox tileBox;    // covered by the 1" grid and the tiles
+  GeoBox region;   // the base grid's extent
+  GeoBox tileBox;  // covered by the 1" grid and the tiles
   Grid base, fine;
-  Grid wood;         // 0..1 woodland cover on the base lattice
+  Grid wood;  // 0..1 woodland cover on the base lattice
   Hydrology hydro;
   std::vector<Road> roads;
   std::vector<Place> places;

@@ -19,11 +19,16 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
       return false;
     }
     const std::string& v = args[++i];
-    if (a == "--snapshot") out.output = v;
-    else if (a == "--mapset") out.mapSet = v;
-    else if (a == "--at") out.at = v;
-    else if (a == "--map") out.map = v;
-    else if (a == "--annotations") out.annotations = v;
+    if (a == "--snapshot")
+      out.output = v;
+    else if (a == "--mapset")
+      out.mapSet = v;
+    else if (a == "--at")
+      out.at = v;
+    else if (a == "--map")
+      out.map = v;
+    else if (a == "--annotations")
+      out.annotations = v;
     else if (a == "--zoom") {
       int z = 0;
       std::string digits = v;
@@ -45,8 +50,8 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
       out.height = h;
     }
   }
-  if (out.output.empty() &&
-      (!out.mapSet.empty() || !out.at.empty() || !out.map.empty() || out.zoom || out.width || !out.annotations.empty())) {
+  if (out.output.empty() && (!out.mapSet.empty() || !out.at.empty() || !out.map.empty() || out.zoom || out.width ||
+                             !out.annotations.empty())) {
     error = "--mapset, --at, --map, --zoom, --size and --annotations go with --snapshot";
     return false;
   }

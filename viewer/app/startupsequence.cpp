@@ -134,8 +134,8 @@ std::optional<int> StartupSequence::ChooseMapSet() {
   splash_->ShowStep("Choosing starting State...");
   mapSetDialog_.emplace();
   mapSetDialog_->LoadItems(start_.Config.DBDir, mapSets_);
-  const maplib::StartChoice choice = maplib::ChooseStartMapSet(
-      start_.Command.StartCode, mapSetDialog_->Items(), start_.Config.StartMapSet, start_.Config.DBDir, *ui_);
+  const maplib::StartChoice choice = maplib::ChooseStartMapSet(start_.Command.StartCode, mapSetDialog_->Items(),
+                                                               start_.Config.StartMapSet, start_.Config.DBDir, *ui_);
   code_ = choice.Code;
   if (choice.kind == maplib::StartChoice::NoMapSets) return maplib::kExitMapSetCancelled;
   if (choice.kind == maplib::StartChoice::Dialog) {
@@ -180,8 +180,8 @@ void StartupSequence::ShowFirstMap(bool fromCommandLine) {
   for (const auto& p : fromCommandLine ? start_.Command.Parameters : std::vector<std::string>{}) {
     geodesy::LatLon ll;
     std::string comment, cleaned;
-    if (geodesy::ParseCoordinate(p, ll, comment, cleaned, session_.Parser) && table_.FindMapAnyScale(ll, maplib::kMapUnknown) >= 0 &&
-        window.ShowLatLon(ll, 100)) {
+    if (geodesy::ParseCoordinate(p, ll, comment, cleaned, session_.Parser) &&
+        table_.FindMapAnyScale(ll, maplib::kMapUnknown) >= 0 && window.ShowLatLon(ll, 100)) {
       window.Log("Using starting coordinate from command line.");
       shown = true;
       break;
@@ -207,7 +207,8 @@ void StartupSequence::ShowFirstMap(bool fromCommandLine) {
   if (!shown) {
     geodesy::LatLon ll;
     std::string comment, cleaned;
-    shown = geodesy::ParseCoordinate(mapSets_.MapSetStartText(session_.MapSetCode), ll, comment, cleaned, session_.Parser) &&
+    shown = geodesy::ParseCoordinate(mapSets_.MapSetStartText(session_.MapSetCode), ll, comment, cleaned,
+                                     session_.Parser) &&
             window.ShowLatLon(ll, 100);
   }
   if (!shown && table_.Count() > 0) {
@@ -263,16 +264,20 @@ void StartupSequence::ArrangeSnapshot() {
   MapWindow& window = *window_;
   if (shot_.width > 0) window.resize(shot_.width, shot_.height);
   if (!shot_.annotations.empty()) {
-    if (!std::filesystem::is_regular_file(shot_.annotations)) SnapshotFailed("no annotation file " + shot_.annotations);
-    else window.OpenAnnotations(shot_.annotations, shot_.at.empty() && shot_.map.empty());
+    if (!std::filesystem::is_regular_file(shot_.annotations))
+      SnapshotFailed("no annotation file " + shot_.annotations);
+    else
+      window.OpenAnnotations(shot_.annotations, shot_.at.empty() && shot_.map.empty());
   }
   if (!shot_.map.empty() && !window.LoadMapByName(shot_.map))
     SnapshotFailed("no map named '" + shot_.map + "' in this map set");
   if (!shot_.at.empty()) {
     geodesy::LatLon ll;
     std::string comment, cleaned;
-    if (!geodesy::ParseCoordinate(shot_.at, ll, comment, cleaned, session_.Parser)) SnapshotFailed("'" + shot_.at + "' is not a position");
-    else if (!window.ShowLatLon(ll, shot_.zoom.value_or(100))) SnapshotFailed("no map at '" + shot_.at + "'");
+    if (!geodesy::ParseCoordinate(shot_.at, ll, comment, cleaned, session_.Parser))
+      SnapshotFailed("'" + shot_.at + "' is not a position");
+    else if (!window.ShowLatLon(ll, shot_.zoom.value_or(100)))
+      SnapshotFailed("no map at '" + shot_.at + "'");
   } else if (shot_.zoom) {
     const PixelPoint c = window.MapCenter();
     window.FitMap(ViewGeometry::Fit::Percent, *shot_.zoom);

@@ -1,8 +1,8 @@
 #include "viewer/finddisk/datadisksearch.h"
 
 #include "maplib/mapcache.h"
-#include "maplib/maptable.h"
 #include "maplib/mapsettable.h"
+#include "maplib/maptable.h"
 #include "maplib/winpath.h"
 
 namespace viewer {
@@ -54,11 +54,11 @@ DataDiskResult FindTheFileOnDisk(const DataDiskSearch& search, DataDiskChooser& 
 }
 
 std::function<std::optional<fs::path>()> MakeAskForFile(DataDiskChooser& chooser, maplib::AppConfig& config,
-                                                         const maplib::MapTable& table,
-                                                         const maplib::MapSetTable& states,
-                                                         const maplib::MapInfoRecord& record,
-                                                         const std::string& stateCode, maplib::UserInterface& ui,
-                                                         bool seamer) {
+                                                        const maplib::MapTable& table,
+                                                        const maplib::MapSetTable& states,
+                                                        const maplib::MapInfoRecord& record,
+                                                        const std::string& stateCode, maplib::UserInterface& ui,
+                                                        bool seamer) {
   return [&chooser, &config, &table, &states, &ui, record, stateCode, seamer]() -> std::optional<fs::path> {
     DataDiskSearch search;
     search.MapName = record.MapName;

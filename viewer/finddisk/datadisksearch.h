@@ -31,8 +31,8 @@ class DataDiskChooser {
 
 struct DataDiskSearch {
   std::string MapName, Filename;
-  std::string DiskList;   // DiskListText of the map: which discs hold it
-  std::string MapSetCode;  // the map set in use; a volume label holding it is trusted
+  std::string DiskList;           // DiskListText of the map: which discs hold it
+  std::string MapSetCode;         // the map set in use; a volume label holding it is trusted
   std::filesystem::path DataDir;  // the data folder in force (preselects its volume)
   // The seamer's variant: its own text, and the first existing file is taken without
   // looking at the volume label.

@@ -39,8 +39,10 @@ void ExtractingWindow::ShowFor(const std::string& mapName, const std::filesystem
 std::function<void(const std::filesystem::path&, bool)> MakeExtractingHook(ExtractingWindow& window,
                                                                            std::string mapName) {
   return [&window, name = std::move(mapName)](const std::filesystem::path& source, bool starting) {
-    if (starting) window.ShowFor(name, source);
-    else window.Done();
+    if (starting)
+      window.ShowFor(name, source);
+    else
+      window.Done();
   };
 }
 

@@ -33,6 +33,6 @@ class ExtractingWindow : public QDialog {
 // The map-loading hook around the slow step: shown with `mapName` (the map's name, or a
 // Mosaika map's base name) before, hidden after. `window` must outlive it.
 std::function<void(const std::filesystem::path& source, bool starting)> MakeExtractingHook(ExtractingWindow& window,
-                                                                                          std::string mapName);
+                                                                                           std::string mapName);
 
 }  // namespace viewer

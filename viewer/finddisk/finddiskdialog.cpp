@@ -48,8 +48,7 @@ std::string VolumeListText(const maplib::Volume& volume) {
   return volume.MountPoint.string() + "  [" + volume.Label + "]";
 }
 
-FindDiskDialog::FindDiskDialog(QWidget* parent, VolumeSource volumes)
-    : QDialog(parent), source_(std::move(volumes)) {
+FindDiskDialog::FindDiskDialog(QWidget* parent, VolumeSource volumes) : QDialog(parent), source_(std::move(volumes)) {
   setWindowTitle(QStringLiteral("Map File Not Found"));
   label_ = new QLabel(this);
   label_->setAlignment(Qt::AlignCenter);

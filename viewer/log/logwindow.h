@@ -28,7 +28,7 @@ class LogWindow : public QWidget {
   void Log(const std::string& line);       // Windows-1252 text; when logging is enabled
   void ForceLog(const std::string& line);  // always
   bool Logging() const { return buffer_.Logging(); }
-  void ShowStep(const std::string& text);     // to the map window's status line
+  void ShowStep(const std::string& text);  // to the map window's status line
   void ReasonableScreen();
   const LogBuffer& Buffer() const { return buffer_; }
 

@@ -12,17 +12,44 @@ namespace viewer {
 
 // The record's fields in the editor's order.
 enum class MapInfoField {
-  Ack, MapSetCodeField, DiskNumbers, XDiskNumbers, Filename, MapName, Keywords, Width, Height, GenDate,
-  NorthLat, SouthLat, WestLon, EastLon, WUTM, NUTM, EUTM, SUTM, UTMZone, UTMScale, LonAtUTMOrigin,
-  LatAtUTMOrigin, FalseEasting, FalseNorthing, UTMOriginX, UTMOriginY, UTMScaleX, UTMScaleY,
-  EllipsoidName, SemiMajorAxis, DenFlatRatio,
+  Ack,
+  MapSetCodeField,
+  DiskNumbers,
+  XDiskNumbers,
+  Filename,
+  MapName,
+  Keywords,
+  Width,
+  Height,
+  GenDate,
+  NorthLat,
+  SouthLat,
+  WestLon,
+  EastLon,
+  WUTM,
+  NUTM,
+  EUTM,
+  SUTM,
+  UTMZone,
+  UTMScale,
+  LonAtUTMOrigin,
+  LatAtUTMOrigin,
+  FalseEasting,
+  FalseNorthing,
+  UTMOriginX,
+  UTMOriginY,
+  UTMScaleX,
+  UTMScaleY,
+  EllipsoidName,
+  SemiMajorAxis,
+  DenFlatRatio,
 };
 
 enum class MapInfoFieldKind { Text, Hex8, Hex32, Integer, Float, Date };
 
 struct MapInfoFieldInfo {
   MapInfoField field;
-  const char* name;      // the record's field name; the box is "ed" + name
+  const char* name;  // the record's field name; the box is "ed" + name
   MapInfoFieldKind kind;
   size_t capacity;       // text fields
   const char* logLabel;  // the change log's label; null: changes are not recorded on leaving

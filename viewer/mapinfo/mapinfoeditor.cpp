@@ -30,7 +30,7 @@ QRect AvailableScreen() {
 }  // namespace
 
 MapInfoEditor::MapInfoEditor(maplib::Session& state, maplib::MapTable& table, std::filesystem::path logFolder,
-                   maplib::IniFile* ini, QWidget* parent)
+                             maplib::IniFile* ini, QWidget* parent)
     : QDialog(parent), state_(state), ini_(ini) {
   setWindowTitle("MI Editor");
   MapInfoStore store;
@@ -128,7 +128,8 @@ void MapInfoEditor::AfterRecord(const std::optional<std::string>& change) {
 bool MapInfoEditor::eventFilter(QObject* watched, QEvent* event) {
   // Another window taking the keyboard (or a box's own context menu) is not leaving the
   // box: a value half typed would be recorded.
-  const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::NoFocusReason;
+  const auto reason =
+      event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::NoFocusReason;
   if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
     for (auto& [field, box] : boxes_)
       if (box == watched) {

@@ -27,7 +27,7 @@ class MapInfoEditor : public QDialog {
   // `logFolder` is where the change logs go (MapChangeLogFolder of the program folder);
   // `ini` (may be null) keeps the bounds in the section "_MIEDIT".
   MapInfoEditor(maplib::Session& state, maplib::MapTable& table, std::filesystem::path logFolder,
-           maplib::IniFile* ini = nullptr, QWidget* parent = nullptr);
+                maplib::IniFile* ini = nullptr, QWidget* parent = nullptr);
   ~MapInfoEditor() override;
 
   // Binds the editor to the current map and the map set's file (DBDir + code + ".MI")

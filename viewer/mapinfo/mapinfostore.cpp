@@ -35,9 +35,9 @@ bool SaveRecordToMapSet(MapInfoStore& store, int index, const maplib::MapInfoRec
 
 bool RecordMapChange(MapInfoStore& store, int index, const maplib::MapInfoRecord& r, const std::string& change) {
   static const maplib::MapTable kEmpty;
-  const maplib::MapSetNameFunction names =
-      store.stateNameOf ? store.stateNameOf
-                        : [](const std::string& code) { return maplib::KnownMapSets().MapSetNameOf(code); };
+  const maplib::MapSetNameFunction names = store.stateNameOf ? store.stateNameOf : [](const std::string& code) {
+    return maplib::KnownMapSets().MapSetNameOf(code);
+  };
   const long double now = store.now ? store.now() : LocalNow();
   const bool logged = maplib::LogMapChange(store.logFolder, r, change, store.table ? *store.table : kEmpty, names, now);
   const bool saved = SaveRecordToMapSet(store, index, r);

@@ -13,9 +13,9 @@
 namespace viewer {
 
 std::string DetailedMapInformationText(int index, const maplib::MapInfoRecord& r, const maplib::MapTable& table) {
-  return "Index: " + std::to_string(index) + "\r\n" +
-         maplib::MapInfoText(r, table,
-                             [](const std::string& code) { return maplib::KnownMapSets().MapSetNameOf(code); });
+  return "Index: " + std::to_string(index) + "\r\n" + maplib::MapInfoText(r, table, [](const std::string& code) {
+           return maplib::KnownMapSets().MapSetNameOf(code);
+         });
 }
 
 MapInfoWindow::MapInfoWindow(QWidget* parent) : QDialog(parent) {

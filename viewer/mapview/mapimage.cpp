@@ -87,7 +87,8 @@ const QImage& MapImage::Level(int k) const {
       for (int x = 0; x < w; ++x) {
         const int x0 = std::min(2 * x, src.width() - 1), x1 = std::min(2 * x + 1, src.width() - 1);
         const QRgb a = colour(r0, x0), b = colour(r0, x1), c = colour(r1, x0), d = colour(r1, x1);
-        out[x] = qRgb((qRed(a) + qRed(b) + qRed(c) + qRed(d) + 2) / 4, (qGreen(a) + qGreen(b) + qGreen(c) + qGreen(d) + 2) / 4,
+        out[x] = qRgb((qRed(a) + qRed(b) + qRed(c) + qRed(d) + 2) / 4,
+                      (qGreen(a) + qGreen(b) + qGreen(c) + qGreen(d) + 2) / 4,
                       (qBlue(a) + qBlue(b) + qBlue(c) + qBlue(d) + 2) / 4);
       }
     }

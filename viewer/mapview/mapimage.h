@@ -56,7 +56,7 @@ class MapImage {
     std::list<int64_t>::iterator use;
   };
   mutable std::unordered_map<int64_t, CachedTile> tiles_;
-  mutable std::list<int64_t> tileUse_;  // most recent first
+  mutable std::list<int64_t> tileUse_;      // most recent first
   static constexpr size_t kMaxTiles = 512;  // 128 MB of RGB tiles
 };
 

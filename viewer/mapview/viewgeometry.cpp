@@ -61,7 +61,8 @@ int ViewGeometry::FitMap(Fit mode, double percent) {
   double factor = 1;
   switch (mode) {
     case Fit::Page:
-      if (sizeX_ > 0 && sizeY_ > 0) factor = std::min(static_cast<double>(viewH_) / sizeY_, static_cast<double>(viewW_) / sizeX_);
+      if (sizeX_ > 0 && sizeY_ > 0)
+        factor = std::min(static_cast<double>(viewH_) / sizeY_, static_cast<double>(viewW_) / sizeX_);
       break;
     case Fit::Width:
       if (sizeX_ > 0) factor = static_cast<double>(viewW_) / sizeX_;
@@ -69,9 +70,7 @@ int ViewGeometry::FitMap(Fit mode, double percent) {
     case Fit::Height:
       if (sizeY_ > 0) factor = static_cast<double>(viewH_) / sizeY_;
       break;
-    case Fit::Percent:
-      factor = std::isfinite(percent) ? percent / 100 : 1;
-      break;
+    case Fit::Percent: factor = std::isfinite(percent) ? percent / 100 : 1; break;
   }
   factor = std::clamp(factor, 0.05, 7.0);
   SetScale(static_cast<int>(std::lround(factor * 100)));

@@ -21,8 +21,10 @@ void AnnotationActions::GoToStartPosition() {
   if (!set.MSpike.empty()) {
     geodesy::LatLon ll;
     std::string comment, cleaned;
-    if (geodesy::ParseCoordinate(set.MSpike, ll, comment, cleaned, annotations_.Environment().ParserRef())) spike_.SetMeasurementSpike(ll);
-    else ui_.Log("Startup autospike: unable to read '" + set.MSpike + "'");
+    if (geodesy::ParseCoordinate(set.MSpike, ll, comment, cleaned, annotations_.Environment().ParserRef()))
+      spike_.SetMeasurementSpike(ll);
+    else
+      ui_.Log("Startup autospike: unable to read '" + set.MSpike + "'");
   }
 }
 

@@ -30,7 +30,13 @@ QString StartPath(const std::filesystem::path& current, const std::filesystem::p
 AnnotationDocument::AnnotationDocument(QWidget& window, maplib::Session& state, const maplib::MapTable& table,
                                        const maplib::ViewerOptions& options, maplib::UserInterface& ui,
                                        const LogWindow& logger, MapView& view, StatusPanels& panels)
-    : window_(window), state_(state), table_(table), options_(options), ui_(ui), logger_(logger), view_(view),
+    : window_(window),
+      state_(state),
+      table_(table),
+      options_(options),
+      ui_(ui),
+      logger_(logger),
+      view_(view),
       panels_(panels) {}
 
 annotations::AnnotationEnvironment& AnnotationDocument::Environment() {
@@ -72,10 +78,12 @@ void AnnotationDocument::UpdateAnnotationFileLabel() {
 
 void AnnotationDocument::UpdateCaption() {
   std::string name;
-  if (state_.CurrentMapIndex < -1) name = state_.CurrentMapName;
+  if (state_.CurrentMapIndex < -1)
+    name = state_.CurrentMapName;
   else if (state_.CurrentMapIndex >= 0 && static_cast<size_t>(state_.CurrentMapIndex) < table_.Count())
     name = table_[state_.CurrentMapIndex].MapName;
-  else name = state_.MapSetName;  // no map yet: the map set
+  else
+    name = state_.MapSetName;  // no map yet: the map set
   window_.setWindowTitle(ToQt((set_.Title.empty() ? std::string("Cartavo") : set_.Title) + ": " + name));
 }
 
@@ -83,8 +91,8 @@ bool AnnotationDocument::OpenAnnotations(const std::filesystem::path& file, bool
   Environment();
   emit filesReread();
   emit setReplaced(false);
-  const bool ok = files_.OpenAnnotations(file, state_.Config.AutoHWPDir, state_.CurrentMap.Filename,
-                                         options_.ShowAutoAnnotations);
+  const bool ok =
+      files_.OpenAnnotations(file, state_.Config.AutoHWPDir, state_.CurrentMap.Filename, options_.ShowAutoAnnotations);
   if (ok && startupPositioning) emit startPositionWanted();
   UpdateAnnotationFileLabel();
   UpdateCaption();
@@ -134,8 +142,8 @@ bool AnnotationDocument::SaveAnnotationsAs() {
 }
 
 void AnnotationDocument::ExportAnnotationsDialog() {
-  QFileDialog dialog(&window_, "Export Annotations to Text File", QString::fromStdString(state_.Config.UserDir.string()),
-                     "Text Files (*.prn *.txt);;All Files (*)");
+  QFileDialog dialog(&window_, "Export Annotations to Text File",
+                     QString::fromStdString(state_.Config.UserDir.string()), "Text Files (*.prn *.txt);;All Files (*)");
   dialog.setDefaultSuffix("prn");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
@@ -171,8 +179,8 @@ void AnnotationDocument::AnnotationsAfterMapChange(bool saved, const std::string
   if (saved) {
     // The set is on disk: read it again with the automatic file of the new map.
     emit filesReread();
-    reader_.LoadAnnotations(state_.Config.AnnotationFile, state_.Config.AutoHWPDir, autoKey, options_.ShowAutoAnnotations,
-                            annotations::kKindUser);
+    reader_.LoadAnnotations(state_.Config.AnnotationFile, state_.Config.AutoHWPDir, autoKey,
+                            options_.ShowAutoAnnotations, annotations::kKindUser);
   } else {
     // Changes that could not be saved stay in memory rather than be replaced by the
     // file; the automatic file of the new map waits for the next successful save.

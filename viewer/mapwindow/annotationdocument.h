@@ -9,13 +9,13 @@
 #include <string>
 
 #include "annotations/annoenv.h"
+#include "annotations/annoset.h"
 #include "annotations/annotationfiles.h"
 #include "annotations/annotationreader.h"
-#include "annotations/annoset.h"
-#include "maplib/vieweroptions.h"
 #include "maplib/mapsets.h"
 #include "maplib/maptable.h"
 #include "maplib/userinterface.h"
+#include "maplib/vieweroptions.h"
 
 class QWidget;
 

@@ -5,9 +5,9 @@
 #include <QObject>
 
 #include "annotations/rendergeometry.h"
-#include "maplib/vieweroptions.h"
 #include "maplib/mapsets.h"
 #include "maplib/maptable.h"
+#include "maplib/vieweroptions.h"
 #include "viewer/render/annotationpainter.h"
 
 class QAction;
@@ -25,7 +25,7 @@ class AnnotationOverlay : public QObject {
   AnnotationOverlay(const MapView& view, const maplib::Session& state, const maplib::MapTable& table,
                     const maplib::ViewerOptions& options, AnnotationDocument& annotations);
 
-  void AddHideButton(QToolBar& bar);  // "A": down while the annotations are hidden
+  void AddHideButton(QToolBar& bar);    // "A": down while the annotations are hidden
   void SetMenuAction(QAction* action);  // "Display Map &Annotations"
   bool Shown() const { return shown_; }
   // Shows or hides the annotations; the menu item and the button follow.

@@ -47,11 +47,8 @@ void BuildMenus(QMainWindow& window, MapWindowParts& parts, const std::vector<Me
         a->setChecked(c.checked(parts));
         QObject::connect(a, &QAction::toggled, &window, [&parts, toggle = c.toggle](bool on) { toggle(parts, on); });
         break;
-      case MenuCommand::Kind::Later:
-        a->setEnabled(false);
-        break;
-      default:
-        break;
+      case MenuCommand::Kind::Later: a->setEnabled(false); break;
+      default: break;
     }
     if (c.made) c.made(parts, *a);
   }

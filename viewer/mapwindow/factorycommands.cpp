@@ -15,8 +15,15 @@ namespace viewer {
 FactoryCommands::FactoryCommands(QWidget& window, MapView& view, maplib::Session& state, maplib::MapTable& table,
                                  maplib::IniFile& ini, maplib::UserInterface& ui, const MapCursor& cursor,
                                  MapLoader& loader, MapNavigator& navigator)
-    : window_(window), view_(view), state_(state), table_(table), ini_(ini), ui_(ui), cursor_(cursor),
-      loader_(loader), navigator_(navigator) {}
+    : window_(window),
+      view_(view),
+      state_(state),
+      table_(table),
+      ini_(ini),
+      ui_(ui),
+      cursor_(cursor),
+      loader_(loader),
+      navigator_(navigator) {}
 
 void FactoryCommands::ViewEditor() { Run(Command::Editor); }
 void FactoryCommands::FixUTMMapCorners() { Run(Command::FixCorners); }

@@ -25,13 +25,12 @@ struct MapCursor;
 class FactoryCommands {
  public:
   // `window` owns the editor.
-  FactoryCommands(QWidget& window, MapView& view, maplib::Session& state, maplib::MapTable& table,
-                  maplib::IniFile& ini, maplib::UserInterface& ui, const MapCursor& cursor, MapLoader& loader,
-                  MapNavigator& navigator);
+  FactoryCommands(QWidget& window, MapView& view, maplib::Session& state, maplib::MapTable& table, maplib::IniFile& ini,
+                  maplib::UserInterface& ui, const MapCursor& cursor, MapLoader& loader, MapNavigator& navigator);
 
-  void ViewEditor();            // "View MIEditor"
-  void FixUTMMapCorners();      // F11
-  void MoveLRCorner();          // Alt+F12: the lower-right corner to the cursor
+  void ViewEditor();             // "View MIEditor"
+  void FixUTMMapCorners();       // F11
+  void MoveLRCorner();           // Alt+F12: the lower-right corner to the cursor
   void ReprojectNAD83ToNAD27();  // F12
 
  private:

@@ -36,7 +36,10 @@ void Redraw(P& p) { p.view.viewport()->update(); }
 
 const std::vector<MenuCommand>& MapCommands() {
   static const std::vector<MenuCommand> commands = {
-      Do("&File", "&Open Map Set...", "", [](P& p) { if (p.window.openMapSet) p.window.openMapSet(); }),
+      Do("&File", "&Open Map Set...", "",
+         [](P& p) {
+           if (p.window.openMapSet) p.window.openMapSet();
+         }),
       Do("&File", "Open &Mosaika Map...", "Ctrl+B", [](P& p) { p.loader.OpenMosaikaDialog(); }),
       Separator("&File"),
       Do("&File", "N&ew Annotation File", "Ctrl+N", [](P& p) { p.annotations.NewAnnotationFile(); }),
@@ -63,8 +66,9 @@ const std::vector<MenuCommand>& MapCommands() {
       Later("&Edit", "Ed&it Annotation Source...", "F8"),
       Separator("&Edit"),
       Do("&Edit", "{&Measurement Spike} = Current Location", "F6", [](P& p) { p.spike.SetSpikeAtCursor(); }),
-      Do("&Edit", "[ Zero Traced Distance ]", "F5", [](P& p) { p.traces.ZeroTracedDistance(); },
-         [](P&, QAction& a) { a.setToolTip("Reset the traced distance"); }),
+      Do(
+          "&Edit", "[ Zero Traced Distance ]", "F5", [](P& p) { p.traces.ZeroTracedDistance(); },
+          [](P&, QAction& a) { a.setToolTip("Reset the traced distance"); }),
 
       Do("&View", "&Fit On Page", "Alt+0", Zoom<Fit::Page>),
       Do("&View", "Page Wi&dth", "", Zoom<Fit::Width>),
@@ -76,54 +80,63 @@ const std::vector<MenuCommand>& MapCommands() {
       Do("&View", "&50 %", "Alt+5", Zoom<Fit::Percent, 50>),
       Do("&View", "25 %", "", Zoom<Fit::Percent, 25>),
       Separator("&View"),
-      Do("&View", "Change &Map Scales", "F9", [](P& p) { p.navigator.NextMapTypeClick(); },
-         [](P& p, QAction& a) { p.scales.SetMenuAction(&a); }),
-      Check("&View", "Display UTM 1K/10K &Grid", "Alt+G", [](const P& p) { return p.options.KilometreGrid; },
-            [](P& p, bool on) {
-              p.options.KilometreGrid = on;
-              Redraw(p);
-            }),
-      Check("&View", "High &Quality Display", "Alt+Q", [](const P& p) { return p.options.HighQualityDisp; },
-            [](P& p, bool on) { p.view.SetSmoothing(on); }),
-      Check("&View", "Smooth Elevation Grid", "", [](const P& p) { return p.options.ElevationSmoothing; },
-            [](P& p, bool on) {
-              p.options.ElevationSmoothing = on;
-              p.panels.ShowElevation();
-            },
-            [](P& p, QAction& a) { a.setVisible(p.options.ShowElevationBox); }),
+      Do(
+          "&View", "Change &Map Scales", "F9", [](P& p) { p.navigator.NextMapTypeClick(); },
+          [](P& p, QAction& a) { p.scales.SetMenuAction(&a); }),
+      Check(
+          "&View", "Display UTM 1K/10K &Grid", "Alt+G", [](const P& p) { return p.options.KilometreGrid; },
+          [](P& p, bool on) {
+            p.options.KilometreGrid = on;
+            Redraw(p);
+          }),
+      Check(
+          "&View", "High &Quality Display", "Alt+Q", [](const P& p) { return p.options.HighQualityDisp; },
+          [](P& p, bool on) { p.view.SetSmoothing(on); }),
+      Check(
+          "&View", "Smooth Elevation Grid", "", [](const P& p) { return p.options.ElevationSmoothing; },
+          [](P& p, bool on) {
+            p.options.ElevationSmoothing = on;
+            p.panels.ShowElevation();
+          },
+          [](P& p, QAction& a) { a.setVisible(p.options.ShowElevationBox); }),
       Later("&View", "Display Township Range Section", "Alt+T", Hide),
       Do("&View", "&Refresh Display", "Alt+R", Redraw),
       Separator("&View"),
-      Check("&View", "Display Map &Annotations", "Ctrl+Alt+A", [](const P& p) { return p.overlay.Shown(); },
-            [](P& p, bool on) { p.overlay.SetShown(on); }, [](P& p, QAction& a) { p.overlay.SetMenuAction(&a); }),
-      Check("&View", "Display A&uto Annotations", "Ctrl+Alt+U", [](const P& p) { return p.options.ShowAutoAnnotations; },
-            [](P& p, bool on) {
-              p.options.ShowAutoAnnotations = on;
-              p.annotations.AutomaticAnnotationsChanged();
-            },
-            [](P& p, QAction& a) {
-              // Hidden (and off) when the automatic-annotation folder holds no annotation file.
-              if (AnnotationDocument::AnyAutomaticFile(p.state.Config.AutoHWPDir)) return;
-              QSignalBlocker block(&a);
-              a.setChecked(false);
-              a.setVisible(false);
-              p.options.ShowAutoAnnotations = false;
-            }),
-      Check("&View", "Waypoint &Name", "Alt+N", [](const P& p) { return p.options.ShowWaypointName; },
-            [](P& p, bool on) {
-              p.options.ShowWaypointName = on;
-              Redraw(p);
-            }),
-      Check("&View", "Waypoint &Description", "Alt+D", [](const P& p) { return p.options.ShowWaypointDescription; },
-            [](P& p, bool on) {
-              p.options.ShowWaypointDescription = on;
-              Redraw(p);
-            }),
-      Check("&View", "Waypoint No&tes", "Alt+T", [](const P& p) { return p.options.ShowWaypointNote; },
-            [](P& p, bool on) {
-              p.options.ShowWaypointNote = on;
-              Redraw(p);
-            }),
+      Check(
+          "&View", "Display Map &Annotations", "Ctrl+Alt+A", [](const P& p) { return p.overlay.Shown(); },
+          [](P& p, bool on) { p.overlay.SetShown(on); }, [](P& p, QAction& a) { p.overlay.SetMenuAction(&a); }),
+      Check(
+          "&View", "Display A&uto Annotations", "Ctrl+Alt+U", [](const P& p) { return p.options.ShowAutoAnnotations; },
+          [](P& p, bool on) {
+            p.options.ShowAutoAnnotations = on;
+            p.annotations.AutomaticAnnotationsChanged();
+          },
+          [](P& p, QAction& a) {
+            // Hidden (and off) when the automatic-annotation folder holds no annotation file.
+            if (AnnotationDocument::AnyAutomaticFile(p.state.Config.AutoHWPDir)) return;
+            QSignalBlocker block(&a);
+            a.setChecked(false);
+            a.setVisible(false);
+            p.options.ShowAutoAnnotations = false;
+          }),
+      Check(
+          "&View", "Waypoint &Name", "Alt+N", [](const P& p) { return p.options.ShowWaypointName; },
+          [](P& p, bool on) {
+            p.options.ShowWaypointName = on;
+            Redraw(p);
+          }),
+      Check(
+          "&View", "Waypoint &Description", "Alt+D", [](const P& p) { return p.options.ShowWaypointDescription; },
+          [](P& p, bool on) {
+            p.options.ShowWaypointDescription = on;
+            Redraw(p);
+          }),
+      Check(
+          "&View", "Waypoint No&tes", "Alt+T", [](const P& p) { return p.options.ShowWaypointNote; },
+          [](P& p, bool on) {
+            p.options.ShowWaypointNote = on;
+            Redraw(p);
+          }),
       Do("&View", "&Clear System Annotations", "Alt+C", [](P& p) { p.annotations.ClearSystemAnnotations(); }),
       Separator("&View"),
       Do("&View", "Reset All &Window Sizes", "Alt+F1", [](P& p) { p.window.ResetAllWindowSizes(); }),
@@ -132,8 +145,9 @@ const std::vector<MenuCommand>& MapCommands() {
       Later("&Search", "Search by Location or &Map Name...", "Alt+M"),
       Later("&Search", "Search by Coordinate &Location...", "Alt+L"),
       Later("&Search", "Search &Waypoint List...", "Alt+W"),
-      Do("&Search", "Jump to {Measurement Spi&ke}", "Alt+K", [](P& p) { p.spike.JumpToMeasurementSpike(); },
-         [](P&, QAction& a) { a.setToolTip("Center {Measurement Spike} on screen."); }),
+      Do(
+          "&Search", "Jump to {Measurement Spi&ke}", "Alt+K", [](P& p) { p.spike.JumpToMeasurementSpike(); },
+          [](P&, QAction& a) { a.setToolTip("Center {Measurement Spike} on screen."); }),
 
       Do("&Tools", "&Bombsight Tool", "B", [](P& p) { p.tools.Press(maplib::MouseTool::Bomb); }),
       Do("&Tools", "&Drag Hand Tool", "D", [](P& p) { p.tools.Press(maplib::MouseTool::Hand); }),
@@ -146,8 +160,7 @@ const std::vector<MenuCommand>& MapCommands() {
       Later("&Tools", "&GPS Tool", "Ctrl+Shift+G"),
       Later("&Tools", "&Mosaika", "Ctrl+Shift+B"),
       Separator("&Tools"),
-      Submenu("&Tools", "Factory", nullptr,
-              [](P& p, QAction& a) { a.setVisible(p.state.Config.FactoryMode); }),
+      Submenu("&Tools", "Factory", nullptr, [](P& p, QAction& a) { a.setVisible(p.state.Config.FactoryMode); }),
       Do("&Tools/Factory", "View MIEditor", "", [](P& p) { p.factory.ViewEditor(); }),
       Do("&Tools/Factory", "Fix UTM Map Corners", "F11", [](P& p) { p.factory.FixUTMMapCorners(); }),
       Do("&Tools/Factory", "Move LR Corner (FACTORY)", "Alt+F12", [](P& p) { p.factory.MoveLRCorner(); }),
@@ -155,15 +168,17 @@ const std::vector<MenuCommand>& MapCommands() {
       Later("&Tools/Factory", "Special Export"),
       Later("&Tools/Factory", "Add Color"),
 
-      Do("&Help", "&Help on Cartavo", "", [](P& p) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p.state.Config.HelpFile.string())));
-      }),
+      Do("&Help", "&Help on Cartavo", "",
+         [](P& p) {
+           QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p.state.Config.HelpFile.string())));
+         }),
       Do("&Help", "Detailed Map &Information...", "",
          [](P& p) { ShowDetailedMapInformation(&p.window, p.state.CurrentMapIndex, p.state.CurrentMap, p.table); }),
-      Do("&Help", "System Information &Logger...", "", [](P& p) {
-        p.logger.show();
-        p.logger.raise();
-      }),
+      Do("&Help", "System Information &Logger...", "",
+         [](P& p) {
+           p.logger.show();
+           p.logger.raise();
+         }),
       Later("&Help", "&About Cartavo"),
 
       // Keys without a menu entry: actions of the window itself.

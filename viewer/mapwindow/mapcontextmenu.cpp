@@ -18,8 +18,8 @@ void ShowMapContextMenu(MapWindowParts& parts, const QPoint& at, const QPoint& g
   QWidget* window = &parts.window;
   QMenu menu(window);
   QMenu* zoom = menu.addMenu("Zoom");
-  const std::pair<const char*, double> zooms[] = {{"&400 %", 400}, {"&200 %", 200}, {"&100 %", 100}, {"&50 %", 50},
-                                                  {"25 %", 25}};
+  const std::pair<const char*, double> zooms[] = {
+      {"&400 %", 400}, {"&200 %", 200}, {"&100 %", 100}, {"&50 %", 50}, {"25 %", 25}};
   zoom->addAction("&Fit On Page", window, [p] { p->navigator.FitMap(ViewGeometry::Fit::Page); });
   for (const auto& [text, percent] : zooms)
     zoom->addAction(text, window, [p, percent = percent] {

@@ -12,10 +12,10 @@ namespace viewer {
 class MapView;
 
 struct MapCursor {
-  QPoint mouse;               // the last mouse position over the view, for refreshes
-  PixelPoint pixel{};         // the image pixel under it
-  geodesy::LatLon latLon{};   // its position while onMap
-  bool onMap = false;         // the map's georeferencing places the pixel
+  QPoint mouse;              // the last mouse position over the view, for refreshes
+  PixelPoint pixel{};        // the image pixel under it
+  geodesy::LatLon latLon{};  // its position while onMap
+  bool onMap = false;        // the map's georeferencing places the pixel
 
   // Follows the mouse to view position `p`. False, with only `mouse` kept, while no map
   // is shown; a map the mouse has been over counts as drawn (state.MapDrawn).

@@ -21,10 +21,18 @@ namespace viewer {
 
 MapLoader::MapLoader(QWidget& window, MapView& view, maplib::Session& state, const maplib::MapTable& table,
                      const maplib::ViewerOptions& options, maplib::UserInterface& ui, AnnotationDocument& annotations,
-                     StatusPanels& panels, ScaleButtons& scales, FindDiskDialog& findDisk,
-                     ExtractingWindow& extracting)
-    : window_(window), view_(view), state_(state), table_(table), options_(options), ui_(ui),
-      annotations_(annotations), panels_(panels), scales_(scales), findDisk_(findDisk), extracting_(extracting) {}
+                     StatusPanels& panels, ScaleButtons& scales, FindDiskDialog& findDisk, ExtractingWindow& extracting)
+    : window_(window),
+      view_(view),
+      state_(state),
+      table_(table),
+      options_(options),
+      ui_(ui),
+      annotations_(annotations),
+      panels_(panels),
+      scales_(scales),
+      findDisk_(findDisk),
+      extracting_(extracting) {}
 
 void MapLoader::ClearMap() {
   state_.CurrentMap = maplib::MapInfoRecord{};
@@ -50,8 +58,8 @@ bool MapLoader::ShowMap(int index) {
   req.callerId = state_.Config.CvmCallerId;
   req.cacheSizeCode = options_.CacheSizeCode;
   maplib::PrepareHooks hooks;
-  hooks.askForFile = MakeAskForFile(findDisk_, state_.Config, table_, maplib::KnownMapSets(), table_[index],
-                                    state_.MapSetCode, ui_);
+  hooks.askForFile =
+      MakeAskForFile(findDisk_, state_.Config, table_, maplib::KnownMapSets(), table_[index], state_.MapSetCode, ui_);
   hooks.extracting = MakeExtractingHook(extracting_, table_[index].MapName);
   maplib::Compressor compressor(ui_);
   const maplib::ContainerExpander expand = maplib::CompressorExpander(compressor);
@@ -146,17 +154,17 @@ void MapLoader::OpenMosaikaDialog() {
 void MapLoader::PlaceCornerTicks() {
   const maplib::MapInfoRecord& m = state_.CurrentMap;
   constexpr long double kIn = 0.00001L;
-  const geodesy::LatLon corners[4] = {geodesy::MakeLatLon(m.NorthLat - kIn, m.WestLon + kIn),
-                                      geodesy::MakeLatLon(m.SouthLat + kIn, m.WestLon + kIn),
-                                      geodesy::MakeLatLon(m.SouthLat + kIn, m.EastLon - kIn),
-                                      geodesy::MakeLatLon(m.NorthLat - kIn, m.EastLon - kIn)};
+  const geodesy::LatLon corners[4] = {
+      geodesy::MakeLatLon(m.NorthLat - kIn, m.WestLon + kIn), geodesy::MakeLatLon(m.SouthLat + kIn, m.WestLon + kIn),
+      geodesy::MakeLatLon(m.SouthLat + kIn, m.EastLon - kIn), geodesy::MakeLatLon(m.NorthLat - kIn, m.EastLon - kIn)};
   static const char* kHelp[4] = {" the NW Corner Tick", " the SW Corner Tick", " the SE Corner Tick",
                                  " the NE Corner Tick"};
   auto eighth = [](long double v) { return std::nearbyint(v * 8) / 8; };
   annotations::AnnotationSet& set = annotations_.Set();
   for (int i = 0; i < 4; ++i) {
     int slot = annotations::kSlotFirstCornerTick + i;
-    set.AddAnnotation(slot, "", "", annotations::kKindCornerTick, corners[i], kHelp[i], annotations::FactoryStyle(), "");
+    set.AddAnnotation(slot, "", "", annotations::kKindCornerTick, corners[i], kHelp[i], annotations::FactoryStyle(),
+                      "");
     slot = annotations::kSlotFirstCornerTick + 4 + i;
     set.AddAnnotation(slot, "", "", annotations::kKindCornerTick,
                       geodesy::MakeLatLon(eighth(corners[i].Y), eighth(corners[i].X)), kHelp[i],

@@ -5,11 +5,11 @@
 // again for it, the caption, its text companion and the corner ticks.
 #include <filesystem>
 
-#include "maplib/vieweroptions.h"
 #include "maplib/mapcache.h"
 #include "maplib/mapsets.h"
 #include "maplib/maptable.h"
 #include "maplib/userinterface.h"
+#include "maplib/vieweroptions.h"
 
 class QWidget;
 

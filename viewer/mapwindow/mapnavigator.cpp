@@ -21,8 +21,17 @@ MapNavigator::MapNavigator(QWidget& window, MapView& view, maplib::Session& stat
                            const maplib::ViewerOptions& options, maplib::UserInterface& ui, const LogWindow& logger,
                            MapLoader& loader, ScaleButtons& scales, const MapCursor& cursor,
                            annotations::AnnotationSet& set)
-    : window_(window), view_(view), state_(state), table_(table), options_(options), ui_(ui), logger_(logger),
-      loader_(loader), scales_(scales), cursor_(cursor), set_(set) {}
+    : window_(window),
+      view_(view),
+      state_(state),
+      table_(table),
+      options_(options),
+      ui_(ui),
+      logger_(logger),
+      loader_(loader),
+      scales_(scales),
+      cursor_(cursor),
+      set_(set) {}
 
 bool MapNavigator::ShowLatLon(const geodesy::LatLon& ll, int percent) {
   if (state_.CurrentMapIndex == -1 || !maplib::PointInMap(ll, state_.CurrentMap)) {
@@ -66,7 +75,8 @@ bool MapNavigator::LoadMapByName(const std::string& name) {
 bool MapNavigator::GotoPlaceInString(const std::string& text, const std::string& caller) {
   geodesy::LatLon ll;
   std::string comment, cleaned;
-  if (geodesy::ParseCoordinate(text, ll, comment, cleaned, state_.Parser) && ShowLatLon(ll, state_.CurrentZoom)) return true;
+  if (geodesy::ParseCoordinate(text, ll, comment, cleaned, state_.Parser) && ShowLatLon(ll, state_.CurrentZoom))
+    return true;
   ui_.Log(caller + ": unable to go to '" + text + "'");
   return false;
 }
@@ -94,9 +104,12 @@ void MapNavigator::RestoreMapCenter() {
 
 void MapNavigator::ApplyZoomText(const QString& text) {
   const std::string t = common::UpperAscii(FromQt(text));
-  if (t.find("FIT") != std::string::npos) FitMap(ViewGeometry::Fit::Page);
-  else if (t.find("WIDTH") != std::string::npos) FitMap(ViewGeometry::Fit::Width);
-  else if (t.find("HEIGHT") != std::string::npos) FitMap(ViewGeometry::Fit::Height);
+  if (t.find("FIT") != std::string::npos)
+    FitMap(ViewGeometry::Fit::Page);
+  else if (t.find("WIDTH") != std::string::npos)
+    FitMap(ViewGeometry::Fit::Width);
+  else if (t.find("HEIGHT") != std::string::npos)
+    FitMap(ViewGeometry::Fit::Height);
   else {
     std::string digits;
     for (char c : t)
@@ -195,14 +208,28 @@ bool MapNavigator::ZoomOrScrollKey(int key, bool shift) {
       break;
     case Qt::Key_End:
       view_.SetScale(100);
-      if (shift) view_.SetScroll(0, 0);
-      else view_.SetScroll(view_.Geometry().MaxScrollX(), view_.Geometry().MaxScrollY());
+      if (shift)
+        view_.SetScroll(0, 0);
+      else
+        view_.SetScroll(view_.Geometry().MaxScrollX(), view_.Geometry().MaxScrollY());
       SaveMapCenter();
       break;
-    case Qt::Key_Left: view_.ScrollBy(-sx, 0); SaveMapCenter(); break;
-    case Qt::Key_Right: view_.ScrollBy(sx, 0); SaveMapCenter(); break;
-    case Qt::Key_Up: view_.ScrollBy(0, -sy); SaveMapCenter(); break;
-    case Qt::Key_Down: view_.ScrollBy(0, sy); SaveMapCenter(); break;
+    case Qt::Key_Left:
+      view_.ScrollBy(-sx, 0);
+      SaveMapCenter();
+      break;
+    case Qt::Key_Right:
+      view_.ScrollBy(sx, 0);
+      SaveMapCenter();
+      break;
+    case Qt::Key_Up:
+      view_.ScrollBy(0, -sy);
+      SaveMapCenter();
+      break;
+    case Qt::Key_Down:
+      view_.ScrollBy(0, sy);
+      SaveMapCenter();
+      break;
     default: return false;
   }
   return true;

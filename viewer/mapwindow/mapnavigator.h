@@ -11,10 +11,10 @@
 
 #include "annotations/annoset.h"
 #include "geodesy/coordinates.h"
-#include "maplib/vieweroptions.h"
 #include "maplib/mapsets.h"
 #include "maplib/maptable.h"
 #include "maplib/userinterface.h"
+#include "maplib/vieweroptions.h"
 #include "viewer/mapview/viewgeometry.h"
 
 class QWidget;

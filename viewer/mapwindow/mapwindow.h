@@ -12,10 +12,10 @@
 
 #include "annotations/annoset.h"
 #include "geodesy/coordinates.h"
-#include "maplib/vieweroptions.h"
 #include "maplib/mapsets.h"
 #include "maplib/maptable.h"
 #include "maplib/userinterface.h"
+#include "maplib/vieweroptions.h"
 #include "viewer/mapview/mapview.h"
 
 namespace maplib {
@@ -86,8 +86,8 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   maplib::ViewerOptions options_;
   bool unattended_ = false;
   bool wasMinimized_ = false;
-  FindDiskDialog* findDisk_;       // "Map File Not Found"
-  ExtractingWindow* extracting_;   // "Extracting..."
+  FindDiskDialog* findDisk_;      // "Map File Not Found"
+  ExtractingWindow* extracting_;  // "Extracting..."
   MapView* view_;
   std::unique_ptr<MapWindowParts> parts_;
 };

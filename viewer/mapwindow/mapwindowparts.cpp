@@ -5,10 +5,15 @@
 
 namespace viewer {
 
-MapWindowParts::MapWindowParts(MapWindow& w, maplib::Session& s, maplib::MapTable& t, maplib::IniFile& i,
-                               LogWindow& l, maplib::ViewerOptions& o, const bool& unattended, MapView& v,
-                               FindDiskDialog& findDisk, ExtractingWindow& extracting)
-    : window(w), state(s), table(t), logger(l), options(o), view(v),
+MapWindowParts::MapWindowParts(MapWindow& w, maplib::Session& s, maplib::MapTable& t, maplib::IniFile& i, LogWindow& l,
+                               maplib::ViewerOptions& o, const bool& unattended, MapView& v, FindDiskDialog& findDisk,
+                               ExtractingWindow& extracting)
+    : window(w),
+      state(s),
+      table(t),
+      logger(l),
+      options(o),
+      view(v),
       panels(w, v, s, o, cursor),
       annotations(w, s, t, o, w, l, v, panels),
       overlay(v, s, t, o, annotations),

@@ -2,9 +2,9 @@
 // The parts of the map window, each with one job, and how they reach one another. The
 // window owns the view and lays out the widgets; the parts do the work; the command
 // table and the map's context menu reach them here.
-#include "maplib/vieweroptions.h"
 #include "maplib/mapsets.h"
 #include "maplib/maptable.h"
+#include "maplib/vieweroptions.h"
 #include "viewer/mapwindow/annotationactions.h"
 #include "viewer/mapwindow/annotationdocument.h"
 #include "viewer/mapwindow/annotationoverlay.h"

@@ -20,7 +20,12 @@ namespace viewer {
 MeasurementSpike::MeasurementSpike(MapView& view, maplib::Session& state, maplib::ViewerOptions& options,
                                    const MapCursor& cursor, annotations::AnnotationSet& set, StatusPanels& panels,
                                    MapNavigator& navigator)
-    : view_(view), state_(state), options_(options), cursor_(cursor), set_(set), panels_(panels),
+    : view_(view),
+      state_(state),
+      options_(options),
+      cursor_(cursor),
+      set_(set),
+      panels_(panels),
       navigator_(navigator) {}
 
 void MeasurementSpike::AddTo(QToolBar& row) {

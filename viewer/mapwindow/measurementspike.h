@@ -6,8 +6,8 @@
 
 #include "annotations/annoset.h"
 #include "geodesy/coordinates.h"
-#include "maplib/vieweroptions.h"
 #include "maplib/mapsets.h"
+#include "maplib/vieweroptions.h"
 
 class QComboBox;
 class QToolBar;
@@ -31,9 +31,9 @@ class MeasurementSpike : public QObject {
   void FollowCursor();
   // Puts the spike and its marker at `ll`.
   void SetMeasurementSpike(const geodesy::LatLon& ll);
-  void SetSpikeAtCursor();       // F6
+  void SetSpikeAtCursor();        // F6
   void JumpToMeasurementSpike();  // Alt+K
-  void NextDistanceUnit();       // F4: the spike box and the scale bar
+  void NextDistanceUnit();        // F4: the spike box and the scale bar
 
  private:
   MapView& view_;

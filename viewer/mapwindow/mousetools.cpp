@@ -114,16 +114,13 @@ bool MouseTools::eventFilter(QObject* watched, QEvent* e) {
         return true;
       }
       break;
-    case QEvent::MouseButtonDblClick:
-      emit doubleClicked(static_cast<QMouseEvent*>(e)->pos());
-      return true;
+    case QEvent::MouseButtonDblClick: emit doubleClicked(static_cast<QMouseEvent*>(e)->pos()); return true;
     case QEvent::ContextMenu: {
       auto* c = static_cast<QContextMenuEvent*>(e);
       emit contextMenuWanted(c->pos(), c->globalPos());
       return true;
     }
-    default:
-      break;
+    default: break;
   }
   return false;
 }

@@ -5,8 +5,8 @@
 #include <QObject>
 #include <QPoint>
 
-#include "maplib/vieweroptions.h"
 #include "maplib/viewerchoices.h"
+#include "maplib/vieweroptions.h"
 
 class QToolBar;
 class QToolButton;

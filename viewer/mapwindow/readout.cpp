@@ -9,9 +9,9 @@
 namespace viewer {
 
 geodesy::DistanceUnit SpikeUnit(int index) {
-  static constexpr geodesy::DistanceUnit kUnits[kSpikeUnitCount] = {
-      geodesy::kFeet, geodesy::kYards, geodesy::kMeters, geodesy::kMiles,
-      geodesy::kRods, geodesy::kChains, geodesy::kLinks};
+  static constexpr geodesy::DistanceUnit kUnits[kSpikeUnitCount] = {geodesy::kFeet,  geodesy::kYards, geodesy::kMeters,
+                                                                    geodesy::kMiles, geodesy::kRods,  geodesy::kChains,
+                                                                    geodesy::kLinks};
   return kUnits[index >= 0 && index < kSpikeUnitCount ? index : 3];
 }
 
@@ -21,10 +21,10 @@ ScaleBar ComputeScaleBar(long double metresPerImagePixel, int zoom, int unitInde
     double value;
     const char* text;
   } kSteps[] = {{50000, "50,000"}, {20000, "20,000"}, {10000, "10,000"}, {5000, "5,000"}, {2000, "2,000"},
-                {1000, "1,000"},   {500, "500"},       {200, "200"},       {100, "100"},     {50, "50"},
-                {20, "20"},        {10, "10"},         {5, "5"},           {2, "2"},         {1, "1"},
-                {0.5, "0.5"},      {0.2, "0.2"},       {0.1, "0.1"},       {0.05, "0.05"},   {0.02, "0.02"},
-                {0.01, "0.01"},    {0.005, "0.005"},   {0.002, "0.002"}};
+                {1000, "1,000"},   {500, "500"},      {200, "200"},      {100, "100"},    {50, "50"},
+                {20, "20"},        {10, "10"},        {5, "5"},          {2, "2"},        {1, "1"},
+                {0.5, "0.5"},      {0.2, "0.2"},      {0.1, "0.1"},      {0.05, "0.05"},  {0.02, "0.02"},
+                {0.01, "0.01"},    {0.005, "0.005"},  {0.002, "0.002"}};
   ScaleBar bar{"<?>", 0, 0};
   if (zoom == 0) return bar;
   const int unit = unitIndex >= 0 && unitIndex < kSpikeUnitCount ? unitIndex : 3;

@@ -25,8 +25,8 @@ struct ScaleBar {
 ScaleBar ComputeScaleBar(long double metresPerImagePixel, int zoom, int unitIndex, int panelWidth);
 
 struct GridLine {
-  int position;       // view pixels: x of an easting line, y of a northing line
-  long long metres;   // its easting or northing
+  int position;      // view pixels: x of an easting line, y of a northing line
+  long long metres;  // its easting or northing
 };
 struct UtmGrid {
   int spacing = 0;  // metres

@@ -44,8 +44,8 @@ std::string NoMapAtCursorText(const std::string& positionText) {
          "No map, at any scale, exists in this map set for that cursor " + "location.";
 }
 
-ScaleDialog::ScaleDialog(const std::string& positionText, const std::vector<ScaleChoice>& choices,
-                               int currentIndex, QWidget* parent)
+ScaleDialog::ScaleDialog(const std::string& positionText, const std::vector<ScaleChoice>& choices, int currentIndex,
+                         QWidget* parent)
     : QDialog(parent) {
   setWindowTitle("Change Map Scale");
   auto* layout = new QVBoxLayout(this);

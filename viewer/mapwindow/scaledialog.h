@@ -32,7 +32,7 @@ class ScaleDialog : public QDialog {
   Q_OBJECT
  public:
   ScaleDialog(const std::string& positionText, const std::vector<ScaleChoice>& choices, int currentIndex,
-                 QWidget* parent = nullptr);
+              QWidget* parent = nullptr);
   // The chosen item's index in the choices (-1 when none).
   int Chosen() const;
 

@@ -48,8 +48,8 @@ void StatusPanels::AddZoomBox(QToolBar& bar) {
   zoomCombo_ = new QComboBox(&bar);
   zoomCombo_->setObjectName("ZoomCombo");
   zoomCombo_->setEditable(true);
-  zoomCombo_->addItems({"200%", "150 %", "125 %", "100 %", "75 %", "50 %", "25 %", "Fit On Page", "Page Width",
-                        "Page Height"});
+  zoomCombo_->addItems(
+      {"200%", "150 %", "125 %", "100 %", "75 %", "50 %", "25 %", "Fit On Page", "Page Width", "Page Height"});
   zoomCombo_->setEditText("Zoom 100 %");
   zoomCombo_->setInsertPolicy(QComboBox::NoInsert);
   connect(zoomCombo_, &QComboBox::textActivated, this, &StatusPanels::zoomChosen);
@@ -125,8 +125,8 @@ void StatusPanels::DrawScale() {
     scalePanel_->Set({});
     return;
   }
-  scalePanel_->Set(ComputeScaleBar(state_.CurrentMap.UTMScaleX, view_.Scale(), options_.SpikeDistanceUnit,
-                                   scalePanel_->width()));
+  scalePanel_->Set(
+      ComputeScaleBar(state_.CurrentMap.UTMScaleX, view_.Scale(), options_.SpikeDistanceUnit, scalePanel_->width()));
 }
 
 void StatusPanels::NextCoordinateStyle() {

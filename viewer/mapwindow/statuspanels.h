@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "maplib/vieweroptions.h"
 #include "maplib/mapsets.h"
 #include "maplib/tilestore.h"
+#include "maplib/vieweroptions.h"
 
 class QComboBox;
 class QLabel;

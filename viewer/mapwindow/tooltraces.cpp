@@ -46,8 +46,15 @@ ToolTraces::ToolTraces(QWidget& window, MapView& view, const maplib::Session& st
                        maplib::IniFile& ini, const MapCursor& cursor, AnnotationDocument& annotations,
                        const MouseTools& tools, const MeasurementSpike& spike, maplib::UserInterface& ui,
                        const bool& unattended)
-    : window_(window), view_(view), state_(state), options_(options), cursor_(cursor), annotations_(annotations),
-      tools_(tools), spike_(spike), ui_(ui) {
+    : window_(window),
+      view_(view),
+      state_(state),
+      options_(options),
+      cursor_(cursor),
+      annotations_(annotations),
+      tools_(tools),
+      spike_(spike),
+      ui_(ui) {
   pencilHost_ = std::make_unique<DocumentPencilHost>(annotations_, distArea_, unattended);
   pencil_ = std::make_unique<PencilTrace>(annotations_.Set(), *pencilHost_);
   distArea_ = new DistanceAreaDialog(ini, &window_);

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "maplib/vieweroptions.h"
 #include "maplib/mapsets.h"
+#include "maplib/vieweroptions.h"
 #include "viewer/measure/bombsight.h"
 #include "viewer/measure/drawsegment.h"
 #include "viewer/measure/pencil.h"
@@ -24,7 +24,7 @@ class QWidget;
 namespace maplib {
 class IniFile;
 class UserInterface;
-}
+}  // namespace maplib
 
 namespace viewer {
 

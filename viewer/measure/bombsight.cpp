@@ -36,8 +36,8 @@ DragResult BombsightTrace::MouseDrag(const DragEvent& e, int unitIndex, int area
     last_ = here;
     distance_ += e.alt ? -s : s;
     if (lastPixel_)
-      r.segment = DrawSegment{lastPixel_->x, lastPixel_->y, e.mouseX, e.mouseY,
-                              e.alt ? annotations::kRed : annotations::kBlue, 2};
+      r.segment = DrawSegment{
+          lastPixel_->x, lastPixel_->y, e.mouseX, e.mouseY, e.alt ? annotations::kRed : annotations::kBlue, 2};
     lastPixel_ = Pixel{e.mouseX, e.mouseY};
     if (areaUnits != geodesy::kAreaDisabled) {
       area_ += geodesy::TriangleArea({fanStart_.e, fanStart_.n}, {fanPrevious_.e, fanPrevious_.n}, {here.e, here.n});

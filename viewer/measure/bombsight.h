@@ -12,15 +12,15 @@ namespace viewer {
 
 // One mouse move over a loaded map, as the bombsight sees it.
 struct DragEvent {
-  bool leftDown = false;  // the left button is held
-  bool bombTool = false;  // the bombsight tool is the selected one
-  bool alt = false;       // Alt held: the segment is taken off instead of added
+  bool leftDown = false;                  // the left button is held
+  bool bombTool = false;                  // the bombsight tool is the selected one
+  bool alt = false;                       // Alt held: the segment is taken off instead of added
   long double easting = 0, northing = 0;  // the cursor, metres in the current map's zone
   int mouseX = 0, mouseY = 0;             // the mouse, window pixels
 };
 
 struct DragResult {
-  bool dragging = false;  // this move was a measuring drag
+  bool dragging = false;               // this move was a measuring drag
   std::optional<DrawSegment> segment;  // to draw on the window now
   std::optional<std::string> status;   // new status-line text
 };
@@ -52,7 +52,7 @@ class BombsightTrace {
 
   long double distance_ = 0;
   long double area_ = 0;
-  Point last_;                     // the cursor at the previous drag event
+  Point last_;                      // the cursor at the previous drag event
   std::optional<Pixel> lastPixel_;  // none after an idle move and after zeroing
   Point fanStart_, fanPrevious_;
   bool dragging_ = false;

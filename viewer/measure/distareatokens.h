@@ -8,13 +8,13 @@
 namespace viewer {
 
 // Radio items in index order (Windows-1252: "²" is 0xB2) and the text each appends.
-inline constexpr std::array<const char*, 6> kPerimeterItems = {"None", "Default Units", "Feet",
-                                                               "Yards", "Meters", "Miles"};
-inline constexpr std::array<const char*, 6> kPerimeterTokens = {"", " %DIST%", " %FEET%",
+inline constexpr std::array<const char*, 6> kPerimeterItems = {"None",  "Default Units", "Feet",
+                                                               "Yards", "Meters",        "Miles"};
+inline constexpr std::array<const char*, 6> kPerimeterTokens = {"",         " %DIST%",   " %FEET%",
                                                                 " %YARDS%", " %METERS%", " %MILES%"};
-inline constexpr std::array<const char*, 7> kAreaItems = {"None", "Default Units", "Feet\xB2", "Acres",
-                                                          "Miles\xB2", "Meters\xB2", "Hectars"};
-inline constexpr std::array<const char*, 7> kAreaTokens = {"",          " %AREA%",     " %SQFEET%",  " %ACRES%",
+inline constexpr std::array<const char*, 7> kAreaItems = {"None",      "Default Units", "Feet\xB2", "Acres",
+                                                          "Miles\xB2", "Meters\xB2",    "Hectars"};
+inline constexpr std::array<const char*, 7> kAreaTokens = {"",           " %AREA%",     " %SQFEET%",  " %ACRES%",
                                                            " %SQMILES%", " %SQMETERS%", " %HECTARES%"};
 
 // Where the last choices are kept in the configuration file.

@@ -6,10 +6,10 @@
 namespace viewer {
 
 struct DrawSegment {
-  int x1 = 0, y1 = 0;  // from, window pixels
-  int x2 = 0, y2 = 0;  // to, window pixels
+  int x1 = 0, y1 = 0;                // from, window pixels
+  int x2 = 0, y2 = 0;                // to, window pixels
   annotations::BgrColor colour = 0;  // BBGGRR
-  int width = 1;  // pixels; 0 is the hairline (a one-pixel cosmetic pen)
+  int width = 1;                     // pixels; 0 is the hairline (a one-pixel cosmetic pen)
 
   bool operator==(const DrawSegment&) const = default;
 };

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/numtext.h"
 #include "annotations/annokeywords.h"
+#include "common/numtext.h"
 
 namespace viewer {
 
@@ -104,8 +104,12 @@ void PencilTrace::ContinueTrace(const TraceEvent& e, const Pixel& buffer, const 
     a.Style.Text.TextDirection = DirectionAwayFrom(dx, dy);
     a.Style.Text.TextOffset = 1;
   }
-  r.segment = DrawSegment{static_cast<int>(last_.x - e.scrollX), static_cast<int>(last_.y - e.scrollY), e.mouseX,
-                          e.mouseY, pen.colour, pen.width};
+  r.segment = DrawSegment{static_cast<int>(last_.x - e.scrollX),
+                          static_cast<int>(last_.y - e.scrollY),
+                          e.mouseX,
+                          e.mouseY,
+                          pen.colour,
+                          pen.width};
   last_ = buffer;
   pendingDx_ = pendingDy_ = 0;
   ++segments_;
@@ -118,8 +122,8 @@ void PencilTrace::EndTrace() {
     set_.Annotations[slot_].Style.Path += ";" + std::to_string(pendingDx_) + "," + std::to_string(pendingDy_);
   }
   if (ours && segments_ > 1) {
-    const bool closed = std::llabs(last_.x - start_.x) < kClosedTolerance &&
-                        std::llabs(last_.y - start_.y) < kClosedTolerance;
+    const bool closed =
+        std::llabs(last_.x - start_.x) < kClosedTolerance && std::llabs(last_.y - start_.y) < kClosedTolerance;
     LockGuard lock(host_);
     set_.Annotations[slot_].Desc = host_.AskDistArea(closed);
     set_.SetModified();
@@ -131,7 +135,8 @@ void PencilTrace::EndTrace() {
 }
 
 TraceResult PencilTrace::MouseTrace(const TraceEvent& e, const PenSettings& pen,
-                                    const annotations::AnnotationStyle& defaultStyle, const std::string& annotationFile) {
+                                    const annotations::AnnotationStyle& defaultStyle,
+                                    const std::string& annotationFile) {
   TraceResult r;
   const Pixel buffer{e.scrollX + e.mouseX, e.scrollY + e.mouseY};
   if (e.leftDown) {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "geodesy/coordinates.h"
 #include "annotations/annoset.h"
+#include "geodesy/coordinates.h"
 #include "viewer/measure/drawsegment.h"
 
 namespace viewer {
@@ -29,7 +29,7 @@ class PencilHost {
 // One mouse move over a loaded map while the pencil tool is selected.
 struct TraceEvent {
   bool leftDown = false;
-  int mouseX = 0, mouseY = 0;       // window pixels
+  int mouseX = 0, mouseY = 0;        // window pixels
   int64_t scrollX = 0, scrollY = 0;  // the view's scroll position; buffer pixel = scroll + mouse
   geodesy::UtmCoord cursorUTM;       // metres in the current map's zone
   geodesy::LatLon cursorLatLon;
@@ -38,7 +38,7 @@ struct TraceEvent {
 // The pencil as the options hold it.
 struct PenSettings {
   annotations::BgrColor colour = annotations::kBlue;  // PenColor, BBGGRR
-  int width = 2;                                    // PenWidth 0..9, 0 the hairline
+  int width = 2;                                      // PenWidth 0..9, 0 the hairline
 };
 
 struct TraceResult {
@@ -88,7 +88,7 @@ class PencilTrace {
   int slot_ = -1;
   bool tracing_ = false;
   long double lastE_ = 0, lastN_ = 0;  // advanced by whole metres only
-  Pixel last_, start_;                  // buffer pixels
+  Pixel last_, start_;                 // buffer pixels
   annotations::BgrColor lastColour_ = annotations::kBlue;
   int lastWidth_ = 2;
   int segments_ = 0;

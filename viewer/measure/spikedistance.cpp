@@ -17,9 +17,12 @@ struct SpikeUnitColumn {
   long double perMetre;
 };
 constexpr SpikeUnitColumn kColumns[kSpikeUnitCount] = {
-    {" Feet ", 0, geodesy::kFeetPerMetre},   {" Yards ", 1, geodesy::kYardsPerMetre},
-    {" Meters ", 1, 1.0L},                   {" Miles ", 3, geodesy::kMilesPerMetre},
-    {" Rods ", 1, geodesy::kRodsPerMetre},   {" Chains ", 2, geodesy::kChainsPerMetre},
+    {" Feet ", 0, geodesy::kFeetPerMetre},
+    {" Yards ", 1, geodesy::kYardsPerMetre},
+    {" Meters ", 1, 1.0L},
+    {" Miles ", 3, geodesy::kMilesPerMetre},
+    {" Rods ", 1, geodesy::kRodsPerMetre},
+    {" Chains ", 2, geodesy::kChainsPerMetre},
     {" Links ", 0, geodesy::kLinksPerMetre},
 };
 
@@ -53,8 +56,8 @@ SpikeItems SpikeDistanceItems(long double dE, long double dN) {
   return items;
 }
 
-std::optional<SpikeItems> UpdateSpikeDistance(const geodesy::LatLon& spike, int32_t mapZone,
-                                              long double easting, long double northing) {
+std::optional<SpikeItems> UpdateSpikeDistance(const geodesy::LatLon& spike, int32_t mapZone, long double easting,
+                                              long double northing) {
   try {
     if (!std::isfinite(easting) || !std::isfinite(northing)) return std::nullopt;
     geodesy::UtmCoord s;

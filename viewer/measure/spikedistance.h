@@ -28,8 +28,8 @@ SpikeItems SpikeDistanceItems(long double dE, long double dN);
 // UpdateSpikeDistance: the items for a cursor at (easting, northing) metres in the
 // current map's zone `mapZone`, the spike (NAD27) being forced into that zone. Nothing
 // when the position cannot be computed; the box then keeps its texts.
-std::optional<SpikeItems> UpdateSpikeDistance(const geodesy::LatLon& spike, int32_t mapZone,
-                                              long double easting, long double northing);
+std::optional<SpikeItems> UpdateSpikeDistance(const geodesy::LatLon& spike, int32_t mapZone, long double easting,
+                                              long double northing);
 
 // The item to select again after the texts were replaced: the previous one, or 0 when
 // it lay outside the list.

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "annotations/dxf.h"
+#include "annotations/tokens.h"
 #include "geodesy/coordformat.h"
 #include "geodesy/numberformat.h"
 #include "geodesy/utm.h"
 #include "maplib/maptable.h"
-#include "annotations/dxf.h"
-#include "annotations/tokens.h"
 #include "viewer/mapwindow/readout.h"
 #include "viewer/qtext.h"
 
@@ -20,7 +20,9 @@ namespace viewer {
 namespace fs = std::filesystem;
 using annotations::Pixel;
 
-QColor ColourOf(uint32_t c) { return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)); }
+QColor ColourOf(uint32_t c) {
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
 
 Qt::PenStyle PenStyleOf(int pen) {
   static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
@@ -29,8 +31,9 @@ Qt::PenStyle PenStyleOf(int pen) {
 }
 
 Qt::BrushStyle BrushStyleOf(int brush) {
-  static constexpr Qt::BrushStyle kStyles[] = {Qt::SolidPattern, Qt::NoBrush,     Qt::HorPattern,   Qt::VerPattern,
-                                               Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+  static constexpr Qt::BrushStyle kStyles[] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
+                                               Qt::VerPattern,   Qt::FDiagPattern,    Qt::BDiagPattern,
+                                               Qt::CrossPattern, Qt::DiagCrossPattern};
   return brush >= 0 && brush < 8 ? kStyles[brush] : Qt::SolidPattern;
 }
 
@@ -88,12 +91,14 @@ void AnnotationPainter::PaintSymbol(QPainter& p, const annotations::SymbolShape&
   switch (shape.kind) {
     case annotations::SymbolShape::Kind::Lines:
       for (size_t i = 0; i + 1 < shape.points.size(); i += 2)
-        p.drawLine(c + QPointF(shape.points[i].x, shape.points[i].y), c + QPointF(shape.points[i + 1].x, shape.points[i + 1].y));
+        p.drawLine(c + QPointF(shape.points[i].x, shape.points[i].y),
+                   c + QPointF(shape.points[i + 1].x, shape.points[i + 1].y));
       if (shape.arrowHead && shape.points.size() >= 2) {
         const Pixel tail = shape.points[shape.points.size() - 2], tip = shape.points.back();
         const double len = std::hypot(tip.x - tail.x, tip.y - tail.y);
         if (len > 0) {
-          const double ux = (tip.x - tail.x) / len, uy = (tip.y - tail.y) / len, h = std::min(len / 3, 4.0 * pen.widthF() + 6);
+          const double ux = (tip.x - tail.x) / len, uy = (tip.y - tail.y) / len,
+                       h = std::min(len / 3, 4.0 * pen.widthF() + 6);
           const QPointF t = c + QPointF(tip.x, tip.y);
           p.drawLine(t, t + QPointF(-h * ux - h * 0.5 * uy, -h * uy + h * 0.5 * ux));
           p.drawLine(t, t + QPointF(-h * ux + h * 0.5 * uy, -h * uy - h * 0.5 * ux));
@@ -318,9 +323,9 @@ void AnnotationPainter::DrawLabel(QPainter& p, int slot, const annotations::Anno
   const Sprite& sprite = LabelSprite(slot, a, text, params.dpi);
   if (sprite.image.isNull()) return;
   const annotations::TextStyle& t = a.Style.Text;
-  const annotations::LabelLayout layout =
-      annotations::LayoutLabel(sprite.lineWidths, sprite.lineHeight, t.TextDirection, static_cast<double>(t.TextRotation),
-                               annotations::PointsToPixels(t.TextOffset, params.dpi), gap, at);
+  const annotations::LabelLayout layout = annotations::LayoutLabel(
+      sprite.lineWidths, sprite.lineHeight, t.TextDirection, static_cast<double>(t.TextRotation),
+      annotations::PointsToPixels(t.TextOffset, params.dpi), gap, at);
   p.drawImage((QPointF(layout.centre.x, layout.centre.y) + sprite.offset).toPoint(), sprite.image);
 }
 
@@ -365,7 +370,8 @@ void BoxedText(QPainter& p, const QFont& font, const QString& text, QPointF at, 
 
 }  // namespace
 
-void AnnotationPainter::DrawOverlays(QPainter& p, const annotations::RenderParams& params, const AnnotationContext& ctx) {
+void AnnotationPainter::DrawOverlays(QPainter& p, const annotations::RenderParams& params,
+                                     const AnnotationContext& ctx) {
   if (!ctx.map || ctx.map->UTMScaleX == 0) return;
   const maplib::MapInfoRecord& m = *ctx.map;
   const bool output = params.mode != annotations::RenderMode::Screen;
@@ -406,7 +412,8 @@ void AnnotationPainter::DrawOverlays(QPainter& p, const annotations::RenderParam
       graticuleLine(m.NorthLat + step, lon, m.SouthLat - step, lon);
       Pixel top;
       if (output && toCanvas(m.NorthLat + step, lon, top))
-        BoxedText(p, font, ToQt(geodesy::LonText(geodesy::kFormatDMS, true, lon)), QPointF(top.x, clip.top - 6), 0, QColor(0, 0, 255));
+        BoxedText(p, font, ToQt(geodesy::LonText(geodesy::kFormatDMS, true, lon)), QPointF(top.x, clip.top - 6), 0,
+                  QColor(0, 0, 255));
     }
     for (long double lat = std::ceil(m.SouthLat / step - 1e-9L) * step; lat <= m.NorthLat + 1e-9L; lat += step) {
       p.setPen(pen);
@@ -418,8 +425,8 @@ void AnnotationPainter::DrawOverlays(QPainter& p, const annotations::RenderParam
     }
   }
   if (params.grid) {
-    const UtmGrid grid = ComputeUtmGridAt(m, fine, std::fabs(params.mppX), params.originX, params.originY, params.width,
-                                          params.height);
+    const UtmGrid grid =
+        ComputeUtmGridAt(m, fine, std::fabs(params.mppX), params.originX, params.originY, params.width, params.height);
     QPen pen(Qt::black, std::max(1, static_cast<int>(std::lround(0.5 * params.dpi / 72))), Qt::DotLine);
     QFont font("Arial");
     font.setPixelSize(std::max(6, std::max(1, static_cast<int>(std::lround(8 * params.dpi / 72)))));
@@ -427,12 +434,14 @@ void AnnotationPainter::DrawOverlays(QPainter& p, const annotations::RenderParam
     for (const GridLine& l : grid.eastings) {
       p.setPen(pen);
       p.drawLine(QPointF(l.position, 0), QPointF(l.position, params.height));
-      if (output) BoxedText(p, font, ToQt(geodesy::FormatGrouped(0, l.metres)), QPointF(l.position, half), 0, Qt::black);
+      if (output)
+        BoxedText(p, font, ToQt(geodesy::FormatGrouped(0, l.metres)), QPointF(l.position, half), 0, Qt::black);
     }
     for (const GridLine& l : grid.northings) {
       p.setPen(pen);
       p.drawLine(QPointF(0, l.position), QPointF(params.width, l.position));
-      if (output) BoxedText(p, font, ToQt(geodesy::FormatGrouped(0, l.metres)), QPointF(half, l.position), 90, Qt::black);
+      if (output)
+        BoxedText(p, font, ToQt(geodesy::FormatGrouped(0, l.metres)), QPointF(half, l.position), 90, Qt::black);
     }
   }
   if (params.frameLines) {
@@ -457,8 +466,8 @@ void AnnotationPainter::ForgetFiles() {
   annotations::ClearDxfCache();
 }
 
-void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::AnnotationSet& set, const annotations::RenderParams& params,
-                                        const AnnotationContext& ctx) {
+void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::AnnotationSet& set,
+                                        const annotations::RenderParams& params, const AnnotationContext& ctx) {
   if (!ctx.map || ctx.map->UTMScaleX == 0 || params.mppX == 0 || params.mppY == 0) return;
   const annotations::ClipRect clip = annotations::ClipOf(params);
   p.save();
@@ -468,7 +477,8 @@ void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::AnnotationSet&
   // Joining lines. A pen other than solid is drawn one point wide (the annotation keeps
   // its width).
   p.setBackgroundMode(Qt::OpaqueMode);
-  for (const annotations::JoinLine& l : annotations::FirstSweep(set, *ctx.map, ctx.mapIndex, params, ctx.annotateCollars)) {
+  for (const annotations::JoinLine& l :
+       annotations::FirstSweep(set, *ctx.map, ctx.mapIndex, params, ctx.annotateCollars)) {
     const annotations::LineStyle& s = set.Annotations[l.slot].Style.Line;
     const int width = annotations::PointsToPixels(s.LinePen == 0 ? s.LineWidth : 1, params.dpi);
     QPen pen(ColourOf(s.LineColor), width, PenStyleOf(s.LinePen), Qt::RoundCap, Qt::RoundJoin);

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "maplib/mapinfo.h"
 #include "annotations/annoenv.h"
 #include "annotations/annoset.h"
 #include "annotations/rendergeometry.h"
+#include "maplib/mapinfo.h"
 
 namespace viewer {
 
@@ -48,7 +48,8 @@ class AnnotationPainter {
 
  private:
   void DrawDxf(QPainter& p, const annotations::Annotation& a, annotations::Pixel at,
-               const annotations::RenderParams& params, const annotations::ClipRect& clip, const AnnotationContext& ctx);
+               const annotations::RenderParams& params, const annotations::ClipRect& clip,
+               const AnnotationContext& ctx);
   struct FontEntry {
     QFont font;
     std::unique_ptr<QFontMetricsF> metrics;
@@ -71,18 +72,18 @@ class AnnotationPainter {
   };
   const Sprite& LabelSprite(int slot, const annotations::Annotation& a, const std::string& text, double dpi);
   const Sprite* SymbolSprite(const annotations::SymbolStyle& s, const annotations::RenderParams& params);
-  void PaintSymbol(QPainter& p, const annotations::SymbolShape& shape, const annotations::SymbolStyle& s,
-                   QPointF c, double dpi);
+  void PaintSymbol(QPainter& p, const annotations::SymbolShape& shape, const annotations::SymbolStyle& s, QPointF c,
+                   double dpi);
   void PaintLabelLines(QPainter& p, const annotations::TextStyle& t, const FontEntry& f,
                        const std::vector<QString>& lines, const std::vector<double>& widths);
 
   std::map<std::string, FontEntry> fonts_;
   std::map<std::string, std::unique_ptr<QImage>> images_;  // null entry: looked for, missing
-  std::vector<Sprite> labels_;                            // by slot
-  std::map<std::string, Sprite> symbols_;                 // by symbol style and scale
-  std::set<std::string> missingDxf_;                      // drawings already reported missing
-  std::set<std::string> brokenSaid_;                      // annotations already reported undrawable
-  const Sprite* lastSymbol_ = nullptr;                    // the symbol picture used last
+  std::vector<Sprite> labels_;                             // by slot
+  std::map<std::string, Sprite> symbols_;                  // by symbol style and scale
+  std::set<std::string> missingDxf_;                       // drawings already reported missing
+  std::set<std::string> brokenSaid_;                       // annotations already reported undrawable
+  const Sprite* lastSymbol_ = nullptr;                     // the symbol picture used last
 };
 
 QColor ColourOf(uint32_t bbggrr);

@@ -2,12 +2,12 @@
 // for people who write them by hand or from scripts.
 #include <iostream>
 
+#include "annotations/annotationreader.h"
+#include "annotations/annotationwriter.h"
 #include "common/diagnostics.h"
 #include "common/text1252.h"
 #include "geodesy/distance.h"
 #include "toolkit.h"
-#include "annotations/annotationreader.h"
-#include "annotations/annotationwriter.h"
 
 namespace {
 
@@ -68,8 +68,10 @@ int Check(const std::vector<std::string>& argv) {
     env.Diagnostics = &collector;
     env.Parser = &parser;
     AnnotationReader reader(set, env);
-    if (!std::filesystem::is_regular_file(file)) collector.warnings.push_back("cannot open " + file);
-    else reader.LoadAnnotations(file, {}, {}, false, kKindUser);
+    if (!std::filesystem::is_regular_file(file))
+      collector.warnings.push_back("cannot open " + file);
+    else
+      reader.LoadAnnotations(file, {}, {}, false, kKindUser);
     std::cout << Utf8(file) << ": " << set.UsedGeneralCount() << " waypoints, " << collector.warnings.size()
               << " warnings\n";
     for (const std::string& w : collector.warnings) std::cout << Utf8(w) << "\n";

@@ -40,9 +40,9 @@ int Pack(const std::vector<std::string>& argv) {
   return 0;
 }
 
-const tool::Registrar kExtract{{"cvm-extract", "SRC.CVM DST.bmp [--caller-id N]",
-                                "unpack a compressed map into an 8-bit bitmap", Extract}};
-const tool::Registrar kPack{{"cvm-pack", "SRC.bmp DST.CVM [--publisher-id N]",
-                             "pack an 8-bit palette bitmap as a compressed map", Pack}};
+const tool::Registrar kExtract{
+    {"cvm-extract", "SRC.CVM DST.bmp [--caller-id N]", "unpack a compressed map into an 8-bit bitmap", Extract}};
+const tool::Registrar kPack{
+    {"cvm-pack", "SRC.bmp DST.CVM [--publisher-id N]", "pack an 8-bit palette bitmap as a compressed map", Pack}};
 
 }  // namespace

@@ -1,6 +1,6 @@
 // datum: Molodensky datum shift between two datums.
-#include "common/text1252.h"
 #include "geodesy/datum.h"
+#include "common/text1252.h"
 #include "toolkit.h"
 
 namespace {
@@ -12,9 +12,12 @@ int Run(const std::vector<std::string>& argv) {
   const geodesy::GeodeticDatum to = tool::DatumOption(*args.Value("to"));
   geodesy::Nad27Region region = geodesy::Nad27Region::CONUS;
   const std::string r = common::UpperAscii(args.Value("region").value_or("CONUS"));
-  if (r == "ALASKA") region = geodesy::Nad27Region::Alaska;
-  else if (r == "CANADA") region = geodesy::Nad27Region::Canada;
-  else if (r != "CONUS") throw tool::UsageError("region must be CONUS, Alaska or Canada");
+  if (r == "ALASKA")
+    region = geodesy::Nad27Region::Alaska;
+  else if (r == "CANADA")
+    region = geodesy::Nad27Region::Canada;
+  else if (r != "CONUS")
+    throw tool::UsageError("region must be CONUS, Alaska or Canada");
   return tool::FilterLines([&](const std::string& line) {
     geodesy::LatLon ll = tool::LatLonOf(line);
     ll.Datum = from;

@@ -19,7 +19,7 @@ int Run(const std::vector<std::string>& argv) {
   });
 }
 
-const tool::Registrar kRegistrar{{"geo", "[--datum NAD27|NAD83|WGS84|WGS72]",
-                                  "zone easting northing -> lat lon (northings read as northern)", Run}};
+const tool::Registrar kRegistrar{
+    {"geo", "[--datum NAD27|NAD83|WGS84|WGS72]", "zone easting northing -> lat lon (northings read as northern)", Run}};
 
 }  // namespace

@@ -39,7 +39,7 @@ int Run(const std::vector<std::string>& argv) {
   return 0;
 }
 
-const tool::Registrar kRegistrar{{"pack", "SRC DST [--level 0|1|2] [--text]",
-                                  "pack a file into a compressed container (.CV3)", Run}};
+const tool::Registrar kRegistrar{
+    {"pack", "SRC DST [--level 0|1|2] [--text]", "pack a file into a compressed container (.CV3)", Run}};
 
 }  // namespace

@@ -12,17 +12,15 @@ int Run(const std::vector<std::string>& argv) {
     geodesy::LatLon ll;
     std::string comment, cleaned;
     if (!geodesy::ParseCoordinate(line, ll, comment, cleaned, parser)) {
-      const bool relative = line.find_first_not_of(" \t") != std::string::npos &&
-                            line[line.find_first_not_of(" \t")] == '@';
-      throw tool::LineError(relative && parser.LastUTM.Zone < 0
-                                ? "relative position before any position"
-                                : "not a coordinate");
+      const bool relative =
+          line.find_first_not_of(" \t") != std::string::npos && line[line.find_first_not_of(" \t")] == '@';
+      throw tool::LineError(relative && parser.LastUTM.Zone < 0 ? "relative position before any position"
+                                                                : "not a coordinate");
     }
     return tool::LatLonText(ll);
   });
 }
 
-const tool::Registrar kRegistrar{{"parse", "",
-                                  "coordinate text (D M S, D M.m, D.d, UTM, @ relative) -> lat lon", Run}};
+const tool::Registrar kRegistrar{{"parse", "", "coordinate text (D M S, D M.m, D.d, UTM, @ relative) -> lat lon", Run}};
 
 }  // namespace

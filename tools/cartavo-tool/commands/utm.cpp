@@ -1,6 +1,6 @@
 // utm: latitude/longitude to UTM.
-#include "common/numtext.h"
 #include "geodesy/utm.h"
+#include "common/numtext.h"
 #include "toolkit.h"
 
 namespace {
