@@ -21,14 +21,14 @@ std::string DateTimeText(long double dayDate) {
   return s;
 }
 
-std::string MapInfoText(const MapInfoRecord& r, const MapTable& table, const MapSetNameFunction& stateNameOf) {
+std::string MapInfoText(const MapInfoRecord& r, const MapTable& table, const MapSetNameFunction& mapSetNameOf) {
   using geodesy::FormatGrouped;
   const std::string nl = "\r\n";
   auto dms = [](long double lat, long double lon) {
     return geodesy::PairText(geodesy::kFormatDMS, geodesy::MakeLatLon(lat, lon), true);
   };
   auto utm = [&](long double e, long double n) { return geodesy::FormatUTM(geodesy::MakeUTM(r.UTMZone, e, n), true); };
-  return "Mapname: " + r.MapName + nl + "Found on disks: " + table.DiskListText(r.Filename, stateNameOf) + nl +
+  return "Mapname: " + r.MapName + nl + "Found on disks: " + table.DiskListText(r.Filename, mapSetNameOf) + nl +
          "Filename: " + r.Filename + nl + "Keywords: " + r.Keywords + nl + "Date: " + DateTimeText(r.GenDate) + nl +
          "Scale: " + FormatGrouped(10, 6, 12, r.UTMScaleX) + " meters/pixel" + nl +
          "NorthWest Lat/Lon: " + dms(r.NorthLat, r.WestLon) + nl + "SouthEast Lat/Lon: " + dms(r.SouthLat, r.EastLon) +
@@ -66,7 +66,7 @@ void RecalcImageExtents(MapInfoRecord& r) {
 }
 
 bool LogMapChange(const std::filesystem::path& logFolder, const MapInfoRecord& r, const std::string& change,
-                  const MapTable& table, const MapSetNameFunction& stateNameOf, long double now) {
+                  const MapTable& table, const MapSetNameFunction& mapSetNameOf, long double now) {
   if (!IsPlainName(r.Filename + ".LOG")) return false;
   std::error_code ec;
   std::filesystem::create_directories(logFolder, ec);
@@ -77,7 +77,7 @@ bool LogMapChange(const std::filesystem::path& logFolder, const MapInfoRecord& r
   if (fresh)
     out << "; Logfile created " << DateTimeText(now) << "\r\n"
         << "***** Initial Values *****\r\n"
-        << MapInfoText(r, table, stateNameOf) << "\r\n"
+        << MapInfoText(r, table, mapSetNameOf) << "\r\n"
         << "**************************\r\n";
   out << DateTimeText(now) << "  " << change << "\r\n";
   out.close();

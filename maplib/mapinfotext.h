@@ -17,7 +17,7 @@ using MapSetNameFunction = std::function<std::string(const std::string& code)>;
 std::string DateTimeText(long double dayDate);
 
 // The lines of the detailed map information, joined with "\r\n".
-std::string MapInfoText(const MapInfoRecord& r, const MapTable& table, const MapSetNameFunction& stateNameOf);
+std::string MapInfoText(const MapInfoRecord& r, const MapTable& table, const MapSetNameFunction& mapSetNameOf);
 
 // Inserts " 250K", " 100K" or " 63K" (map types 2, 3, 4) before the first ";" of the
 // name unless the name holds that text already or starts with ";". True when changed.
@@ -31,6 +31,6 @@ void RecalcImageExtents(MapInfoRecord& r);
 // initial values when it does not exist yet, then one line per change. False when the
 // log cannot be written.
 bool LogMapChange(const std::filesystem::path& logFolder, const MapInfoRecord& r, const std::string& change,
-                  const MapTable& table, const MapSetNameFunction& stateNameOf, long double now);
+                  const MapTable& table, const MapSetNameFunction& mapSetNameOf, long double now);
 
 }  // namespace maplib

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 // ---- Discovery -------------------------------------------------------------------
 
-std::vector<MapSetItem> DiscoverMapSets(const fs::path& dbDir, const MapSetTable& states) {
+std::vector<MapSetItem> DiscoverMapSets(const fs::path& dbDir, const MapSetTable& mapSets) {
   std::vector<MapSetItem> items;
   std::error_code ec;
   for (fs::directory_iterator it(dbDir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -28,8 +28,8 @@ std::vector<MapSetItem> DiscoverMapSets(const fs::path& dbDir, const MapSetTable
     std::string base = p.stem().string();
     if (!FindNoCase(dbDir, base + "names.PNF")) continue;
     MapSetItem item;
-    item.Code = states.MatchMapSetCode(base.substr(0, 2));
-    item.Name = states.MapSetNameOf(base);
+    item.Code = mapSets.MatchMapSetCode(base.substr(0, 2));
+    item.Name = mapSets.MapSetNameOf(base);
     item.MapInfoFile = p;
     items.push_back(std::move(item));
   }
@@ -77,7 +77,7 @@ StartChoice ChooseStartMapSet(const std::string& commandLineCode, const std::vec
   return c;
 }
 
-bool LoadSeamerMapTable(const fs::path& dbDir, MapTable& table, const MapSetTable& states, UserInterface& ui) {
+bool LoadSeamerMapTable(const fs::path& dbDir, MapTable& table, const MapSetTable& mapSets, UserInterface& ui) {
   std::vector<fs::path> files;
   std::error_code ec;
   for (fs::directory_iterator it(dbDir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -90,7 +90,7 @@ bool LoadSeamerMapTable(const fs::path& dbDir, MapTable& table, const MapSetTabl
   bool ok = true;
   for (const fs::path& f : files) {
     ui.Log("Reading map information from '" + f.string() + "'");
-    ok = table.Load(f, true, [&states](const std::string& base) { return states.MatchMapSetCode(base); }) && ok;
+    ok = table.Load(f, true, [&mapSets](const std::string& base) { return mapSets.MatchMapSetCode(base); }) && ok;
   }
   return ok;
 }
@@ -178,11 +178,11 @@ void MapSetLoader::ShowStep(const std::string& text) {
 }
 
 bool MapSetLoader::LoadMapSet(const std::string& code) {
-  state_.MapSetCode = code;
-  state_.MapSetName = states_.MapSetNameOf(code);
-  const fs::path& db = state_.Config.DBDir;
+  session_.MapSetCode = code;
+  session_.MapSetName = mapSets_.MapSetNameOf(code);
+  const fs::path& db = session_.Config.DBDir;
   MapSetFiles files = MapSetFilesOf(db, code);
-  if (SetCaptions) SetCaptions(state_.MapSetName);
+  if (SetCaptions) SetCaptions(session_.MapSetName);
 
   if (code == kAllStatesCode) {
     AllStatesLockCheck lock = CheckAllStatesLock(db);
@@ -190,9 +190,9 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
       ui_.Message(MessageKind::Error, kAllStatesBadIndex);
       return false;
     }
-    states_.SetAllStatesMembers(lock.Members);
-    state_.MapSetName = states_.MapSetNameOf(code);
-    if (SetCaptions) SetCaptions(state_.MapSetName);
+    mapSets_.SetAllStatesMembers(lock.Members);
+    session_.MapSetName = mapSets_.MapSetNameOf(code);
+    if (SetCaptions) SetCaptions(session_.MapSetName);
     if (lock.result == AllStatesLockCheck::BadLength) {
       ui_.Message(MessageKind::Error, kAllStatesBadLength);
       return false;
@@ -203,7 +203,7 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
   std::string miText = files.MapInfo.empty() ? (db / code).string() + ".MI" : files.MapInfo.string();
   ShowStep("Opening Map Information: " + miText);
   bool loaded = !files.MapInfo.empty() && table_.Load(files.MapInfo, false, [this](const std::string& base) {
-    return states_.MatchMapSetCode(base);
+    return mapSets_.MatchMapSetCode(base);
   });
   if (!loaded) {
     ui_.Message(MessageKind::Error, "Unable to open the Map Information File: " + miText +
@@ -229,9 +229,9 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
   ShowStep("Opening Placename Database " + files.PlaceNames.string());
   if (LoadPlaceNames) LoadPlaceNames(files.PlaceNames);
 
-  ShowStep("Recall User Settings from " + state_.Config.IniPath.string());
-  state_.MeasurementSpike = ReadMeasurementBase(ini_, code, state_.MeasurementSpike);
-  state_.Restore = ReadMapRestore(ini_, code);
+  ShowStep("Recall User Settings from " + session_.Config.IniPath.string());
+  session_.MeasurementSpike = ReadMeasurementBase(ini_, code, session_.MeasurementSpike);
+  session_.Restore = ReadMapRestore(ini_, code);
 
   ShowStep("Initializing PLS System");
   if (InitLandSurvey) {
@@ -242,15 +242,15 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
   if (LayoutMapWindow) LayoutMapWindow();
 
   ShowStep("Recall Measurement Spike location");
-  if (state_.MeasurementSpike.X == 0 || state_.MeasurementSpike.Y == 0) {
+  if (session_.MeasurementSpike.X == 0 || session_.MeasurementSpike.Y == 0) {
     // A parser state of its own: the start text must not become the "last position"
     // that relative input in the viewer builds on.
     geodesy::ParserState parser;
     parser.Extent = table_.SetExtent();
     geodesy::LatLon ll;
     std::string comment, cleaned;
-    if (geodesy::ParseCoordinate(states_.MapSetStartText(code), ll, comment, cleaned, parser))
-      state_.MeasurementSpike = ll;
+    if (geodesy::ParseCoordinate(mapSets_.MapSetStartText(code), ll, comment, cleaned, parser))
+      session_.MeasurementSpike = ll;
   }
   return true;
 }
@@ -258,15 +258,15 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
 bool MapSetLoader::CloseMapSet(const ViewState& view) {
   if (SaveAnnotationsIfModified) SaveAnnotationsIfModified();
   if (!view.MapWindowExists) return true;
-  const std::string& code = state_.MapSetCode;
+  const std::string& code = session_.MapSetCode;
   if (!code.empty()) ini_.WriteString(kSecOnClose, "State", code);
   MapSetRestore r;
-  r.MapName = state_.CurrentMapName;
+  r.MapName = session_.CurrentMapName;
   r.CenterX = view.CenterX;
   r.CenterY = view.CenterY;
   r.Zoom = view.Zoom;
   WriteMapRestore(ini_, code, r);
-  WriteMeasurementBase(ini_, code, state_.MeasurementSpike);
+  WriteMeasurementBase(ini_, code, session_.MeasurementSpike);
 
   std::string error;
   if (ini_.UpdateFile(&error)) return true;

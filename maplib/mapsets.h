@@ -34,7 +34,7 @@ struct MapSetItem {
 // Every "*.mi" file of `dbDir` (any case) that has a "<base>NAMES.PNF" partner (any
 // case) in the same folder, sorted case-insensitively by item text; items with the same
 // text (UT.mi beside UT.MI) appear once.
-std::vector<MapSetItem> DiscoverMapSets(const std::filesystem::path& dbDir, const MapSetTable& states);
+std::vector<MapSetItem> DiscoverMapSets(const std::filesystem::path& dbDir, const MapSetTable& mapSets);
 
 // Index of the item with that code, else 0; -1 for an empty list.
 int PreselectIndex(const std::vector<MapSetItem>& items, std::string_view code);
@@ -53,7 +53,7 @@ StartChoice ChooseStartMapSet(const std::string& commandLineCode, const std::vec
 // The seamer's map table: the records of every "*.mi" file (any case) of `dbDir`, in
 // name order, appended one file after another; logs "Reading map information from '"
 // + path + "'" for each. False when any file could not be read (the others still load).
-bool LoadSeamerMapTable(const std::filesystem::path& dbDir, MapTable& table, const MapSetTable& states,
+bool LoadSeamerMapTable(const std::filesystem::path& dbDir, MapTable& table, const MapSetTable& mapSets,
                         UserInterface& ui);
 
 // Whether a restore name is a Mosaika map to reopen: the full path of an existing file
@@ -114,9 +114,9 @@ struct Session {
 
 class MapSetLoader {
  public:
-  MapSetLoader(Session& state, IniFile& ini, MapTable& table, MapSetTable& states, UserInterface& ui)
-      : state_(state), ini_(ini), table_(table), states_(states), ui_(ui) {
-    Parser = &state.Parser;
+  MapSetLoader(Session& session, IniFile& ini, MapTable& table, MapSetTable& mapSets, UserInterface& ui)
+      : session_(session), ini_(ini), table_(table), mapSets_(mapSets), ui_(ui) {
+    Parser = &session.Parser;
   }
 
   // Hooks for the parts that come later or live in windows; any may be empty.
@@ -151,10 +151,10 @@ class MapSetLoader {
  private:
   void ShowStep(const std::string& text);
 
-  Session& state_;
+  Session& session_;
   IniFile& ini_;
   MapTable& table_;
-  MapSetTable& states_;
+  MapSetTable& mapSets_;
   UserInterface& ui_;
 };
 

@@ -75,7 +75,7 @@ bool PointInMap(const geodesy::LatLon& pos, const MapInfoRecord& r) {
 }
 
 bool MapTable::Load(const std::filesystem::path& path, bool append,
-                    const std::function<std::string(const std::string&)>& stateCodeOf) {
+                    const std::function<std::string(const std::string&)>& mapSetCodeOf) {
   if (!append) records_.clear();
   std::vector<MapInfoRecord> read;
   const bool ok = ReadMapInfoFile(path, read);
@@ -86,7 +86,7 @@ bool MapTable::Load(const std::filesystem::path& path, bool append,
       fits = false;
       break;
     }
-    if (base != "__" && stateCodeOf) r.MapSetCodeField = stateCodeOf(base);
+    if (base != "__" && mapSetCodeOf) r.MapSetCodeField = mapSetCodeOf(base);
     records_.push_back(std::move(r));
   }
   RecomputeExtent();
@@ -239,7 +239,7 @@ int MapTable::FindMapByNameAndSet(std::string_view text, int type) const {
 }
 
 std::string MapTable::DiskListText(std::string_view filename,
-                                   const std::function<std::string(const std::string&)>& stateNameOf) const {
+                                   const std::function<std::string(const std::string&)>& mapSetNameOf) const {
   const std::string wanted = Stem(filename);
   std::string out;
   for (const auto& r : records_) {
@@ -254,7 +254,7 @@ std::string MapTable::DiskListText(std::string_view filename,
         numbers += std::to_string(bit + 1);
       }
     if (!out.empty()) out += "; ";
-    out += (stateNameOf ? stateNameOf(r.MapSetCodeField) : r.MapSetCodeField) + (count < 2 ? " disk " : " disks ") +
+    out += (mapSetNameOf ? mapSetNameOf(r.MapSetCodeField) : r.MapSetCodeField) + (count < 2 ? " disk " : " disks ") +
            numbers;
   }
   return out;

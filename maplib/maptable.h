@@ -36,7 +36,7 @@ class MapTable {
   // extent is recomputed. False on a read failure (records read so far stay). Records
   // beyond the capacity are not loaded and make the load fail.
   bool Load(const std::filesystem::path& path, bool append,
-            const std::function<std::string(const std::string&)>& stateCodeOf);
+            const std::function<std::string(const std::string&)>& mapSetCodeOf);
   // Rewrites the file from the table; every record's Ack becomes "Map by USGS" first.
   bool Save(const std::filesystem::path& path);
 
@@ -67,7 +67,7 @@ class MapTable {
 
   // "Utah disks 3, 4" for every record of that file name, joined with "; ".
   std::string DiskListText(std::string_view filename,
-                           const std::function<std::string(const std::string&)>& stateNameOf) const;
+                           const std::function<std::string(const std::string&)>& mapSetNameOf) const;
 
  private:
   std::vector<MapInfoRecord> records_;

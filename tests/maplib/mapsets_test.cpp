@@ -184,21 +184,21 @@ MapInfoRecord Map(const char* file, const char* name, long double west, long dou
 struct MapSetFixture {
   testsupport::TempDir dir;
   fs::path bin = dir / "bin";
-  Session state;
+  Session session;
   IniFile ini;
   MapTable table;
-  MapSetTable states;
+  MapSetTable mapSets;
   RecordingUserInterface ui;
   MapSetFixture() {
     fs::create_directories(bin);
     fs::create_directories(dir / "DB");
-    state.Config = DefaultConfig(bin);
-    ini = IniFile(state.Config.IniPath);
+    session.Config = DefaultConfig(bin);
+    ini = IniFile(session.Config.IniPath);
     WriteMapInfoFile(dir / "DB" / "ut.mi", {Map("K40111G8", "Salt Lake City North", -112, 40.875L),
                                             Map("K40111F8", "Salt Lake City South", -112, 40.75L)});
     Touch(dir / "DB" / "UTNAMES.PNF");
   }
-  MapSetLoader Loader() { return MapSetLoader(state, ini, table, states, ui); }
+  MapSetLoader Loader() { return MapSetLoader(session, ini, table, mapSets, ui); }
 };
 
 TEST(LoadMapSet, LoadsTheTableRestoreAndSpike) {
@@ -219,22 +219,22 @@ TEST(LoadMapSet, LoadsTheTableRestoreAndSpike) {
   ASSERT_TRUE(loader.LoadMapSet("UT"));
   EXPECT_EQ(calls,
             (std::vector<std::string>{"caption Utah", "maplist", "names UTNAMES.PNF", "pls UT.plx no", "layout"}));
-  EXPECT_EQ(f.state.MapSetCode, "UT");
-  EXPECT_EQ(f.state.MapSetName, "Utah");
+  EXPECT_EQ(f.session.MapSetCode, "UT");
+  EXPECT_EQ(f.session.MapSetName, "Utah");
   ASSERT_EQ(f.table.Count(), 2u);
   EXPECT_EQ(f.table[0].MapSetCodeField, "UT");  // the loader stamps the set's code
-  EXPECT_EQ(f.state.Restore.MapName, "Salt Lake City South");
-  EXPECT_EQ(f.state.Restore.CenterX, 10);
-  EXPECT_EQ(f.state.Restore.CenterY, 20);
-  EXPECT_EQ(f.state.Restore.Zoom, 50);
+  EXPECT_EQ(f.session.Restore.MapName, "Salt Lake City South");
+  EXPECT_EQ(f.session.Restore.CenterX, 10);
+  EXPECT_EQ(f.session.Restore.CenterY, 20);
+  EXPECT_EQ(f.session.Restore.Zoom, 50);
   // No spike stored: the start position of Utah (N 40 46 38.7 W 111 53 14.8).
-  EXPECT_NEAR(static_cast<double>(f.state.MeasurementSpike.Y), 40.77742, 1e-4);
-  EXPECT_NEAR(static_cast<double>(f.state.MeasurementSpike.X), -111.88744, 1e-4);
-  const std::string db = f.state.Config.DBDir.string();
+  EXPECT_NEAR(static_cast<double>(f.session.MeasurementSpike.Y), 40.77742, 1e-4);
+  EXPECT_NEAR(static_cast<double>(f.session.MeasurementSpike.X), -111.88744, 1e-4);
+  const std::string db = f.session.Config.DBDir.string();
   EXPECT_EQ(f.ui.statuses,
             (std::vector<std::string>{"Opening Map Information: " + db + "ut.mi", "Display Map Information",
                                       "Opening Placename Database " + db + "UTNAMES.PNF",
-                                      "Recall User Settings from " + f.state.Config.IniPath.string(),
+                                      "Recall User Settings from " + f.session.Config.IniPath.string(),
                                       "Initializing PLS System", "Recall Measurement Spike location"}));
   EXPECT_TRUE(f.ui.messages.empty());
 }
@@ -269,15 +269,15 @@ TEST(LoadMapSet, StoredSpikeKeptUnlessALongitudeOrLatitudeIsZero) {
     f.ini.Parse(std::string("[UT_MeasurementBase]\r\n") + c.stored);
     MapSetLoader loader = f.Loader();
     ASSERT_TRUE(loader.LoadMapSet("UT"));
-    EXPECT_NEAR(static_cast<double>(f.state.MeasurementSpike.X), c.x, 1e-4) << c.stored;
-    EXPECT_NEAR(static_cast<double>(f.state.MeasurementSpike.Y), c.y, 1e-4) << c.stored;
+    EXPECT_NEAR(static_cast<double>(f.session.MeasurementSpike.X), c.x, 1e-4) << c.stored;
+    EXPECT_NEAR(static_cast<double>(f.session.MeasurementSpike.Y), c.y, 1e-4) << c.stored;
   }
   // Nothing stored: the spike already in force stays.
   MapSetFixture f;
-  f.state.MeasurementSpike = {-110.25L, 41.5L};
+  f.session.MeasurementSpike = {-110.25L, 41.5L};
   MapSetLoader loader = f.Loader();
   ASSERT_TRUE(loader.LoadMapSet("UT"));
-  EXPECT_EQ(f.state.MeasurementSpike.X, -110.25L);
+  EXPECT_EQ(f.session.MeasurementSpike.X, -110.25L);
 }
 
 TEST(LoadMapSet, MissingMapInformationStopsWithTheMessage) {
@@ -286,7 +286,7 @@ TEST(LoadMapSet, MissingMapInformationStopsWithTheMessage) {
   EXPECT_FALSE(loader.LoadMapSet("ID"));
   ASSERT_EQ(f.ui.messages.size(), 1u);
   EXPECT_EQ(f.ui.messages[0].kind, MessageKind::Error);
-  EXPECT_EQ(f.ui.messages[0].text, "Unable to open the Map Information File: " + f.state.Config.DBDir.string() +
+  EXPECT_EQ(f.ui.messages[0].text, "Unable to open the Map Information File: " + f.session.Config.DBDir.string() +
                                        "ID.MI. This file contains all the map set information  so there is no way to "
                                        "continue. Try reinstalling the program from the distribution disks.");
 }
@@ -332,7 +332,7 @@ TEST(LoadMapSet, AllStatesChecksItsLockFile) {
       EXPECT_TRUE(f.ui.messages.empty()) << c.what;
       EXPECT_EQ(f.table[0].MapSetCodeField, "XX");  // the compilation keeps each map's own set
     }
-    EXPECT_EQ(f.states.MapSetNameOf("__"), c.name) << c.what;
+    EXPECT_EQ(f.mapSets.MapSetNameOf("__"), c.name) << c.what;
     EXPECT_EQ(captions.back(), c.name) << c.what;
   }
 }
@@ -342,14 +342,14 @@ TEST(CloseMapSet, WritesTheMapSetKeysToDisk) {
   f.ini.Parse("; keep me\r\n[ID_MapRestore]\r\nMapName=Boise\r\n");
   MapSetLoader loader = f.Loader();
   ASSERT_TRUE(loader.LoadMapSet("UT"));
-  f.state.CurrentMapName = "Salt Lake City North";
-  f.state.MeasurementSpike = {-111.75L, 40.8L};
+  f.session.CurrentMapName = "Salt Lake City North";
+  f.session.MeasurementSpike = {-111.75L, 40.8L};
   bool saved = false;
   loader.SaveAnnotationsIfModified = [&] { return saved = true; };
   ASSERT_TRUE(loader.CloseMapSet({true, 1200, 3400, 200}));
   EXPECT_TRUE(saved);
 
-  IniFile disk(f.state.Config.IniPath);
+  IniFile disk(f.session.Config.IniPath);
   ASSERT_TRUE(disk.Loaded());
   EXPECT_EQ(disk.ReadString("ONCLOSE", "State", ""), "UT");
   MapSetRestore r = ReadMapRestore(disk, "UT");
@@ -361,16 +361,16 @@ TEST(CloseMapSet, WritesTheMapSetKeysToDisk) {
   EXPECT_EQ(static_cast<double>(spike.X), -111.75);
   EXPECT_EQ(static_cast<double>(spike.Y), 40.8);
   EXPECT_EQ(disk.ReadString("ID_MapRestore", "MapName", ""), "Boise");
-  EXPECT_EQ(ReadAll(f.state.Config.IniPath).rfind("; keep me\r\n", 0), 0u);
+  EXPECT_EQ(ReadAll(f.session.Config.IniPath).rfind("; keep me\r\n", 0), 0u);
 
   // Reopening the set brings the same state back.
   MapSetFixture g;
-  g.state.Config = f.state.Config;
-  g.ini = IniFile(g.state.Config.IniPath);
+  g.session.Config = f.session.Config;
+  g.ini = IniFile(g.session.Config.IniPath);
   MapSetLoader again = g.Loader();
   ASSERT_TRUE(again.LoadMapSet("UT"));
-  EXPECT_EQ(g.state.Restore.MapName, "Salt Lake City North");
-  EXPECT_EQ(static_cast<double>(g.state.MeasurementSpike.X), -111.75);
+  EXPECT_EQ(g.session.Restore.MapName, "Salt Lake City North");
+  EXPECT_EQ(static_cast<double>(g.session.MeasurementSpike.X), -111.75);
 }
 
 TEST(CloseMapSet, WithoutTheMapWindowOnlyAnnotationsAreSaved) {
@@ -381,18 +381,18 @@ TEST(CloseMapSet, WithoutTheMapWindowOnlyAnnotationsAreSaved) {
   loader.SaveAnnotationsIfModified = [&] { return saved = true; };
   EXPECT_TRUE(loader.CloseMapSet({false, 1, 2, 3}));
   EXPECT_TRUE(saved);
-  EXPECT_FALSE(fs::exists(f.state.Config.IniPath));
+  EXPECT_FALSE(fs::exists(f.session.Config.IniPath));
 }
 
 TEST(CloseMapSet, AFailedWriteIsReportedNotSwallowed) {
   MapSetFixture f;
-  fs::create_directory(f.state.Config.IniPath);  // a folder where the file should go
+  fs::create_directory(f.session.Config.IniPath);  // a folder where the file should go
   MapSetLoader loader = f.Loader();
   ASSERT_TRUE(loader.LoadMapSet("UT"));
   EXPECT_FALSE(loader.CloseMapSet({true, 1, 2, 100}));
   ASSERT_EQ(f.ui.messages.size(), 1u);
   EXPECT_EQ(f.ui.messages[0].kind, MessageKind::Warning);
-  EXPECT_NE(f.ui.messages[0].text.find(f.state.Config.IniPath.string()), std::string::npos);
+  EXPECT_NE(f.ui.messages[0].text.find(f.session.Config.IniPath.string()), std::string::npos);
   EXPECT_EQ(f.ui.logged.back(), f.ui.messages[0].text);
 }
 

@@ -69,7 +69,7 @@ TEST(CommandLine, CodesFilesAndTheIniOption) {
   testsupport::TempDir dir;
   std::ofstream(dir / "trip.hwp") << "x";
   std::ofstream(dir / "UT") << "a file named like a code";
-  MapSetTable states;
+  MapSetTable mapSets;
   struct Case {
     std::vector<std::string> args;
     std::string code;
@@ -92,7 +92,7 @@ TEST(CommandLine, CodesFilesAndTheIniOption) {
       {{(dir / "UT").string()}, "", dir / "UT", "", 1},  // a path is not a code
   };
   for (const Case& c : cases) {
-    CommandLine cl = ParseCommandLine(c.args, states);
+    CommandLine cl = ParseCommandLine(c.args, mapSets);
     std::string label = c.args.empty() ? "(none)" : c.args[0];
     EXPECT_EQ(cl.StartCode, c.code) << label;
     EXPECT_EQ(cl.AnnotationFile, c.annotations) << label;

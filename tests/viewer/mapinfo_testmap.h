@@ -56,7 +56,7 @@ struct MapSet {
     store.table = &table;
     store.mapSetFile = file;
     store.logFolder = dir / "LOG";
-    store.stateNameOf = [](const std::string&) { return std::string("Utah"); };
+    store.mapSetNameOf = [](const std::string&) { return std::string("Utah"); };
     store.now = [] { return 46000.5L; };  // 12/9/2025 12:00:00 PM
   }
   std::vector<maplib::MapInfoRecord> FileRecords() const {

@@ -266,11 +266,11 @@ TEST(MapInfoWindow, ShowsIndexAndDetailedInformationModally) {
 
 struct EditorWindow {
   explicit EditorWindow(const std::filesystem::path& dir, int index, maplib::IniFile* ini = nullptr) : set(dir) {
-    state.CurrentMap = set.table[index];
-    state.CurrentMapIndex = index;
-    window = std::make_unique<viewer::MapInfoEditor>(state, set.table, set.store.logFolder, ini);
+    session.CurrentMap = set.table[index];
+    session.CurrentMapIndex = index;
+    window = std::make_unique<viewer::MapInfoEditor>(session, set.table, set.store.logFolder, ini);
     window->Model().Store().now = set.store.now;
-    window->Model().Store().stateNameOf = set.store.stateNameOf;
+    window->Model().Store().mapSetNameOf = set.store.mapSetNameOf;
     window->Open(set.file);
   }
   void Type(MapInfoField f, const QString& text) {
@@ -283,7 +283,7 @@ struct EditorWindow {
     QApplication::sendEvent(window->Box(f), &out);
   }
   MapSet set;
-  maplib::Session state;
+  maplib::Session session;
   std::unique_ptr<viewer::MapInfoEditor> window;
 };
 
@@ -302,21 +302,21 @@ TEST(MapInfoEditor, BoxesFollowTheCurrentRecord) {
 
   // Typing reaches the application's record at once; leaving records and refills.
   ed.Type(MapInfoField::NorthLat, "41.5");
-  EXPECT_EQ(ed.state.CurrentMap.NorthLat, 41.5);
+  EXPECT_EQ(ed.session.CurrentMap.NorthLat, 41.5);
   ed.Leave(MapInfoField::NorthLat);
   EXPECT_EQ(ed.window->Box(MapInfoField::NorthLat)->text(), "     41.500000000000");
   EXPECT_EQ(ed.set.FileRecords()[1].NorthLat, 41.5);
   EXPECT_NE(ed.set.Log("F40111A1").find("  NorthLat: 41.500000000000\r\n"), std::string::npos);
 
   ed.window->DateBox()->setDate(QDate(1979, 6, 1));
-  EXPECT_EQ(ed.state.CurrentMap.GenDate, common::DayNumberOf(1979, 6, 1) + 0.75L);
+  EXPECT_EQ(ed.session.CurrentMap.GenDate, common::DayNumberOf(1979, 6, 1) + 0.75L);
 
   ed.window->findChild<QPushButton*>("btnAppendMapType")->click();
   EXPECT_EQ(ed.window->Box(MapInfoField::MapName)->text(), "Provo 100K; UT");
   ed.Type(MapInfoField::WUTM, "7");
   ed.window->findChild<QPushButton*>("btnRecalcExtents")->click();
   EXPECT_NE(ed.window->Box(MapInfoField::WUTM)->text(), "                   7.000000000000");
-  EXPECT_EQ(ed.set.FileRecords()[1], ed.state.CurrentMap);
+  EXPECT_EQ(ed.set.FileRecords()[1], ed.session.CurrentMap);
   EXPECT_EQ(ed.set.FileRecords()[1].GenDate, common::DayNumberOf(1979, 6, 1) + 0.75L);
 }
 
@@ -341,8 +341,8 @@ TEST(MapInfoEditor, OnlyLeavingTheBoxRecords) {
 TEST(MapInfoEditor, ReopeningFollowsANewCurrentMap) {
   testsupport::TempDir dir;
   EditorWindow ed(dir.path(), 0);
-  ed.state.CurrentMap = ed.set.table[2];
-  ed.state.CurrentMapIndex = 2;
+  ed.session.CurrentMap = ed.set.table[2];
+  ed.session.CurrentMapIndex = 2;
   ed.window->Open(ed.set.file);
   EXPECT_EQ(ed.window->Box(MapInfoField::Filename)->text(), "C40110A1");
   ed.Type(MapInfoField::Keywords, "Great Salt Lake");

@@ -23,10 +23,10 @@ std::string ReadAll(const fs::path& p) {
 struct AnnotationFixture : Fixture {
   AnnotationFixture() {
     AddMap("K40111G2", "East Quad", 424000);
-    state.Config.UserDir = dir / "USER";
-    state.Config.AutoHWPDir = dir / "AutoHWP";
-    fs::create_directories(state.Config.UserDir);
-    fs::create_directories(state.Config.AutoHWPDir);
+    session.Config.UserDir = dir / "USER";
+    session.Config.AutoHWPDir = dir / "AutoHWP";
+    fs::create_directories(session.Config.UserDir);
+    fs::create_directories(session.Config.AutoHWPDir);
   }
   fs::path WriteFile(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
@@ -56,13 +56,13 @@ TEST(MapWindowAnnotations, OpenShowsTitleLabelAndGoesToTheStartPosition) {
   auto w = f.Window();
   w->SetUnattended(true);
   ASSERT_TRUE(w->ShowMap(0));
-  const fs::path file = f.WriteFile(f.state.Config.UserDir / "trip.hwp",
+  const fs::path file = f.WriteFile(f.session.Config.UserDir / "trip.hwp",
                                     "<T \"Trip\">\r\n<A \"" + annotations::PositionText(f.Inside(1)) + "\">\r\n" +
                                         f.PositionLine(0, "Camp") + f.PositionLine(1, "Lake"));
   ASSERT_TRUE(w->OpenAnnotations(file, true));
-  EXPECT_EQ(f.state.Config.AnnotationFile, file);
+  EXPECT_EQ(f.session.Config.AnnotationFile, file);
   EXPECT_EQ(UsedGeneral(*w), 2);
-  EXPECT_EQ(f.state.CurrentMapIndex, 1);  // the start position lies on the east map
+  EXPECT_EQ(f.session.CurrentMapIndex, 1);  // the start position lies on the east map
   EXPECT_EQ(w->windowTitle(), "Trip: East Quad");
   QLabel* label = FileLabel(*w, "trip.hwp");
   ASSERT_NE(label, nullptr);
@@ -84,18 +84,18 @@ TEST(MapWindowAnnotations, NewFilesAreNumberedAndExist) {
   auto w = f.Window();
   w->SetUnattended(true);
   w->NewAnnotationFile();
-  EXPECT_EQ(f.state.Config.AnnotationFile, f.state.Config.UserDir / "WP1.hwp");
+  EXPECT_EQ(f.session.Config.AnnotationFile, f.session.Config.UserDir / "WP1.hwp");
   w->NewAnnotationFile();
-  EXPECT_EQ(f.state.Config.AnnotationFile, f.state.Config.UserDir / "WP2.hwp");
-  EXPECT_TRUE(fs::exists(f.state.Config.UserDir / "WP1.hwp"));
-  EXPECT_TRUE(fs::exists(f.state.Config.UserDir / "WP2.hwp"));
+  EXPECT_EQ(f.session.Config.AnnotationFile, f.session.Config.UserDir / "WP2.hwp");
+  EXPECT_TRUE(fs::exists(f.session.Config.UserDir / "WP1.hwp"));
+  EXPECT_TRUE(fs::exists(f.session.Config.UserDir / "WP2.hwp"));
 }
 
 TEST(MapWindowAnnotations, AnotherMapSavesFirstThenReadsItsAutomaticFile) {
   AnnotationFixture f;
-  f.WriteFile(f.state.Config.AutoHWPDir / "K40111G2.hwp", f.PositionLine(1, "auto east"));
-  f.WriteFile(f.state.Config.AutoHWPDir / "k40111g1.HWP", f.PositionLine(0, "auto west"));
-  const fs::path file = f.WriteFile(f.state.Config.UserDir / "trip.hwp", f.PositionLine(0, "mine"));
+  f.WriteFile(f.session.Config.AutoHWPDir / "K40111G2.hwp", f.PositionLine(1, "auto east"));
+  f.WriteFile(f.session.Config.AutoHWPDir / "k40111g1.HWP", f.PositionLine(0, "auto west"));
+  const fs::path file = f.WriteFile(f.session.Config.UserDir / "trip.hwp", f.PositionLine(0, "mine"));
   auto w = f.Window();
   w->SetUnattended(true);
   ASSERT_TRUE(w->ShowMap(0));
@@ -120,8 +120,8 @@ TEST(MapWindowAnnotations, ChangesThatCannotBeSavedStayInMemory) {
   auto w = f.Window();
   w->SetUnattended(true);
   ASSERT_TRUE(w->ShowMap(0));
-  f.state.Config.AnnotationFile = f.state.Config.UserDir / "blocked.hwp";
-  fs::create_directories(f.state.Config.AnnotationFile / "x");  // a folder cannot be replaced by the file
+  f.session.Config.AnnotationFile = f.session.Config.UserDir / "blocked.hwp";
+  fs::create_directories(f.session.Config.AnnotationFile / "x");  // a folder cannot be replaced by the file
   int slot = -1;
   w->Annotations().AddAnnotation(slot, "", "precious", annotations::kKindUser, f.Inside(0), "",
                                  annotations::FactoryStyle(), "");
@@ -139,7 +139,7 @@ TEST(MapWindowAnnotations, CornerTicksAndTheirClearing) {
   auto w = f.Window();
   w->SetUnattended(true);
   ASSERT_TRUE(w->ShowMap(0));
-  const auto& m = f.state.CurrentMap;
+  const auto& m = f.session.CurrentMap;
   for (int s = annotations::kSlotFirstCornerTick; s <= annotations::kSlotLastCornerTick; ++s) {
     const auto& a = w->Annotations().Annotations[s];
     ASSERT_TRUE(a.InUse) << s;

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 struct Fixture {
   testsupport::TempDir dir;
-  maplib::Session state;
+  maplib::Session session;
   maplib::MapTable table;
   maplib::IniFile ini{""};
   viewer::LogWindow logger;
@@ -28,10 +28,10 @@ struct Fixture {
   explicit Fixture(bool firstMap = true) {
     fs::create_directories(dir / "MAPDATA");
     fs::create_directories(dir / "CACHE");
-    state.Config = maplib::DefaultConfig(dir / "bin");
-    state.Config.DataDir = dir / "MAPDATA";
-    state.Config.CacheDir = dir / "CACHE";
-    state.MapSetCode = "UT";
+    session.Config = maplib::DefaultConfig(dir / "bin");
+    session.Config.DataDir = dir / "MAPDATA";
+    session.Config.CacheDir = dir / "CACHE";
+    session.MapSetCode = "UT";
     if (firstMap) AddMap("K40111G1", "Test Quad", 420000);
   }
 
@@ -72,7 +72,7 @@ struct Fixture {
 
   // The map window on this map set, 500 x 400 and shown.
   std::unique_ptr<viewer::MapWindow> Window() {
-    auto w = std::make_unique<viewer::MapWindow>(state, table, ini, logger);
+    auto w = std::make_unique<viewer::MapWindow>(session, table, ini, logger);
     w->resize(500, 400);
     w->show();
     return w;

@@ -80,7 +80,7 @@ TEST(MapWindowNavigation, ADoubleClickOnTheCollarOpensTheNeighbour) {
   QMouseEvent inside(QEvent::MouseButtonDblClick, QPoint(200, 150), viewport->mapToGlobal(QPoint(200, 150)),
                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &inside);
-  EXPECT_EQ(f.state.CurrentMapIndex, 0);
+  EXPECT_EQ(f.session.CurrentMapIndex, 0);
   // On the east collar (423 700 E): the east map, with the marker where the click was.
   w->CenterMapAt(0, 0);
   const QPoint collar(370, 150);
@@ -88,8 +88,8 @@ TEST(MapWindowNavigation, ADoubleClickOnTheCollarOpensTheNeighbour) {
   QMouseEvent onCollar(QEvent::MouseButtonDblClick, collar, viewport->mapToGlobal(collar), Qt::LeftButton,
                        Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &onCollar);
-  EXPECT_EQ(f.state.CurrentMapIndex, 1);
-  EXPECT_EQ(f.state.CurrentMapName, "East Quad");
+  EXPECT_EQ(f.session.CurrentMapIndex, 1);
+  EXPECT_EQ(f.session.CurrentMapName, "East Quad");
   const annotations::Annotation& mark = w->Annotations().Annotations[annotations::kSlotDoubleClick];
   EXPECT_TRUE(mark.InUse);
   EXPECT_EQ(mark.Desc, "<");

@@ -30,8 +30,8 @@ TEST(MapWindow, LoadsAMapAndReadsThePositionUnderTheMouse) {
   auto w = f.Window();
   viewer::MapWindow& window = *w;
   ASSERT_TRUE(window.ShowMap(0));
-  EXPECT_EQ(f.state.CurrentMapIndex, 0);
-  EXPECT_EQ(f.state.CurrentMapName, "Test Quad");
+  EXPECT_EQ(f.session.CurrentMapIndex, 0);
+  EXPECT_EQ(f.session.CurrentMapName, "Test Quad");
   EXPECT_TRUE(fs::exists(f.dir / "CACHE" / "K40111G1.bmp"));
   EXPECT_EQ(window.windowTitle(), "Cartavo: Test Quad");
   window.FitMap(viewer::ViewGeometry::Fit::Percent, 100);
@@ -41,7 +41,7 @@ TEST(MapWindow, LoadsAMapAndReadsThePositionUnderTheMouse) {
   auto* coords = window.findChild<QComboBox*>("CurCoordinates");
   coords->setCurrentIndex(3);
   EXPECT_EQ(coords->currentText(), "421,000.00M E, 4,514,500.00M N, Z 12");
-  EXPECT_TRUE(f.state.MapDrawn);
+  EXPECT_TRUE(f.session.MapDrawn);
   // Opening the list shows the position in every style.
   coords->showPopup();
   EXPECT_EQ(coords->itemText(3), "(UTM): 421,000.00M E, 4,514,500.00M N, Z 12");
@@ -88,14 +88,14 @@ TEST(MapWindow, ShiftAndCtrlSwitchTheToolWhileHeld) {
 
 TEST(MapWindow, MissingMapsAndOutOfRangeIndexesFail) {
   Fixture f;
-  viewer::MapWindow window(f.state, f.table, f.ini, f.logger);
+  viewer::MapWindow window(f.session, f.table, f.ini, f.logger);
   EXPECT_FALSE(window.ShowMap(5));
-  EXPECT_EQ(f.state.CurrentMapIndex, -1);
+  EXPECT_EQ(f.session.CurrentMapIndex, -1);
   EXPECT_FALSE(window.LoadMapByName("No Such Map"));
   EXPECT_TRUE(window.LoadMapByName("test quad"));
   geodesy::LatLon far = geodesy::MakeLatLon(30, -100);
   EXPECT_FALSE(window.ShowLatLon(far, 100));
-  EXPECT_EQ(f.state.CurrentMapIndex, 0);  // the map on screen stays
+  EXPECT_EQ(f.session.CurrentMapIndex, 0);  // the map on screen stays
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ MapSetDialog::MapSetDialog(QWidget* parent) : QDialog(parent) {
   resize(360, 300);
 }
 
-void MapSetDialog::LoadItems(const std::filesystem::path& dbDir, const maplib::MapSetTable& states) {
-  SetItems(maplib::DiscoverMapSets(dbDir, states));
+void MapSetDialog::LoadItems(const std::filesystem::path& dbDir, const maplib::MapSetTable& mapSets) {
+  SetItems(maplib::DiscoverMapSets(dbDir, mapSets));
 }
 
 void MapSetDialog::SetItems(std::vector<maplib::MapSetItem> items) {

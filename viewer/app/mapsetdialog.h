@@ -27,7 +27,7 @@ class MapSetDialog : public QDialog {
   explicit MapSetDialog(QWidget* parent = nullptr);
 
   // The map sets of `dbDir` (DiscoverMapSets).
-  void LoadItems(const std::filesystem::path& dbDir, const maplib::MapSetTable& states);
+  void LoadItems(const std::filesystem::path& dbDir, const maplib::MapSetTable& mapSets);
   // Sorted here by their text, case-insensitively.
   void SetItems(std::vector<maplib::MapSetItem> items);
   const std::vector<maplib::MapSetItem>& Items() const { return items_; }

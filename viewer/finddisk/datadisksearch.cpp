@@ -55,17 +55,17 @@ DataDiskResult FindTheFileOnDisk(const DataDiskSearch& search, DataDiskChooser& 
 
 std::function<std::optional<fs::path>()> MakeAskForFile(DataDiskChooser& chooser, maplib::AppConfig& config,
                                                         const maplib::MapTable& table,
-                                                        const maplib::MapSetTable& states,
+                                                        const maplib::MapSetTable& mapSets,
                                                         const maplib::MapInfoRecord& record,
-                                                        const std::string& stateCode, maplib::UserInterface& ui,
+                                                        const std::string& mapSetCode, maplib::UserInterface& ui,
                                                         bool seamer) {
-  return [&chooser, &config, &table, &states, &ui, record, stateCode, seamer]() -> std::optional<fs::path> {
+  return [&chooser, &config, &table, &mapSets, &ui, record, mapSetCode, seamer]() -> std::optional<fs::path> {
     DataDiskSearch search;
     search.MapName = record.MapName;
     search.Filename = record.Filename;
     search.DiskList =
-        table.DiskListText(record.Filename, [&states](const std::string& code) { return states.MapSetNameOf(code); });
-    search.MapSetCode = stateCode;
+        table.DiskListText(record.Filename, [&mapSets](const std::string& code) { return mapSets.MapSetNameOf(code); });
+    search.MapSetCode = mapSetCode;
     search.DataDir = config.DataDir;
     search.Seamer = seamer;
     const DataDiskResult r = FindTheFileOnDisk(search, chooser, ui);

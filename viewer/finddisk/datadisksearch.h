@@ -57,10 +57,10 @@ DataDiskResult FindTheFileOnDisk(const DataDiskSearch& search, DataDiskChooser& 
 
 // The map-loading hook that runs the loop for `record` when the search failed: asks with
 // the map's disc list (computed only then), and makes a newly chosen folder the data
-// folder of `config`. `chooser`, `config`, `table`, `states` and `ui` must outlive it.
+// folder of `config`. `chooser`, `config`, `table`, `mapSets` and `ui` must outlive it.
 std::function<std::optional<std::filesystem::path>()> MakeAskForFile(
     DataDiskChooser& chooser, maplib::AppConfig& config, const maplib::MapTable& table,
-    const maplib::MapSetTable& states, const maplib::MapInfoRecord& record, const std::string& stateCode,
+    const maplib::MapSetTable& mapSets, const maplib::MapInfoRecord& record, const std::string& mapSetCode,
     maplib::UserInterface& ui, bool seamer = false);
 
 }  // namespace viewer

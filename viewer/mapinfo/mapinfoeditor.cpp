@@ -29,14 +29,14 @@ QRect AvailableScreen() {
 }
 }  // namespace
 
-MapInfoEditor::MapInfoEditor(maplib::Session& state, maplib::MapTable& table, std::filesystem::path logFolder,
+MapInfoEditor::MapInfoEditor(maplib::Session& session, maplib::MapTable& table, std::filesystem::path logFolder,
                              maplib::IniFile* ini, QWidget* parent)
-    : QDialog(parent), state_(state), ini_(ini) {
+    : QDialog(parent), session_(session), ini_(ini) {
   setWindowTitle("MI Editor");
   MapInfoStore store;
   store.table = &table;
   store.logFolder = std::move(logFolder);
-  model_ = std::make_unique<MapInfoEditModel>(state_.CurrentMap, state_.CurrentMapIndex, std::move(store));
+  model_ = std::make_unique<MapInfoEditModel>(session_.CurrentMap, session_.CurrentMapIndex, std::move(store));
 
   auto* grid = new QGridLayout;
   int i = 0;
@@ -103,7 +103,7 @@ QLineEdit* MapInfoEditor::Box(MapInfoField f) const {
 
 void MapInfoEditor::Open(const std::filesystem::path& mapSetFile) {
   model_->Store().mapSetFile = mapSetFile;
-  model_->Reset(state_.CurrentMapIndex);
+  model_->Reset(session_.CurrentMapIndex);
   Fill();
 }
 

@@ -23,10 +23,10 @@ namespace viewer {
 class MapInfoEditor : public QDialog {
   Q_OBJECT
  public:
-  // The editor works on `state.CurrentMap` at `state.CurrentMapIndex` of `table`.
+  // The editor works on `session.CurrentMap` at `session.CurrentMapIndex` of `table`.
   // `logFolder` is where the change logs go (MapChangeLogFolder of the program folder);
   // `ini` (may be null) keeps the bounds in the section "_MIEDIT".
-  MapInfoEditor(maplib::Session& state, maplib::MapTable& table, std::filesystem::path logFolder,
+  MapInfoEditor(maplib::Session& session, maplib::MapTable& table, std::filesystem::path logFolder,
                 maplib::IniFile* ini = nullptr, QWidget* parent = nullptr);
   ~MapInfoEditor() override;
 
@@ -46,7 +46,7 @@ class MapInfoEditor : public QDialog {
   void Fill();
   void AfterRecord(const std::optional<std::string>& change);
 
-  maplib::Session& state_;
+  maplib::Session& session_;
   maplib::IniFile* ini_;
   std::unique_ptr<MapInfoEditModel> model_;
   std::map<MapInfoField, QLineEdit*> boxes_;

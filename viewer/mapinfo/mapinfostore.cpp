@@ -35,7 +35,7 @@ bool SaveRecordToMapSet(MapInfoStore& store, int index, const maplib::MapInfoRec
 
 bool RecordMapChange(MapInfoStore& store, int index, const maplib::MapInfoRecord& r, const std::string& change) {
   static const maplib::MapTable kEmpty;
-  const maplib::MapSetNameFunction names = store.stateNameOf ? store.stateNameOf : [](const std::string& code) {
+  const maplib::MapSetNameFunction names = store.mapSetNameOf ? store.mapSetNameOf : [](const std::string& code) {
     return maplib::KnownMapSets().MapSetNameOf(code);
   };
   const long double now = store.now ? store.now() : LocalNow();

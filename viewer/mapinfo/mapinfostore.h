@@ -15,8 +15,8 @@ struct MapInfoStore {
   maplib::MapTable* table = nullptr;
   std::filesystem::path mapSetFile;  // DBDir + code + ".MI"
   std::filesystem::path logFolder;   // the program folder's "../LOG/"; created when missing
-  // The state names of the log's "Found on disks" line; empty: the process's state table.
-  maplib::MapSetNameFunction stateNameOf;
+  // The map-set names of the log's "Found on disks" line; empty: the known map sets.
+  maplib::MapSetNameFunction mapSetNameOf;
   // The time stamp of log lines as a day date; empty: the local time now.
   std::function<long double()> now;
 };

@@ -27,11 +27,11 @@ QString StartPath(const std::filesystem::path& current, const std::filesystem::p
 
 }  // namespace
 
-AnnotationDocument::AnnotationDocument(QWidget& window, maplib::Session& state, const maplib::MapTable& table,
+AnnotationDocument::AnnotationDocument(QWidget& window, maplib::Session& session, const maplib::MapTable& table,
                                        const maplib::ViewerOptions& options, maplib::UserInterface& ui,
                                        const LogWindow& logger, MapView& view, StatusPanels& panels)
     : window_(window),
-      state_(state),
+      session_(session),
       table_(table),
       options_(options),
       ui_(ui),
@@ -41,7 +41,7 @@ AnnotationDocument::AnnotationDocument(QWidget& window, maplib::Session& state, 
 
 annotations::AnnotationEnvironment& AnnotationDocument::Environment() {
   env_.UI = &ui_;
-  env_.Parser = &state_.Parser;
+  env_.Parser = &session_.Parser;
   env_.LoggingOn = logger_.Logging();
   env_.CoorFormat = options_.PositionFormat;
   env_.Display = geodesy::DisplaySettings{options_.HemisphereLetters, options_.LetterAfterNumber, options_.LatFirst};
@@ -71,19 +71,19 @@ void AnnotationDocument::UnLockAnnotations() {
 }
 
 void AnnotationDocument::UpdateAnnotationFileLabel() {
-  const auto& file = state_.Config.AnnotationFile;
+  const auto& file = session_.Config.AnnotationFile;
   panels_.ShowAnnotationFile(ToQt(file.filename().string() + (set_.IsModified() ? " *" : "")),
                              file.empty() ? QString() : ToQt("Showing annotations from " + file.string()));
 }
 
 void AnnotationDocument::UpdateCaption() {
   std::string name;
-  if (state_.CurrentMapIndex < -1)
-    name = state_.CurrentMapName;
-  else if (state_.CurrentMapIndex >= 0 && static_cast<size_t>(state_.CurrentMapIndex) < table_.Count())
-    name = table_[state_.CurrentMapIndex].MapName;
+  if (session_.CurrentMapIndex < -1)
+    name = session_.CurrentMapName;
+  else if (session_.CurrentMapIndex >= 0 && static_cast<size_t>(session_.CurrentMapIndex) < table_.Count())
+    name = table_[session_.CurrentMapIndex].MapName;
   else
-    name = state_.MapSetName;  // no map yet: the map set
+    name = session_.MapSetName;  // no map yet: the map set
   window_.setWindowTitle(ToQt((set_.Title.empty() ? std::string("Cartavo") : set_.Title) + ": " + name));
 }
 
@@ -91,8 +91,8 @@ bool AnnotationDocument::OpenAnnotations(const std::filesystem::path& file, bool
   Environment();
   emit filesReread();
   emit setReplaced(false);
-  const bool ok =
-      files_.OpenAnnotations(file, state_.Config.AutoHWPDir, state_.CurrentMap.Filename, options_.ShowAutoAnnotations);
+  const bool ok = files_.OpenAnnotations(file, session_.Config.AutoHWPDir, session_.CurrentMap.Filename,
+                                         options_.ShowAutoAnnotations);
   if (ok && startupPositioning) emit startPositionWanted();
   UpdateAnnotationFileLabel();
   UpdateCaption();
@@ -104,7 +104,7 @@ void AnnotationDocument::NewAnnotationFile() {
   Lock lock(*this);
   Environment();
   emit setReplaced(false);
-  files_.NewAnnotationFile(state_.Config.UserDir);
+  files_.NewAnnotationFile(session_.Config.UserDir);
   UpdateCaption();
   view_.viewport()->update();
 }
@@ -114,7 +114,8 @@ void AnnotationDocument::OpenAnnotationsDialog() {
   Environment();
   files_.AskSaveChanges();
   QFileDialog dialog(&window_, "Open Map Annotation File",
-                     StartPath(state_.Config.AnnotationFile, state_.Config.UserDir, "default.hwp"), kAnnotationFilter);
+                     StartPath(session_.Config.AnnotationFile, session_.Config.UserDir, "default.hwp"),
+                     kAnnotationFilter);
   dialog.setDefaultSuffix("hwp");
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -123,7 +124,7 @@ void AnnotationDocument::OpenAnnotationsDialog() {
 }
 
 bool AnnotationDocument::SaveAnnotations() {
-  if (state_.Config.AnnotationFile.empty()) return SaveAnnotationsAs();
+  if (session_.Config.AnnotationFile.empty()) return SaveAnnotationsAs();
   Lock lock(*this);
   Environment();
   return files_.SaveAnnotations();
@@ -131,19 +132,21 @@ bool AnnotationDocument::SaveAnnotations() {
 
 bool AnnotationDocument::SaveAnnotationsAs() {
   QFileDialog dialog(&window_, "Save Map Annotations To",
-                     StartPath(state_.Config.AnnotationFile, state_.Config.UserDir, "Cartavo.HWP"), kAnnotationFilter);
+                     StartPath(session_.Config.AnnotationFile, session_.Config.UserDir, "Cartavo.HWP"),
+                     kAnnotationFilter);
   dialog.setDefaultSuffix("hwp");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   Lock lock(*this);
   Environment();
-  state_.Config.AnnotationFile = dialog.selectedFiles().first().toStdString();
-  return files_.SaveAnnotationsTo(state_.Config.AnnotationFile);
+  session_.Config.AnnotationFile = dialog.selectedFiles().first().toStdString();
+  return files_.SaveAnnotationsTo(session_.Config.AnnotationFile);
 }
 
 void AnnotationDocument::ExportAnnotationsDialog() {
   QFileDialog dialog(&window_, "Export Annotations to Text File",
-                     QString::fromStdString(state_.Config.UserDir.string()), "Text Files (*.prn *.txt);;All Files (*)");
+                     QString::fromStdString(session_.Config.UserDir.string()),
+                     "Text Files (*.prn *.txt);;All Files (*)");
   dialog.setDefaultSuffix("prn");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
@@ -179,7 +182,7 @@ void AnnotationDocument::AnnotationsAfterMapChange(bool saved, const std::string
   if (saved) {
     // The set is on disk: read it again with the automatic file of the new map.
     emit filesReread();
-    reader_.LoadAnnotations(state_.Config.AnnotationFile, state_.Config.AutoHWPDir, autoKey,
+    reader_.LoadAnnotations(session_.Config.AnnotationFile, session_.Config.AutoHWPDir, autoKey,
                             options_.ShowAutoAnnotations, annotations::kKindUser);
   } else {
     // Changes that could not be saved stay in memory rather than be replaced by the
@@ -195,7 +198,7 @@ void AnnotationDocument::AnnotationsAfterMapChange(bool saved, const std::string
 
 void AnnotationDocument::AutomaticAnnotationsChanged() {
   const bool saved = AutoSaveAnnotations("before the automatic annotations change");
-  AnnotationsAfterMapChange(saved, state_.CurrentMap.Filename);
+  AnnotationsAfterMapChange(saved, session_.CurrentMap.Filename);
   view_.viewport()->update();
 }
 

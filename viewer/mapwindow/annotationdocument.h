@@ -29,7 +29,7 @@ class AnnotationDocument : public QObject {
   Q_OBJECT
  public:
   // `window` owns the dialogs and shows the caption; `ui` answers the questions.
-  AnnotationDocument(QWidget& window, maplib::Session& state, const maplib::MapTable& table,
+  AnnotationDocument(QWidget& window, maplib::Session& session, const maplib::MapTable& table,
                      const maplib::ViewerOptions& options, maplib::UserInterface& ui, const LogWindow& logger,
                      MapView& view, StatusPanels& panels);
 
@@ -93,7 +93,7 @@ class AnnotationDocument : public QObject {
 
  private:
   QWidget& window_;
-  maplib::Session& state_;
+  maplib::Session& session_;
   const maplib::MapTable& table_;
   const maplib::ViewerOptions& options_;
   maplib::UserInterface& ui_;
@@ -103,7 +103,7 @@ class AnnotationDocument : public QObject {
   annotations::AnnotationSet set_;
   annotations::AnnotationEnvironment env_;
   annotations::AnnotationReader reader_{set_, env_};
-  annotations::AnnotationFiles files_{set_, reader_, env_, state_.Config.AnnotationFile};
+  annotations::AnnotationFiles files_{set_, reader_, env_, session_.Config.AnnotationFile};
   int locks_ = 0;
 };
 

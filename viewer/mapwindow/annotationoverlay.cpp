@@ -11,9 +11,9 @@
 
 namespace viewer {
 
-AnnotationOverlay::AnnotationOverlay(const MapView& view, const maplib::Session& state, const maplib::MapTable& table,
+AnnotationOverlay::AnnotationOverlay(const MapView& view, const maplib::Session& session, const maplib::MapTable& table,
                                      const maplib::ViewerOptions& options, AnnotationDocument& annotations)
-    : view_(view), state_(state), table_(table), options_(options), annotations_(annotations) {}
+    : view_(view), session_(session), table_(table), options_(options), annotations_(annotations) {}
 
 void AnnotationOverlay::AddHideButton(QToolBar& bar) {
   hideButton_ = MakeToolButton("A", "Display/Hide waypoints on map", &bar);
@@ -46,23 +46,24 @@ annotations::RenderParams AnnotationOverlay::ScreenRenderParams() const {
   r.width = view_.viewport()->width();
   r.height = view_.viewport()->height();
   const int zoom = std::max(1, view_.Scale());
-  r.mppX = static_cast<double>(state_.CurrentMap.UTMScaleX) / (zoom / 100.0);
+  r.mppX = static_cast<double>(session_.CurrentMap.UTMScaleX) / (zoom / 100.0);
   r.mppY = -r.mppX;  // square pixels
   return r;
 }
 
 void AnnotationOverlay::Draw(QPainter& p) {
-  if (!view_.HasImage() || state_.CurrentMap.UTMScaleX == 0) return;
+  if (!view_.HasImage() || session_.CurrentMap.UTMScaleX == 0) return;
   const annotations::RenderParams params = ScreenRenderParams();
   AnnotationContext ctx;
-  ctx.map = &state_.CurrentMap;
-  ctx.mapIndex = state_.CurrentMapIndex;
-  ctx.mapType = table_.TypeOf(state_.CurrentMapIndex);
+  ctx.map = &session_.CurrentMap;
+  ctx.mapIndex = session_.CurrentMapIndex;
+  ctx.mapType = table_.TypeOf(session_.CurrentMapIndex);
   painter_.DrawOverlays(p, params, ctx);
   if (!shown_) return;
   ctx.annotateCollars = options_.AnnotateCollars;
   ctx.env = &annotations_.Environment();
-  ctx.imageFolders = {state_.Config.AnnotationFile.parent_path(), state_.Config.ImagesDir, state_.Config.ProgramDir};
+  ctx.imageFolders = {session_.Config.AnnotationFile.parent_path(), session_.Config.ImagesDir,
+                      session_.Config.ProgramDir};
   painter_.DrawAnnotations(p, annotations_.Set(), params, ctx);
 }
 

@@ -22,7 +22,7 @@ class MapView;
 
 class AnnotationOverlay : public QObject {
  public:
-  AnnotationOverlay(const MapView& view, const maplib::Session& state, const maplib::MapTable& table,
+  AnnotationOverlay(const MapView& view, const maplib::Session& session, const maplib::MapTable& table,
                     const maplib::ViewerOptions& options, AnnotationDocument& annotations);
 
   void AddHideButton(QToolBar& bar);    // "A": down while the annotations are hidden
@@ -39,7 +39,7 @@ class AnnotationOverlay : public QObject {
   annotations::RenderParams ScreenRenderParams() const;
 
   const MapView& view_;
-  const maplib::Session& state_;
+  const maplib::Session& session_;
   const maplib::MapTable& table_;
   const maplib::ViewerOptions& options_;
   AnnotationDocument& annotations_;

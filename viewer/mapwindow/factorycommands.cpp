@@ -12,12 +12,12 @@
 
 namespace viewer {
 
-FactoryCommands::FactoryCommands(QWidget& window, MapView& view, maplib::Session& state, maplib::MapTable& table,
+FactoryCommands::FactoryCommands(QWidget& window, MapView& view, maplib::Session& session, maplib::MapTable& table,
                                  maplib::IniFile& ini, maplib::UserInterface& ui, const MapCursor& cursor,
                                  MapLoader& loader, MapNavigator& navigator)
     : window_(window),
       view_(view),
-      state_(state),
+      session_(session),
       table_(table),
       ini_(ini),
       ui_(ui),
@@ -32,38 +32,38 @@ void FactoryCommands::ReprojectNAD83ToNAD27() { Run(Command::Reproject); }
 
 std::filesystem::path FactoryCommands::MapSetFile() const {
   // The file the map set was loaded from, in whatever case it is spelt on disk.
-  return maplib::MapSetFilesOf(state_.Config.DBDir, state_.MapSetCode).MapInfo;
+  return maplib::MapSetFilesOf(session_.Config.DBDir, session_.MapSetCode).MapInfo;
 }
 
 void FactoryCommands::Run(Command which) {
-  if (!state_.Config.FactoryMode || state_.CurrentMapIndex < 0) return;
+  if (!session_.Config.FactoryMode || session_.CurrentMapIndex < 0) return;
   const std::filesystem::path logFolder = MapChangeLogFolder(QCoreApplication::applicationDirPath().toStdString());
   if (which == Command::Editor) {
-    MapInfoEditor editor(state_, table_, logFolder, &ini_, &window_);
+    MapInfoEditor editor(session_, table_, logFolder, &ini_, &window_);
     editor.Execute(MapSetFile());
     return;
   }
   MapInfoStore store{&table_, MapSetFile(), logFolder, {}, {}};
-  const int index = state_.CurrentMapIndex;
+  const int index = session_.CurrentMapIndex;
   bool done = false;
   if (which == Command::FixCorners) {
-    done = viewer::FixUTMMapCorners(store, index, state_.CurrentMap);
+    done = viewer::FixUTMMapCorners(store, index, session_.CurrentMap);
   } else {
     const bool move = which == Command::MoveCorner;
     if (!ui_.Confirm(move ? kFactoryConfirmText : kReprojectConfirmText)) return;
-    done = move ? viewer::MoveLRCorner(store, index, state_.CurrentMap, cursor_.pixel.x, cursor_.pixel.y)
-                : viewer::ReprojectNAD83ToNAD27(store, index, state_.CurrentMap, cursor_.pixel.x, cursor_.pixel.y);
+    done = move ? viewer::MoveLRCorner(store, index, session_.CurrentMap, cursor_.pixel.x, cursor_.pixel.y)
+                : viewer::ReprojectNAD83ToNAD27(store, index, session_.CurrentMap, cursor_.pixel.x, cursor_.pixel.y);
   }
   if (!done) {
-    ui_.Log("Unable to write the map information of " + state_.CurrentMap.MapName + " to " + MapSetFile().string());
+    ui_.Log("Unable to write the map information of " + session_.CurrentMap.MapName + " to " + MapSetFile().string());
     return;
   }
   // The cache's companion would otherwise bring the old georeferencing back on reload.
-  maplib::WriteMapInfoFile(state_.Config.CacheDir / (state_.CurrentMap.Filename + ".mi"), {state_.CurrentMap});
+  maplib::WriteMapInfoFile(session_.Config.CacheDir / (session_.CurrentMap.Filename + ".mi"), {session_.CurrentMap});
   if (which == Command::FixCorners) return;
   // Reload with the new georeferencing; after the reprojection at 100 %, at the lower-right end.
   const int zoom = view_.Scale();
-  state_.CurrentMapIndex = -1;
+  session_.CurrentMapIndex = -1;
   if (!loader_.ShowMap(index)) return;
   if (which == Command::Reproject) {
     view_.SetScale(100);

@@ -25,8 +25,9 @@ struct MapCursor;
 class FactoryCommands {
  public:
   // `window` owns the editor.
-  FactoryCommands(QWidget& window, MapView& view, maplib::Session& state, maplib::MapTable& table, maplib::IniFile& ini,
-                  maplib::UserInterface& ui, const MapCursor& cursor, MapLoader& loader, MapNavigator& navigator);
+  FactoryCommands(QWidget& window, MapView& view, maplib::Session& session, maplib::MapTable& table,
+                  maplib::IniFile& ini, maplib::UserInterface& ui, const MapCursor& cursor, MapLoader& loader,
+                  MapNavigator& navigator);
 
   void ViewEditor();             // "View MIEditor"
   void FixUTMMapCorners();       // F11
@@ -40,7 +41,7 @@ class FactoryCommands {
 
   QWidget& window_;
   MapView& view_;
-  maplib::Session& state_;
+  maplib::Session& session_;
   maplib::MapTable& table_;
   maplib::IniFile& ini_;
   maplib::UserInterface& ui_;

@@ -113,7 +113,7 @@ const std::vector<MenuCommand>& MapCommands() {
           },
           [](P& p, QAction& a) {
             // Hidden (and off) when the automatic-annotation folder holds no annotation file.
-            if (AnnotationDocument::AnyAutomaticFile(p.state.Config.AutoHWPDir)) return;
+            if (AnnotationDocument::AnyAutomaticFile(p.session.Config.AutoHWPDir)) return;
             QSignalBlocker block(&a);
             a.setChecked(false);
             a.setVisible(false);
@@ -160,7 +160,7 @@ const std::vector<MenuCommand>& MapCommands() {
       Later("&Tools", "&GPS Tool", "Ctrl+Shift+G"),
       Later("&Tools", "&Mosaika", "Ctrl+Shift+B"),
       Separator("&Tools"),
-      Submenu("&Tools", "Factory", nullptr, [](P& p, QAction& a) { a.setVisible(p.state.Config.FactoryMode); }),
+      Submenu("&Tools", "Factory", nullptr, [](P& p, QAction& a) { a.setVisible(p.session.Config.FactoryMode); }),
       Do("&Tools/Factory", "View MIEditor", "", [](P& p) { p.factory.ViewEditor(); }),
       Do("&Tools/Factory", "Fix UTM Map Corners", "F11", [](P& p) { p.factory.FixUTMMapCorners(); }),
       Do("&Tools/Factory", "Move LR Corner (FACTORY)", "Alt+F12", [](P& p) { p.factory.MoveLRCorner(); }),
@@ -170,10 +170,10 @@ const std::vector<MenuCommand>& MapCommands() {
 
       Do("&Help", "&Help on Cartavo", "",
          [](P& p) {
-           QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p.state.Config.HelpFile.string())));
+           QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p.session.Config.HelpFile.string())));
          }),
       Do("&Help", "Detailed Map &Information...", "",
-         [](P& p) { ShowDetailedMapInformation(&p.window, p.state.CurrentMapIndex, p.state.CurrentMap, p.table); }),
+         [](P& p) { ShowDetailedMapInformation(&p.window, p.session.CurrentMapIndex, p.session.CurrentMap, p.table); }),
       Do("&Help", "System Information &Logger...", "",
          [](P& p) {
            p.logger.show();
@@ -183,9 +183,9 @@ const std::vector<MenuCommand>& MapCommands() {
 
       // Keys without a menu entry: actions of the window itself.
       Do("", "Copy Map&name to Clipboard", "Ctrl+Shift+X",
-         [](P& p) { QGuiApplication::clipboard()->setText(ToQt(p.state.CurrentMap.MapName)); }),
+         [](P& p) { QGuiApplication::clipboard()->setText(ToQt(p.session.CurrentMap.MapName)); }),
       Do("", "Copy Map Filename to Clipboard", "Ctrl+Shift+Z",
-         [](P& p) { QGuiApplication::clipboard()->setText(ToQt(p.state.CurrentMap.Filename)); }),
+         [](P& p) { QGuiApplication::clipboard()->setText(ToQt(p.session.CurrentMap.Filename)); }),
       Do("", "Next Coordinate Style", "F3", [](P& p) { p.panels.NextCoordinateStyle(); }),
       Do("", "Next Distance Unit", "F4", [](P& p) { p.spike.NextDistanceUnit(); }),
       Do("", "Reset All Window Sizes", "Ctrl+W", [](P& p) { p.window.ResetAllWindowSizes(); }),

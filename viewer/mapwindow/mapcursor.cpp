@@ -5,13 +5,13 @@
 
 namespace viewer {
 
-bool MapCursor::MoveTo(const QPoint& p, const MapView& view, maplib::Session& state) {
+bool MapCursor::MoveTo(const QPoint& p, const MapView& view, maplib::Session& session) {
   mouse = p;
-  if (!view.HasImage() || state.CurrentMapIndex == -1) return false;
+  if (!view.HasImage() || session.CurrentMapIndex == -1) return false;
   pixel = view.ViewToImage(p);
-  state.MapDrawn = true;
+  session.MapDrawn = true;
   geodesy::LatLon ll;
-  onMap = PixelToLatLon(state.CurrentMap, pixel.x, pixel.y, ll);
+  onMap = PixelToLatLon(session.CurrentMap, pixel.x, pixel.y, ll);
   latLon = onMap ? ll : geodesy::LatLon{};
   return true;
 }

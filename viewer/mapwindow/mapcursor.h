@@ -19,7 +19,7 @@ struct MapCursor {
 
   // Follows the mouse to view position `p`. False, with only `mouse` kept, while no map
   // is shown; a map the mouse has been over counts as drawn (state.MapDrawn).
-  bool MoveTo(const QPoint& p, const MapView& view, maplib::Session& state);
+  bool MoveTo(const QPoint& p, const MapView& view, maplib::Session& session);
 };
 
 }  // namespace viewer

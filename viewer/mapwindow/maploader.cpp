@@ -19,12 +19,12 @@
 
 namespace viewer {
 
-MapLoader::MapLoader(QWidget& window, MapView& view, maplib::Session& state, const maplib::MapTable& table,
+MapLoader::MapLoader(QWidget& window, MapView& view, maplib::Session& session, const maplib::MapTable& table,
                      const maplib::ViewerOptions& options, maplib::UserInterface& ui, AnnotationDocument& annotations,
                      StatusPanels& panels, ScaleButtons& scales, FindDiskDialog& findDisk, ExtractingWindow& extracting)
     : window_(window),
       view_(view),
-      state_(state),
+      session_(session),
       table_(table),
       options_(options),
       ui_(ui),
@@ -35,13 +35,13 @@ MapLoader::MapLoader(QWidget& window, MapView& view, maplib::Session& state, con
       extracting_(extracting) {}
 
 void MapLoader::ClearMap() {
-  state_.CurrentMap = maplib::MapInfoRecord{};
-  state_.CurrentMapIndex = -1;
+  session_.CurrentMap = maplib::MapInfoRecord{};
+  session_.CurrentMapIndex = -1;
   view_.Clear();
 }
 
 bool MapLoader::ShowMap(int index) {
-  if (index == state_.CurrentMapIndex) {
+  if (index == session_.CurrentMapIndex) {
     ui_.Status("");
     return true;
   }
@@ -53,13 +53,13 @@ bool MapLoader::ShowMap(int index) {
   }
   maplib::PrepareRequest req;
   req.record = table_[index];
-  req.cacheDir = state_.Config.CacheDir;
-  req.search = {state_.Config.DataDir, state_.Config.DiskPathList, state_.MapSetCode};
-  req.callerId = state_.Config.CvmCallerId;
+  req.cacheDir = session_.Config.CacheDir;
+  req.search = {session_.Config.DataDir, session_.Config.DiskPathList, session_.MapSetCode};
+  req.callerId = session_.Config.CvmCallerId;
   req.cacheSizeCode = options_.CacheSizeCode;
   maplib::PrepareHooks hooks;
-  hooks.askForFile =
-      MakeAskForFile(findDisk_, state_.Config, table_, maplib::KnownMapSets(), table_[index], state_.MapSetCode, ui_);
+  hooks.askForFile = MakeAskForFile(findDisk_, session_.Config, table_, maplib::KnownMapSets(), table_[index],
+                                    session_.MapSetCode, ui_);
   hooks.extracting = MakeExtractingHook(extracting_, table_[index].MapName);
   maplib::Compressor compressor(ui_);
   const maplib::ContainerExpander expand = maplib::CompressorExpander(compressor);
@@ -72,25 +72,25 @@ bool MapLoader::ShowMap(int index) {
   const maplib::PrepareResult r = maplib::PrepareMapImage(req, cleaner_, ui_, hooks);
   if (r.outcome == maplib::PrepareOutcome::NotFound) return false;
   if (r.outcome == maplib::PrepareOutcome::Failed) {
-    state_.CurrentMapIndex = -1;
+    session_.CurrentMapIndex = -1;
     return false;
   }
 
   ClearMap();
-  state_.MapDrawn = false;
+  session_.MapDrawn = false;
   ShowImage(r.image);
   // The companion's record when it is there and reads, else the table's.
-  const auto info = state_.Config.CacheDir / (table_[index].Filename + ".mi");
-  state_.CurrentMap = table_[index];
-  if (std::filesystem::exists(info) && !maplib::ReadMapRecord(info, state_.CurrentMap, ui_))
-    state_.CurrentMap = table_[index];
-  state_.CurrentMapName = state_.CurrentMap.MapName;
-  state_.CurrentMapIndex = index;
+  const auto info = session_.Config.CacheDir / (table_[index].Filename + ".mi");
+  session_.CurrentMap = table_[index];
+  if (std::filesystem::exists(info) && !maplib::ReadMapRecord(info, session_.CurrentMap, ui_))
+    session_.CurrentMap = table_[index];
+  session_.CurrentMapName = session_.CurrentMap.MapName;
+  session_.CurrentMapIndex = index;
   scales_.SetMapScale();
   panels_.DrawScale();
-  annotations_.AnnotationsAfterMapChange(saved, state_.CurrentMap.Filename);
+  annotations_.AnnotationsAfterMapChange(saved, session_.CurrentMap.Filename);
   annotations_.UpdateCaption();
-  MoreInfo(state_.Config.CacheDir / (table_[index].Filename + ".TXT"));
+  MoreInfo(session_.Config.CacheDir / (table_[index].Filename + ".TXT"));
   if (options_.CornerTicks) PlaceCornerTicks();
   maplib::TouchFile(r.image);
   ui_.Status("");
@@ -121,8 +121,8 @@ bool MapLoader::LoadMosaika(const std::filesystem::path& path) {
   maplib::PrepareHooks hooks;
   hooks.expandContainer = maplib::CompressorExpander(compressor);
   hooks.extracting = MakeExtractingHook(extracting_, path.stem().string());
-  const maplib::PrepareResult r = maplib::PrepareMosaikaImage(path, state_.Config.CacheDir, state_.Config.CvmCallerId,
-                                                              options_.CacheSizeCode, cleaner_, ui_, hooks);
+  const maplib::PrepareResult r = maplib::PrepareMosaikaImage(
+      path, session_.Config.CacheDir, session_.Config.CvmCallerId, options_.CacheSizeCode, cleaner_, ui_, hooks);
   if (r.outcome == maplib::PrepareOutcome::NotFound || r.outcome == maplib::PrepareOutcome::Failed) return false;
   const std::string base = path.stem().string();
   ui_.Status("Erasing current map");
@@ -132,10 +132,10 @@ bool MapLoader::LoadMosaika(const std::filesystem::path& path) {
   ui_.Status("Drawing map " + base + "...");
   ShowImage(r.image);
   maplib::TouchFile(r.image);
-  state_.CurrentMapName = path.string();
-  state_.CurrentMap = record;
-  state_.CurrentMapIndex = maplib::MosaikaIndexOf(record);
-  state_.MapDrawn = false;
+  session_.CurrentMapName = path.string();
+  session_.CurrentMap = record;
+  session_.CurrentMapIndex = maplib::MosaikaIndexOf(record);
+  session_.MapDrawn = false;
   panels_.DrawScale();
   annotations_.UpdateCaption();
   annotations_.AnnotationsAfterMapChange(saved, base);
@@ -146,13 +146,13 @@ bool MapLoader::LoadMosaika(const std::filesystem::path& path) {
 
 void MapLoader::OpenMosaikaDialog() {
   const QString path = QFileDialog::getOpenFileName(&window_, "Open Mosaika Map",
-                                                    QString::fromStdString(state_.Config.MosaikaDir.string()),
+                                                    QString::fromStdString(session_.Config.MosaikaDir.string()),
                                                     "Cartavo Map Files (*.cv* *.CV*);;All Files (*)");
   if (!path.isEmpty()) LoadMosaika(path.toStdString());
 }
 
 void MapLoader::PlaceCornerTicks() {
-  const maplib::MapInfoRecord& m = state_.CurrentMap;
+  const maplib::MapInfoRecord& m = session_.CurrentMap;
   constexpr long double kIn = 0.00001L;
   const geodesy::LatLon corners[4] = {
       geodesy::MakeLatLon(m.NorthLat - kIn, m.WestLon + kIn), geodesy::MakeLatLon(m.SouthLat + kIn, m.WestLon + kIn),

@@ -26,7 +26,7 @@ class MapLoader {
  public:
   // `window` is disabled while a container unpacks; `findDisk` and `extracting` are its
   // "Map File Not Found" and "Extracting..." windows.
-  MapLoader(QWidget& window, MapView& view, maplib::Session& state, const maplib::MapTable& table,
+  MapLoader(QWidget& window, MapView& view, maplib::Session& session, const maplib::MapTable& table,
             const maplib::ViewerOptions& options, maplib::UserInterface& ui, AnnotationDocument& annotations,
             StatusPanels& panels, ScaleButtons& scales, FindDiskDialog& findDisk, ExtractingWindow& extracting);
 
@@ -44,7 +44,7 @@ class MapLoader {
 
   QWidget& window_;
   MapView& view_;
-  maplib::Session& state_;
+  maplib::Session& session_;
   const maplib::MapTable& table_;
   const maplib::ViewerOptions& options_;
   maplib::UserInterface& ui_;

@@ -17,13 +17,13 @@
 
 namespace viewer {
 
-MapNavigator::MapNavigator(QWidget& window, MapView& view, maplib::Session& state, maplib::MapTable& table,
+MapNavigator::MapNavigator(QWidget& window, MapView& view, maplib::Session& session, maplib::MapTable& table,
                            const maplib::ViewerOptions& options, maplib::UserInterface& ui, const LogWindow& logger,
                            MapLoader& loader, ScaleButtons& scales, const MapCursor& cursor,
                            annotations::AnnotationSet& set)
     : window_(window),
       view_(view),
-      state_(state),
+      session_(session),
       table_(table),
       options_(options),
       ui_(ui),
@@ -34,13 +34,13 @@ MapNavigator::MapNavigator(QWidget& window, MapView& view, maplib::Session& stat
       set_(set) {}
 
 bool MapNavigator::ShowLatLon(const geodesy::LatLon& ll, int percent) {
-  if (state_.CurrentMapIndex == -1 || !maplib::PointInMap(ll, state_.CurrentMap)) {
+  if (session_.CurrentMapIndex == -1 || !maplib::PointInMap(ll, session_.CurrentMap)) {
     int index = table_.FindMapAnyScale(ll, scales_.UsersMapType());
     if (index < 0) index = table_.FindMapAnyScale(ll, maplib::kMapUnknown);
     if (index < 0 || !loader_.ShowMap(index)) return false;
   }
   FitMap(ViewGeometry::Fit::Percent, percent);
-  const maplib::ImagePoint p = LatLonToPixel(state_.CurrentMap, ll);
+  const maplib::ImagePoint p = LatLonToPixel(session_.CurrentMap, ll);
   CenterMapAt(static_cast<double>(p.x), static_cast<double>(p.y));
   SaveMapCenter();
   return true;
@@ -49,17 +49,17 @@ bool MapNavigator::ShowLatLon(const geodesy::LatLon& ll, int percent) {
 void MapNavigator::ShowUTM(const geodesy::UtmCoord& utm, int percent) {
   int index = table_.FindMapAtUTMAnyScale(utm, scales_.UsersMapType());
   if (index < 0) index = table_.FindMapAtUTMAnyScale(utm, maplib::kMapUnknown);
-  if (index >= 0 && index != state_.CurrentMapIndex && !loader_.ShowMap(index)) return;
+  if (index >= 0 && index != session_.CurrentMapIndex && !loader_.ShowMap(index)) return;
   FitMap(ViewGeometry::Fit::Percent, percent);
   // A position given in another zone than the map's is carried into the map's zone
   // before it becomes a pixel.
   geodesy::UtmCoord inMapZone = utm;
-  if (state_.CurrentMap.UTMZone > 0 && utm.Zone != state_.CurrentMap.UTMZone) {
+  if (session_.CurrentMap.UTMZone > 0 && utm.Zone != session_.CurrentMap.UTMZone) {
     geodesy::LatLon ll;
     if (geodesy::TryUTMToLatLon(utm, geodesy::kNAD27, ll))
-      geodesy::TryLatLonToUTM(ll, geodesy::kNAD27, state_.CurrentMap.UTMZone, inMapZone);
+      geodesy::TryLatLonToUTM(ll, geodesy::kNAD27, session_.CurrentMap.UTMZone, inMapZone);
   }
-  const maplib::ImagePoint p = maplib::UTMToPixel(state_.CurrentMap, inMapZone.Easting, inMapZone.Northing);
+  const maplib::ImagePoint p = maplib::UTMToPixel(session_.CurrentMap, inMapZone.Easting, inMapZone.Northing);
   CenterMapAt(static_cast<double>(p.x), static_cast<double>(p.y));
   SaveMapCenter();
 }
@@ -75,7 +75,7 @@ bool MapNavigator::LoadMapByName(const std::string& name) {
 bool MapNavigator::GotoPlaceInString(const std::string& text, const std::string& caller) {
   geodesy::LatLon ll;
   std::string comment, cleaned;
-  if (geodesy::ParseCoordinate(text, ll, comment, cleaned, state_.Parser) && ShowLatLon(ll, state_.CurrentZoom))
+  if (geodesy::ParseCoordinate(text, ll, comment, cleaned, session_.Parser) && ShowLatLon(ll, session_.CurrentZoom))
     return true;
   ui_.Log(caller + ": unable to go to '" + text + "'");
   return false;
@@ -83,21 +83,21 @@ bool MapNavigator::GotoPlaceInString(const std::string& text, const std::string&
 
 int MapNavigator::FitMap(ViewGeometry::Fit mode, double percent) {
   const int z = view_.FitMap(mode, percent);
-  state_.CurrentZoom = z;
+  session_.CurrentZoom = z;
   return z;
 }
 
 void MapNavigator::CenterMapAt(double x, double y) { view_.CenterMapAt(x, y); }
 
 void MapNavigator::SaveMapCenter() {
-  if (state_.CurrentMapIndex == -1) return;
+  if (session_.CurrentMapIndex == -1) return;
   const PixelPoint c = view_.PictureCenter();
-  viewCenter_ = PixelToUTM(state_.CurrentMap, c.x, c.y);
+  viewCenter_ = PixelToUTM(session_.CurrentMap, c.x, c.y);
 }
 
 void MapNavigator::RestoreMapCenter() {
   if (viewCenter_.Zone < 0 || !view_.HasImage()) return;
-  const maplib::ImagePoint p = maplib::UTMToPixel(state_.CurrentMap, viewCenter_.Easting, viewCenter_.Northing);
+  const maplib::ImagePoint p = maplib::UTMToPixel(session_.CurrentMap, viewCenter_.Easting, viewCenter_.Northing);
   if (p.x >= 0 && p.y >= 0 && p.x < view_.Image().Width() && p.y < view_.Image().Height())
     CenterMapAt(static_cast<double>(p.x), static_cast<double>(p.y));
 }
@@ -123,11 +123,11 @@ void MapNavigator::ApplyZoomText(const QString& text) {
 }
 
 void MapNavigator::MapTypeClick(int type) {
-  if (state_.CurrentMapIndex == -1) return;
+  if (session_.CurrentMapIndex == -1) return;
   const int zoom = view_.Scale();
   const PixelPoint c = view_.PictureCenter();
   geodesy::LatLon ll;
-  if (!PixelToLatLon(state_.CurrentMap, c.x, c.y, ll)) return;
+  if (!PixelToLatLon(session_.CurrentMap, c.x, c.y, ll)) return;
   int index = table_.FindMapExactly(ll, type);
   if (index < 0) index = AskForScale(ll);
   if (index >= 0 && loader_.ShowMap(index)) ShowLatLon(ll, zoom);
@@ -135,12 +135,12 @@ void MapNavigator::MapTypeClick(int type) {
 }
 
 void MapNavigator::NextMapTypeClick() {
-  if (state_.CurrentMapIndex == -1) return;
+  if (session_.CurrentMapIndex == -1) return;
   const int zoom = view_.Scale();
   geodesy::LatLon ll = cursor_.latLon;
   if (!cursor_.onMap) {
     const PixelPoint c = view_.PictureCenter();
-    if (!PixelToLatLon(state_.CurrentMap, c.x, c.y, ll)) return;
+    if (!PixelToLatLon(session_.CurrentMap, c.x, c.y, ll)) return;
   }
   const int index = AskForScale(ll);
   if (index >= 0 && loader_.ShowMap(index)) ShowLatLon(ll, zoom);
@@ -153,21 +153,21 @@ int MapNavigator::AskForScale(const geodesy::LatLon& ll) {
     ui_.Message(maplib::MessageKind::Information, NoMapAtCursorText(position));
     return -1;
   }
-  ScaleDialog dialog(position, choices, state_.CurrentMapIndex, &window_);
-  if (dialog.exec() != QDialog::Accepted || dialog.Chosen() < 0) return state_.CurrentMapIndex;
+  ScaleDialog dialog(position, choices, session_.CurrentMapIndex, &window_);
+  if (dialog.exec() != QDialog::Accepted || dialog.Chosen() < 0) return session_.CurrentMapIndex;
   return ChoiceMapIndex(table_, choices[static_cast<size_t>(dialog.Chosen())].text);
 }
 
 void MapNavigator::DoubleClickAt(const QPoint& p) {
-  if (!state_.MapDrawn) {
+  if (!session_.MapDrawn) {
     ui_.Status("Please wait for current map to draw before changing map.");
     if (logger_.Logging()) ui_.Log("Unable to process double-click request for new map: current map not yet defined.");
     return;
   }
   const PixelPoint px = view_.ViewToImage(p);
   geodesy::LatLon ll;
-  if (!PixelToLatLon(state_.CurrentMap, px.x, px.y, ll)) return;
-  if (WithinNeatline(state_.CurrentMap, ll)) {
+  if (!PixelToLatLon(session_.CurrentMap, px.x, px.y, ll)) return;
+  if (WithinNeatline(session_.CurrentMap, ll)) {
     CenterMapAt(px.x, px.y);
     SaveMapCenter();
     return;

@@ -30,7 +30,7 @@ struct MapCursor;
 class MapNavigator {
  public:
   // `window` owns the scale dialog.
-  MapNavigator(QWidget& window, MapView& view, maplib::Session& state, maplib::MapTable& table,
+  MapNavigator(QWidget& window, MapView& view, maplib::Session& session, maplib::MapTable& table,
                const maplib::ViewerOptions& options, maplib::UserInterface& ui, const LogWindow& logger,
                MapLoader& loader, ScaleButtons& scales, const MapCursor& cursor, annotations::AnnotationSet& set);
 
@@ -65,7 +65,7 @@ class MapNavigator {
 
   QWidget& window_;
   MapView& view_;
-  maplib::Session& state_;
+  maplib::Session& session_;
   maplib::MapTable& table_;
   const maplib::ViewerOptions& options_;
   maplib::UserInterface& ui_;

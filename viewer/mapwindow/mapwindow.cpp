@@ -33,7 +33,7 @@ QRect AvailableScreen() {
 
 }  // namespace
 
-MapWindow::MapWindow(maplib::Session& state, maplib::MapTable& table, maplib::IniFile& ini, LogWindow& logger,
+MapWindow::MapWindow(maplib::Session& session, maplib::MapTable& table, maplib::IniFile& ini, LogWindow& logger,
                      QWidget* parent)
     : QMainWindow(parent), ini_(ini), logger_(logger), options_(ReadOptions(ini)) {
   setObjectName("MapWindow");
@@ -43,7 +43,7 @@ MapWindow::MapWindow(maplib::Session& state, maplib::MapTable& table, maplib::In
   view_->setObjectName("Image1");
   view_->SetSmoothing(options_.HighQualityDisp);
   setCentralWidget(view_);
-  parts_ = std::make_unique<MapWindowParts>(*this, state, table, ini_, logger_, options_, unattended_, *view_,
+  parts_ = std::make_unique<MapWindowParts>(*this, session, table, ini_, logger_, options_, unattended_, *view_,
                                             *findDisk_, *extracting_);
   MapWindowParts& p = *parts_;
 
@@ -68,7 +68,7 @@ MapWindow::MapWindow(maplib::Session& state, maplib::MapTable& table, maplib::In
     p.overlay.Draw(painter);  // the grid and frame lines too
     p.traces.DrawLiveSegments(painter);
   };
-  connect(view_, &MapView::zoomChanged, this, [&state](int percent) { state.CurrentZoom = percent; });
+  connect(view_, &MapView::zoomChanged, this, [&session](int percent) { session.CurrentZoom = percent; });
   auto* housekeeping = new QTimer(this);
   connect(housekeeping, &QTimer::timeout, this, &MapWindow::HousekeepingTick);
   housekeeping->start(500);
@@ -78,7 +78,7 @@ MapWindow::MapWindow(maplib::Session& state, maplib::MapTable& table, maplib::In
   const maplib::WindowBounds b = maplib::MainWindowBounds(options_, screen.width(), screen.height());
   setGeometry(b.Left, b.Top, b.Width, b.Height);
   if (options_.Maximized) setWindowState(Qt::WindowMaximized);
-  setWindowTitle(ToQt("Cartavo: " + state.MapSetName));
+  setWindowTitle(ToQt("Cartavo: " + session.MapSetName));
   p.scales.SyncMapType();
   p.annotations.Environment();
   p.annotations.UpdateAnnotationFileLabel();

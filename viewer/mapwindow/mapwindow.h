@@ -32,7 +32,7 @@ struct MapWindowParts;
 class MapWindow : public QMainWindow, public maplib::UserInterface {
   Q_OBJECT
  public:
-  MapWindow(maplib::Session& state, maplib::MapTable& table, maplib::IniFile& ini, LogWindow& logger,
+  MapWindow(maplib::Session& session, maplib::MapTable& table, maplib::IniFile& ini, LogWindow& logger,
             QWidget* parent = nullptr);
   ~MapWindow() override;
 

@@ -9,7 +9,7 @@ MapWindowParts::MapWindowParts(MapWindow& w, maplib::Session& s, maplib::MapTabl
                                maplib::ViewerOptions& o, const bool& unattended, MapView& v, FindDiskDialog& findDisk,
                                ExtractingWindow& extracting)
     : window(w),
-      state(s),
+      session(s),
       table(t),
       logger(l),
       options(o),

@@ -31,7 +31,7 @@ class MapView;
 class MapWindow;
 
 struct MapWindowParts {
-  MapWindowParts(MapWindow& window, maplib::Session& state, maplib::MapTable& table, maplib::IniFile& ini,
+  MapWindowParts(MapWindow& window, maplib::Session& session, maplib::MapTable& table, maplib::IniFile& ini,
                  LogWindow& logger, maplib::ViewerOptions& options, const bool& unattended, MapView& view,
                  FindDiskDialog& findDisk, ExtractingWindow& extracting);
   MapWindowParts(const MapWindowParts&) = delete;
@@ -39,7 +39,7 @@ struct MapWindowParts {
 
   // What the window was given and what it owns.
   MapWindow& window;
-  maplib::Session& state;
+  maplib::Session& session;
   maplib::MapTable& table;
   LogWindow& logger;
   maplib::ViewerOptions& options;

@@ -17,11 +17,11 @@
 
 namespace viewer {
 
-MeasurementSpike::MeasurementSpike(MapView& view, maplib::Session& state, maplib::ViewerOptions& options,
+MeasurementSpike::MeasurementSpike(MapView& view, maplib::Session& session, maplib::ViewerOptions& options,
                                    const MapCursor& cursor, annotations::AnnotationSet& set, StatusPanels& panels,
                                    MapNavigator& navigator)
     : view_(view),
-      state_(state),
+      session_(session),
       options_(options),
       cursor_(cursor),
       set_(set),
@@ -46,9 +46,10 @@ void MeasurementSpike::AddTo(QToolBar& row) {
 int MeasurementSpike::UnitIndex() const { return box_->currentIndex(); }
 
 void MeasurementSpike::FollowCursor() {
-  if (!view_.HasImage() || state_.CurrentMapIndex == -1 || !cursor_.onMap) return;
-  const geodesy::UtmCoord at = PixelToUTM(state_.CurrentMap, cursor_.pixel.x, cursor_.pixel.y);
-  if (auto items = UpdateSpikeDistance(state_.MeasurementSpike, state_.CurrentMap.UTMZone, at.Easting, at.Northing)) {
+  if (!view_.HasImage() || session_.CurrentMapIndex == -1 || !cursor_.onMap) return;
+  const geodesy::UtmCoord at = PixelToUTM(session_.CurrentMap, cursor_.pixel.x, cursor_.pixel.y);
+  if (auto items =
+          UpdateSpikeDistance(session_.MeasurementSpike, session_.CurrentMap.UTMZone, at.Easting, at.Northing)) {
     QSignalBlocker block(box_);
     const int previous = box_->currentIndex();
     for (int i = 0; i < kSpikeUnitCount; ++i) box_->setItemText(i, ToQt((*items)[static_cast<size_t>(i)]));
@@ -57,7 +58,7 @@ void MeasurementSpike::FollowCursor() {
 }
 
 void MeasurementSpike::SetMeasurementSpike(const geodesy::LatLon& ll) {
-  state_.MeasurementSpike = ll;
+  session_.MeasurementSpike = ll;
   annotations::AnnotationStyle style = annotations::FactoryStyle();
   style.Symbol.SymColor = annotations::kRed;
   style.Symbol.SymFill = annotations::kYellow;
@@ -70,7 +71,7 @@ void MeasurementSpike::SetSpikeAtCursor() {
   if (cursor_.onMap) SetMeasurementSpike(cursor_.latLon);
 }
 
-void MeasurementSpike::JumpToMeasurementSpike() { navigator_.ShowLatLon(state_.MeasurementSpike, view_.Scale()); }
+void MeasurementSpike::JumpToMeasurementSpike() { navigator_.ShowLatLon(session_.MeasurementSpike, view_.Scale()); }
 
 void MeasurementSpike::NextDistanceUnit() {
   options_.SpikeDistanceUnit = (options_.SpikeDistanceUnit + 1) % kSpikeUnitCount;

@@ -21,7 +21,7 @@ struct MapCursor;
 
 class MeasurementSpike : public QObject {
  public:
-  MeasurementSpike(MapView& view, maplib::Session& state, maplib::ViewerOptions& options, const MapCursor& cursor,
+  MeasurementSpike(MapView& view, maplib::Session& session, maplib::ViewerOptions& options, const MapCursor& cursor,
                    annotations::AnnotationSet& set, StatusPanels& panels, MapNavigator& navigator);
 
   void AddTo(QToolBar& row);  // the spike box
@@ -37,7 +37,7 @@ class MeasurementSpike : public QObject {
 
  private:
   MapView& view_;
-  maplib::Session& state_;
+  maplib::Session& session_;
   maplib::ViewerOptions& options_;
   const MapCursor& cursor_;
   annotations::AnnotationSet& set_;

@@ -10,8 +10,8 @@
 
 namespace viewer {
 
-ScaleButtons::ScaleButtons(const maplib::MapTable& table, const maplib::Session& state)
-    : table_(table), state_(state) {}
+ScaleButtons::ScaleButtons(const maplib::MapTable& table, const maplib::Session& session)
+    : table_(table), session_(session) {}
 
 void ScaleButtons::AddTo(QToolBar& bar) {
   group_ = new QButtonGroup(this);
@@ -63,7 +63,7 @@ void ScaleButtons::SyncMapType() {
 }
 
 void ScaleButtons::SetMapScale() {
-  if (QToolButton* b = Button(table_.TypeOf(state_.CurrentMapIndex)); b && b->isEnabled()) b->setChecked(true);
+  if (QToolButton* b = Button(table_.TypeOf(session_.CurrentMapIndex)); b && b->isEnabled()) b->setChecked(true);
 }
 
 maplib::ScaleButton ScaleButtons::Remembered() const {

@@ -20,7 +20,7 @@ namespace viewer {
 class ScaleButtons : public QObject {
   Q_OBJECT
  public:
-  ScaleButtons(const maplib::MapTable& table, const maplib::Session& state);
+  ScaleButtons(const maplib::MapTable& table, const maplib::Session& session);
 
   void AddTo(QToolBar& bar);
   void SetMenuAction(QAction* action);  // "Change &Map Scales"
@@ -40,7 +40,7 @@ class ScaleButtons : public QObject {
   QToolButton* Button(int type) const;
 
   const maplib::MapTable& table_;
-  const maplib::Session& state_;
+  const maplib::Session& session_;
   QButtonGroup* group_ = nullptr;
   QToolButton *b250k_ = nullptr, *b100k_ = nullptr, *b63k_ = nullptr, *b24k_ = nullptr;
   std::map<int, QAction*> toolbarSlots_;  // hidden with their series

@@ -26,9 +26,9 @@
 
 namespace viewer {
 
-StatusPanels::StatusPanels(QMainWindow& window, const MapView& view, maplib::Session& state,
+StatusPanels::StatusPanels(QMainWindow& window, const MapView& view, maplib::Session& session,
                            maplib::ViewerOptions& options, MapCursor& cursor)
-    : window_(window), view_(view), state_(state), options_(options), cursor_(cursor) {
+    : window_(window), view_(view), session_(session), options_(options), cursor_(cursor) {
   zoomChange_ = new QTimer(this);
   zoomChange_->setSingleShot(true);
   connect(zoomChange_, &QTimer::timeout, this, &StatusPanels::ZoomChangeTimer);
@@ -37,10 +37,10 @@ StatusPanels::StatusPanels(QMainWindow& window, const MapView& view, maplib::Ses
   });
 
   maplib::IDZSearchPlaces places;
-  places.cacheDir = state_.Config.IDZCacheDir;
-  if (!state_.Config.DataDir.empty()) places.searchList.push_back(state_.Config.DataDir);
-  for (const auto& p : state_.Config.DiskPathList) places.searchList.push_back(p);
-  places.basePath = state_.Config.IDZBasePath;
+  places.cacheDir = session_.Config.IDZCacheDir;
+  if (!session_.Config.DataDir.empty()) places.searchList.push_back(session_.Config.DataDir);
+  for (const auto& p : session_.Config.DiskPathList) places.searchList.push_back(p);
+  places.basePath = session_.Config.IDZBasePath;
   tiles_.SetPlaces(places);
 }
 
@@ -102,12 +102,12 @@ QString StatusPanels::StyleText(int style) const {
   if (!cursor_.onMap) return geodesy::CoorFormatName(style).c_str();
   // UTM in the map's own zone; the MGRS styles from the position's own zone.
   if (style == geodesy::kFormatUTM)
-    return ToQt(geodesy::FormatUTM(PixelToUTM(state_.CurrentMap, cursor_.pixel.x, cursor_.pixel.y), true));
+    return ToQt(geodesy::FormatUTM(PixelToUTM(session_.CurrentMap, cursor_.pixel.x, cursor_.pixel.y), true));
   return ToQt(geodesy::FormatCoordinate(style, cursor_.latLon, true));
 }
 
 void StatusPanels::FollowMouse(const QPoint& p) {
-  if (!cursor_.MoveTo(p, view_, state_)) return;
+  if (!cursor_.MoveTo(p, view_, session_)) return;
   positionReadout_->setItemText(positionReadout_->currentIndex(), ReadoutText());
   ShowElevation();
 }
@@ -121,12 +121,12 @@ void StatusPanels::ShowElevation() {
 }
 
 void StatusPanels::DrawScale() {
-  if (state_.CurrentMapIndex == -1) {
+  if (session_.CurrentMapIndex == -1) {
     scalePanel_->Set({});
     return;
   }
   scalePanel_->Set(
-      ComputeScaleBar(state_.CurrentMap.UTMScaleX, view_.Scale(), options_.SpikeDistanceUnit, scalePanel_->width()));
+      ComputeScaleBar(session_.CurrentMap.UTMScaleX, view_.Scale(), options_.SpikeDistanceUnit, scalePanel_->width()));
 }
 
 void StatusPanels::NextCoordinateStyle() {
@@ -152,7 +152,7 @@ void StatusPanels::ZoomChangeTimer() {
       zoomChange_->start(1000);
       return;
     }
-  if (view_.HasImage() && state_.MapDrawn) FollowMouse(cursor_.mouse);  // only once the mouse was over the map
+  if (view_.HasImage() && session_.MapDrawn) FollowMouse(cursor_.mouse);  // only once the mouse was over the map
   QSignalBlocker block(zoomCombo_);
   zoomCombo_->setEditText(QString("Zoom: %1%").arg(view_.Scale()));
   DrawScale();

@@ -28,7 +28,7 @@ struct MapCursor;
 class StatusPanels : public QObject {
   Q_OBJECT
  public:
-  StatusPanels(QMainWindow& window, const MapView& view, maplib::Session& state, maplib::ViewerOptions& options,
+  StatusPanels(QMainWindow& window, const MapView& view, maplib::Session& session, maplib::ViewerOptions& options,
                MapCursor& cursor);
 
   // The widgets, each where the window places it.
@@ -62,7 +62,7 @@ class StatusPanels : public QObject {
 
   QMainWindow& window_;
   const MapView& view_;
-  maplib::Session& state_;
+  maplib::Session& session_;
   maplib::ViewerOptions& options_;
   MapCursor& cursor_;
   maplib::IDZTileStore tiles_;  // the elevation grid

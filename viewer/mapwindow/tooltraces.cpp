@@ -42,13 +42,13 @@ class DocumentPencilHost : public PencilHost {
 
 }  // namespace
 
-ToolTraces::ToolTraces(QWidget& window, MapView& view, const maplib::Session& state, maplib::ViewerOptions& options,
+ToolTraces::ToolTraces(QWidget& window, MapView& view, const maplib::Session& session, maplib::ViewerOptions& options,
                        maplib::IniFile& ini, const MapCursor& cursor, AnnotationDocument& annotations,
                        const MouseTools& tools, const MeasurementSpike& spike, maplib::UserInterface& ui,
                        const bool& unattended)
     : window_(window),
       view_(view),
-      state_(state),
+      session_(session),
       options_(options),
       cursor_(cursor),
       annotations_(annotations),
@@ -119,8 +119,8 @@ void ToolTraces::DrawLiveSegments(QPainter& p) const {
 }
 
 void ToolTraces::FollowMouse(const QPoint& pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-  if (!view_.HasImage() || state_.CurrentMapIndex == -1 || !cursor_.onMap) return;
-  const geodesy::UtmCoord cursor = PixelToUTM(state_.CurrentMap, cursor_.pixel.x, cursor_.pixel.y);
+  if (!view_.HasImage() || session_.CurrentMapIndex == -1 || !cursor_.onMap) return;
+  const geodesy::UtmCoord cursor = PixelToUTM(session_.CurrentMap, cursor_.pixel.x, cursor_.pixel.y);
   const bool left = buttons & Qt::LeftButton;
   DragEvent drag;
   drag.leftDown = left;
@@ -144,7 +144,7 @@ void ToolTraces::FollowMouse(const QPoint& pos, Qt::MouseButtons buttons, Qt::Ke
     e.cursorLatLon = cursor_.latLon;
     const TraceResult t =
         pencil_->MouseTrace(e, PenSettings{static_cast<annotations::BgrColor>(options_.PenColor), options_.PenWidth},
-                            annotations_.DefaultStyle(), state_.Config.AnnotationFile.string());
+                            annotations_.DefaultStyle(), session_.Config.AnnotationFile.string());
     if (t.segment) AddLiveSegment(*t.segment);
     if (t.redraw) {
       liveSegments_.clear();

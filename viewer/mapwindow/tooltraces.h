@@ -38,7 +38,7 @@ struct MapCursor;
 class ToolTraces : public QObject {
  public:
   // `window` owns the dialogs; `unattended`: nobody is there to answer them.
-  ToolTraces(QWidget& window, MapView& view, const maplib::Session& state, maplib::ViewerOptions& options,
+  ToolTraces(QWidget& window, MapView& view, const maplib::Session& session, maplib::ViewerOptions& options,
              maplib::IniFile& ini, const MapCursor& cursor, AnnotationDocument& annotations, const MouseTools& tools,
              const MeasurementSpike& spike, maplib::UserInterface& ui, const bool& unattended);
   ~ToolTraces() override;
@@ -64,7 +64,7 @@ class ToolTraces : public QObject {
 
   QWidget& window_;
   MapView& view_;
-  const maplib::Session& state_;
+  const maplib::Session& session_;
   maplib::ViewerOptions& options_;
   const MapCursor& cursor_;
   AnnotationDocument& annotations_;

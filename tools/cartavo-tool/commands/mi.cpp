@@ -13,12 +13,12 @@ int Run(const std::vector<std::string>& argv) {
   if (args.Positional().size() != 1) throw tool::UsageError("one map-information file is needed");
   const std::filesystem::path path = args.Positional()[0];
   maplib::MapTable table;
-  const maplib::MapSetTable& states = maplib::KnownMapSets();
-  if (!table.Load(path, false, [&](const std::string& base) { return states.MatchMapSetCode(base); })) {
+  const maplib::MapSetTable& mapSets = maplib::KnownMapSets();
+  if (!table.Load(path, false, [&](const std::string& base) { return mapSets.MatchMapSetCode(base); })) {
     std::cerr << "cartavo-tool mi: cannot read " << path.string() << "\n";
     return 1;
   }
-  auto nameOf = [&](const std::string& code) { return states.MapSetNameOf(code); };
+  auto nameOf = [&](const std::string& code) { return mapSets.MapSetNameOf(code); };
   for (size_t i = 0; i < table.Count(); ++i) {
     std::string text = "Index: " + std::to_string(i) + "\r\n" + maplib::MapInfoText(table[i], table, nameOf);
     std::string lines;
