@@ -277,6 +277,15 @@ void AnnotationReader::Include(const std::string& arguments, const std::string& 
   const std::string name = args.empty() ? std::string() : metatag::Unquote(args[0]);
   const std::string waiting = set_.Current.PassThrough;
   const fs::path target = ResolveInclude(name, file);
+  if (includeDepth_ >= kMaxIncludeDepth) {
+    // Each level reads through a few stack frames; a chain of thousands of files would
+    // overflow the stack, so the reader stops following it here and says so.
+    env_.Report(
+        file, lineNo, common::Severity::Warning, common::DiagnosticCode::IncludeTooDeep,
+        "Include nested more than " + std::to_string(kMaxIncludeDepth) + " files deep, not read: \"" + name + "\"");
+    return;
+  }
+  ++includeDepth_;
   Push();
   set_.Current.Level += 1;
   try {
@@ -287,6 +296,7 @@ void AnnotationReader::Include(const std::string& arguments, const std::string& 
                 "Error reading " + target.string() + ": " + e.what());
   }
   Pop();
+  --includeDepth_;
   set_.Current.Level -= 1;
   set_.Current.PassThrough = waiting + "<I " + arguments + ">";
 }

@@ -17,6 +17,9 @@ namespace annotations {
 
 class AnnotationReader {
  public:
+  // How deep includes nest before the reader stops following them.
+  static constexpr int kMaxIncludeDepth = 64;
+
   AnnotationReader(AnnotationSet& set, AnnotationEnvironment& env);
 
   AnnotationStyle DefaultStyle;  // lives from one load to the next
@@ -54,6 +57,7 @@ class AnnotationReader {
   AnnotationSet& set_;
   AnnotationEnvironment& env_;
   std::set<std::string> chainPaths_;  // canonical paths read in this load
+  int includeDepth_ = 0;              // includes being read inside one another now
   std::string chainText_;             // the same, each after ";", for the message
   std::string currentFile_;
   int currentLine_ = 0;

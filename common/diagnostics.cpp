@@ -22,6 +22,7 @@ std::string_view CodeName(DiagnosticCode code) {
     case DiagnosticCode::PlaceNamesPartialRecord: return "mapset.placenames-partial-record";
     case DiagnosticCode::MapListFailed: return "mapset.map-list-failed";
     case DiagnosticCode::MapInfoPartialRecord: return "mapset.mapinfo-partial-record";
+    case DiagnosticCode::IncludeTooDeep: return "anno.include-too-deep";
   }
   return "unknown";
 }

@@ -36,6 +36,7 @@ enum class DiagnosticCode {
   PlaceNamesPartialRecord,  // the file ends inside a record, which is ignored
   MapListFailed,            // filling the map list of a map set threw
   MapInfoPartialRecord,     // a map information file ends inside a record, which is ignored
+  IncludeTooDeep,           // an annotation include nested deeper than the reader follows
 };
 
 // A stable short identifier of each code ("anno.unknown-metatag"), for tools' output

@@ -294,6 +294,25 @@ TEST(Includes, LoopsAreReadOnce) {
   EXPECT_EQ(h.reader.Depth, 0);
 }
 
+TEST(Includes, AChainDeeperThanTheLimitStopsThereAndSaysSo) {
+  // Thousands of nested includes once overflowed the stack; the reader now follows a
+  // chain to its limit, reads everything up to there and names the include it skipped.
+  Harness h;
+  const int files = 3000;
+  for (int i = 0; i < files; ++i)
+    h.Write("c" + std::to_string(i) + ".hwp",
+            "40 -111; level " + std::to_string(i) + "\n<I c" + std::to_string(i + 1) + ".hwp>\n");
+  h.reader.LoadAnnotations(h.dir / "c0.hwp", {}, {}, false, kKindUser);
+  const int limit = AnnotationReader::kMaxIncludeDepth;
+  ASSERT_EQ(h.Used().size(), static_cast<size_t>(limit + 1));  // the main file and `limit` nested ones
+  EXPECT_EQ(h.At(limit).Desc, "level " + std::to_string(limit));
+  int skipped = 0;
+  for (const auto& l : h.ui.logged)
+    skipped += l.find("Include nested more than 64 files deep, not read: \"c65.hwp\"") == 0;
+  EXPECT_EQ(skipped, 1);
+  EXPECT_EQ(h.reader.Depth, 0);
+}
+
 TEST(Includes, MissingIncludeIsLoggedByItsWrittenName) {
   Harness h;
   h.Load("<I gone.hwp> 40 -111; a\n");

@@ -131,6 +131,19 @@ TEST(AnnoCheck, IncludeLoopIsReportedAtTheReentrantOpen) {
   EXPECT_EQ(out[1].substr(chain), "chain \";" + fs::canonical(a).string() + ";" + fs::canonical(b).string() + "\"");
 }
 
+TEST(AnnoCheck, AnIncludeChainBeyondTheLimitIsAWarningAtTheSkippedInclude) {
+  TempDir dir;
+  for (int i = 0; i < 100; ++i)
+    WriteHwp(dir / ("c" + std::to_string(i) + ".hwp"),
+             "N 40.5 W 111.5; C" + std::to_string(i) + "\n<I c" + std::to_string(i + 1) + ".hwp>\n");
+  const auto r = Check({dir / "c0.hwp"});
+  EXPECT_EQ(r.exitCode, 1);
+  const auto out = Lines(r.out);
+  ASSERT_EQ(out.size(), 2u) << r.out;
+  EXPECT_EQ(out[0], (dir / "c0.hwp").string() + ": 65 waypoints, 1 warnings");
+  EXPECT_EQ(out[1], (dir / "c64.hwp").string() + ":2: Include nested more than 64 files deep, not read: \"c65.hwp\"");
+}
+
 TEST(AnnoCheck, SeveralFilesAndTheFullPool) {
   TempDir dir;
   const fs::path clean = dir / "clean.hwp", full = dir / "full.hwp", missing = dir / "missing.hwp";

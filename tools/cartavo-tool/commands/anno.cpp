@@ -37,6 +37,7 @@ class WarningCollector : public maplib::UserInterface {
       case C::BadColour:
       case C::AnnotationFileMissing:
       case C::IncludeLoop:
+      case C::IncludeTooDeep:
       case C::NoFreeAnnotation:
       case C::AnnotationReadFailed: return true;
       default: return false;
