@@ -73,6 +73,11 @@ void IniFile::Parse(std::string_view text, common::DiagnosticSink* problems) {
   sections_.assign(1, Section{});
   pending_.clear();
   modified_ = false;
+  // Editors that save "UTF-8 with BOM" put three bytes before the first section header;
+  // read past them (or the header would not be one) and write them back.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  byteOrderMark_ = text.starts_with(kByteOrderMark);
+  if (byteOrderMark_) text.remove_prefix(kByteOrderMark.size());
   size_t pos = 0;
   int lineNo = 0;
   while (pos < text.size()) {
@@ -102,7 +107,7 @@ void IniFile::Parse(std::string_view text, common::DiagnosticSink* problems) {
 }
 
 std::string IniFile::Text() const {
-  std::string out;
+  std::string out = byteOrderMark_ ? "\xEF\xBB\xBF" : "";
   for (const Section& s : sections_)
     for (const Line& l : s.lines) {
       out += l.raw;
@@ -319,6 +324,7 @@ bool IniFile::UpdateFile(const std::filesystem::path& path, std::string* error) 
         if (c.kind == Change::Erase) current.ApplyErase(c.section);
       }
       sections_ = std::move(current.sections_);
+      byteOrderMark_ = current.byteOrderMark_;
     }
   }
   path_ = path;

@@ -107,6 +107,7 @@ class IniFile {
   std::filesystem::path path_;
   bool loaded_ = false;
   bool modified_ = false;
+  bool byteOrderMark_ = false;  // the file began with a UTF-8 byte-order mark, kept on writing
   std::string loadError_;
   // sections_[0] is the preamble: lines before the first header.
   std::vector<Section> sections_{Section{}};

@@ -254,6 +254,27 @@ TEST(IniFile, WritesWaitForUpdateFileThenLandWithCrlf) {
   EXPECT_EQ(reread.ReadString("DIRECTORIES", "DataDirectory", ""), "E:\\MAPDATA\\");
 }
 
+TEST(IniFile, AByteOrderMarkIsReadPastAndKeptOnRewrite) {
+  // A configuration saved as "UTF-8 with BOM" once read as if it had no first section.
+  testsupport::TempDir dir;
+  fs::path file = dir / "Cartavo.ini";
+  const std::string bom = "\xEF\xBB\xBF";
+  WriteAll(file, bom + "[DIRECTORIES]\r\nDataDirectory=E:\\MAPDATA\\\r\n[OPTIONS]\r\nDisplayNED=1\r\n");
+  IniFile ini(file);
+  ASSERT_TRUE(ini.Loaded());
+  EXPECT_EQ(ini.ReadString("DIRECTORIES", "DataDirectory", ""), "E:\\MAPDATA\\");
+  EXPECT_TRUE(ini.ReadBool("OPTIONS", "DisplayNED", false));
+  ini.WriteString("ONCLOSE", "State", "UT");
+  std::string error;
+  ASSERT_TRUE(ini.UpdateFile(&error)) << error;
+  const std::string onDisk = ReadAll(file);
+  EXPECT_EQ(onDisk.substr(0, 18), bom + "[DIRECTORIES]\r\n");
+  EXPECT_EQ(onDisk.find(bom, 1), std::string::npos);  // once, at the start only
+  IniFile reread(file);
+  EXPECT_EQ(reread.ReadString("ONCLOSE", "State", ""), "UT");
+  EXPECT_EQ(reread.ReadString("DIRECTORIES", "DataDirectory", ""), "E:\\MAPDATA\\");
+}
+
 TEST(IniFile, BatchedChangesMergeWithWhatOthersWroteMeanwhile) {
   testsupport::TempDir dir;
   fs::path file = dir / "Cartavo.ini";
