@@ -5,12 +5,31 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace maplib {
 namespace {
 std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+// The mode a new file gets: 0666 less the process's umask, as open() would give it, so a
+// user who keeps files private (umask 077) gets private files. The umask is read from
+// /proc, which leaves it untouched for other threads; only without /proc is it set and
+// put back.
+mode_t NewFileMode() {
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(f);
+    if (found) return static_cast<mode_t>(0666 & ~mask);
+  }
+  const mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~mask;
+}
 
 // Writes all of `bytes`, syncs and closes `fd` (closed in every case).
 bool WriteAllAndSync(int fd, std::string_view bytes, const std::string& name, std::string& err) {
@@ -55,12 +74,13 @@ bool WriteFileSafely(const std::filesystem::path& target, std::string_view bytes
   int fd = mkstemp(tmpl.data());
   if (fd < 0) return fail(ErrnoText("cannot create a temporary file in " + folder.string()));
 
-  // Keep the permissions of the file being replaced (mkstemp makes 0600).
+  // Keep the permissions of the file being replaced; a new file gets what the umask
+  // allows (mkstemp makes 0600 whatever the umask).
   struct stat st {};
   if (stat(target.c_str(), &st) == 0)
     fchmod(fd, st.st_mode & 07777);
   else
-    fchmod(fd, 0644);
+    fchmod(fd, NewFileMode());
 
   if (!WriteAllAndSync(fd, bytes, tmpl, err)) {
     unlink(tmpl.c_str());
