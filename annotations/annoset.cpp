@@ -83,6 +83,7 @@ void AnnotationSet::ClearAnnotations(int32_t kind, bool all) {
     else if (all)
       a.UTMCache.Zone = -1;
   }
+  if (all) TrailingPassThrough.clear();
   CompactAnnotations();
 }
 

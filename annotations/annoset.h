@@ -19,6 +19,9 @@ class AnnotationSet {
   std::string AutoPosition;  // shown when the file is opened at start-up (<A ...>)
   std::string Title;         // replaces the program name in the caption (<T ...>)
   std::string MSpike;        // measurement spike position at start-up (<M ...>)
+  // Metatags after the file's last waypoint (includes, relative-position bases) that no
+  // waypoint carries; written back at the end so that a save keeps them.
+  std::string TrailingPassThrough;
   // The reading template: Style is the current style, Level the include depth,
   // PassThrough the metatag text waiting for the next waypoint.
   Annotation Current;

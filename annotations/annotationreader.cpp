@@ -483,6 +483,8 @@ void AnnotationReader::LoadAnnotations(const fs::path& mainFile, const fs::path&
   set_.Current.RelText.clear();
   ResetIncludeChain();
   if (!mainFile.empty()) ReadAnnotationFile(mainFile, sourceKind);
+  set_.TrailingPassThrough = std::move(set_.Current.PassThrough);
+  set_.Current.PassThrough.clear();
   if (env_.PublishAnnotationFile) env_.PublishAnnotationFile(mainFile);
   set_.ClearModified();
 }

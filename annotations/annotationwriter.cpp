@@ -249,11 +249,10 @@ std::string AnnotationFileText(const AnnotationSet& set, const fs::path& file, c
     previous = a.Style;
     if (previous.Line.LineMode == kLineStart) previous.Line.LineMode = kLineOn;
   }
+  if (const std::string pass = common::Trim(set.TrailingPassThrough); !pass.empty()) out += pass + kCrLf;
   out += kCrLf;
   return out;
 }
-
-namespace {}  // namespace
 
 bool WriteAnnotationText(const AnnotationSet& set, const fs::path& file, const AnnotationEnvironment& env,
                          const fs::path& savedAs) {

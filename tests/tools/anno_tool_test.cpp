@@ -270,6 +270,56 @@ TEST(AnnoRewrite, OutputRewritesToItself) {
   }
 }
 
+// Metatags no waypoint carries (after the last one, or a file of includes only) are
+// written back at the end instead of being dropped.
+TEST(AnnoRewrite, KeepsMetatagsAfterTheLastWaypoint) {
+  struct Case {
+    const char* name;
+    const char* in;
+    const char* body;  // what follows the header line and the blank line
+  } const cases[] = {
+      {"include after the last waypoint", "N 40.5 W 111.5; One\n<I part.hwp>\n",
+       "N 40.500000 W 111.500000; One \r\n<I part.hwp>\r\n\r\n"},
+      {"includes only", "<I part.hwp>\n<I \"other part.hwp\">\n", "<I part.hwp><I \"other part.hwp\">\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteHwp(dir / "part.hwp", "N 41 W 112; In the part\n");
+    WriteHwp(dir / "other part.hwp", "N 41.1 W 112.1; In the other part\n");
+    WriteHwp(dir / "in.hwp", c.in);
+    const auto r =
+        RunProgram({CARTAVO_TOOL_PATH, "anno-rewrite", (dir / "in.hwp").string(), (dir / "out.hwp").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(AfterHeader(Slurp(dir / "out.hwp")), std::string("\r\n") + c.body);
+    // Read back, the includes bring their waypoints again.
+    const auto check = Check({dir / "out.hwp"});
+    EXPECT_EQ(check.exitCode, 0) << check.out;
+  }
+}
+
+// More waypoints than the set holds: nothing is written (OUT may be IN) and the message
+// says how many were left out and where the first one is.
+TEST(AnnoRewrite, RefusesToDropWaypointsOfAFullSet) {
+  TempDir dir;
+  std::string many;
+  for (int i = 0; i < 40000; ++i)
+    many += "N 40." + std::to_string(10000 + i) + " W 111.5; P" + std::to_string(i) + "\n";
+  WriteHwp(dir / "in.hwp", many);
+  const std::string before = Slurp(dir / "in.hwp");
+  for (const fs::path& out : {dir / "out.hwp", dir / "in.hwp"}) {
+    SCOPED_TRACE(out.string());
+    const auto r = RunProgram({CARTAVO_TOOL_PATH, "anno-rewrite", (dir / "in.hwp").string(), out.string()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("the annotation set is full after 39951 waypoints; 49 waypoints were left out, the first at " +
+                         (dir / "in.hwp").string() + ":39952"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "out.hwp"));
+  EXPECT_EQ(Slurp(dir / "in.hwp"), before);
+}
+
 TEST(AnnoRewrite, ErrorsLeaveNoOutput) {
   TempDir dir;
   WriteHwp(dir / "in.hwp", "N 40.5 W 111.5; One\n");

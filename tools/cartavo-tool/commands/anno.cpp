@@ -45,6 +45,15 @@ class WarningCollector : public maplib::UserInterface {
   }
 };
 
+// The waypoints the set had no slot for, as FILE:LINE.
+class DroppedWaypoints : public common::DiagnosticSink {
+ public:
+  std::vector<std::string> lines;
+  void Report(const common::Diagnostic& d) override {
+    if (d.code == common::DiagnosticCode::NoFreeAnnotation) lines.push_back(d.file + ":" + std::to_string(d.line));
+  }
+};
+
 std::string Utf8(const std::string& s) { return common::Utf8From1252(s); }
 
 // The viewer decides which of two bare numbers is the latitude by the extent of its
@@ -102,7 +111,16 @@ int Rewrite(const std::vector<std::string>& argv) {
     std::cerr << "cannot open " << in.string() << "\n";
     return 1;
   }
+  DroppedWaypoints dropped;
+  env.Diagnostics = &dropped;
   reader.LoadAnnotations(in, {}, {}, false, kKindUser);
+  if (!dropped.lines.empty()) {
+    // Writing what fit would lose the rest without a trace (and OUT may be IN).
+    std::cerr << Utf8(in.string()) << ": the annotation set is full after " << set.UsedGeneralCount() << " waypoints; "
+              << dropped.lines.size() << " waypoints were left out, the first at " << Utf8(dropped.lines.front())
+              << "; " << out.string() << " not written\n";
+    return 1;
+  }
   if (!WriteAnnotationsToHWPFile(set, out, env)) {
     for (const auto& m : ui.messages) std::cerr << Utf8(m.text) << "\n";
     return 1;
