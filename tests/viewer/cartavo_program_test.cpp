@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "tests/support/process.h"
@@ -115,6 +116,50 @@ TEST_F(ViewerProgram, SnapshotRequestsThatCannotBeMetFailWithAReason) {
     EXPECT_NE(r.exitCode, 0) << c.reason;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out)) << c.reason;
+  }
+}
+
+// Nobody is there in a snapshot run: a damaged map set ends the run with a one-line
+// reason instead of a dialog that waits (the run is bounded so that a wait shows as a
+// failure, not as a stuck test).
+TEST_F(ViewerProgram, DamagedMapSetsFailSnapshotsInsteadOfWaiting) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+    const char* mapSet;
+    const char* reason;
+  } const cases[] = {
+      {"map files missing",
+       [](const fs::path& d) {
+         for (const auto& e : fs::directory_iterator(d / "MAPDATA"))
+           if (e.path().filename().string().find("36") != std::string::npos) fs::remove(e.path());
+       },
+       "TN", "Map file "},
+      {"map folder missing", [](const fs::path& d) { fs::remove_all(d / "MAPDATA"); }, "TN", "Map file "},
+      {"unknown map set", [](const fs::path&) {}, "ZZ", "no map set 'ZZ'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir copy;
+    fs::copy(demo_->path(), copy.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::remove_all(copy.path() / "CACHE");
+    fs::create_directories(copy.path() / "CACHE");
+    {  // the copy's configuration names the copy's folders
+      std::ifstream in(copy / "Cartavo.ini", std::ios::binary);
+      std::string ini(std::istreambuf_iterator<char>(in), {});
+      for (size_t at; (at = ini.find(demo_->path().string())) != std::string::npos;)
+        ini.replace(at, demo_->path().string().size(), copy.path().string());
+      std::ofstream(copy / "Cartavo.ini", std::ios::binary | std::ios::trunc) << ini;
+    }
+    c.damage(copy.path());
+    const fs::path shot = copy / "shot.png";
+    const auto r =
+        testsupport::RunProgram({"timeout", "60", CARTAVO_VIEWER_PATH, "--ini", (copy / "Cartavo.ini").string(),
+                                 "--mapset", c.mapSet, "--snapshot", shot.string()});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find(std::string("cartavo: ") + c.reason), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(shot));
   }
 }
 

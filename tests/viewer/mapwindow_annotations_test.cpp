@@ -54,7 +54,7 @@ int UsedGeneral(viewer::MapWindow& w) { return w.Annotations().UsedGeneralCount(
 TEST(MapWindowAnnotations, OpenShowsTitleLabelAndGoesToTheStartPosition) {
   AnnotationFixture f;
   auto w = f.Window();
-  w->SetUnattended(true);
+  w->SetUnattended();
   ASSERT_TRUE(w->ShowMap(0));
   const fs::path file = f.WriteFile(f.session.Config.UserDir / "trip.hwp",
                                     "<T \"Trip\">\r\n<A \"" + annotations::PositionText(f.Inside(1)) + "\">\r\n" +
@@ -82,7 +82,7 @@ TEST(MapWindowAnnotations, OpenShowsTitleLabelAndGoesToTheStartPosition) {
 TEST(MapWindowAnnotations, NewFilesAreNumberedAndExist) {
   AnnotationFixture f;
   auto w = f.Window();
-  w->SetUnattended(true);
+  w->SetUnattended();
   w->NewAnnotationFile();
   EXPECT_EQ(f.session.Config.AnnotationFile, f.session.Config.UserDir / "WP1.hwp");
   w->NewAnnotationFile();
@@ -97,7 +97,7 @@ TEST(MapWindowAnnotations, AnotherMapSavesFirstThenReadsItsAutomaticFile) {
   f.WriteFile(f.session.Config.AutoHWPDir / "k40111g1.HWP", f.PositionLine(0, "auto west"));
   const fs::path file = f.WriteFile(f.session.Config.UserDir / "trip.hwp", f.PositionLine(0, "mine"));
   auto w = f.Window();
-  w->SetUnattended(true);
+  w->SetUnattended();
   ASSERT_TRUE(w->ShowMap(0));
   ASSERT_TRUE(w->OpenAnnotations(file, false));
   EXPECT_EQ(UsedGeneral(*w), 2);  // mine and the west map's automatic waypoint
@@ -118,7 +118,7 @@ TEST(MapWindowAnnotations, AnotherMapSavesFirstThenReadsItsAutomaticFile) {
 TEST(MapWindowAnnotations, ChangesThatCannotBeSavedStayInMemory) {
   AnnotationFixture f;
   auto w = f.Window();
-  w->SetUnattended(true);
+  w->SetUnattended();
   ASSERT_TRUE(w->ShowMap(0));
   f.session.Config.AnnotationFile = f.session.Config.UserDir / "blocked.hwp";
   fs::create_directories(f.session.Config.AnnotationFile / "x");  // a folder cannot be replaced by the file
@@ -137,7 +137,7 @@ TEST(MapWindowAnnotations, CornerTicksAndTheirClearing) {
   o.CornerTicks = true;
   o.Write(f.ini);
   auto w = f.Window();
-  w->SetUnattended(true);
+  w->SetUnattended();
   ASSERT_TRUE(w->ShowMap(0));
   const auto& m = f.session.CurrentMap;
   for (int s = annotations::kSlotFirstCornerTick; s <= annotations::kSlotLastCornerTick; ++s) {
@@ -163,7 +163,7 @@ TEST(MapWindowAnnotations, CornerTicksAndTheirClearing) {
 TEST(MapWindowAnnotations, ShowUTMCarriesAnotherZoneIntoTheMapsZone) {
   AnnotationFixture f;
   auto w = f.Window();
-  w->SetUnattended(true);
+  w->SetUnattended();
   ASSERT_TRUE(w->ShowMap(0));
   // The map pixel (200, 100) = 422 000 E, 4 514 000 N in zone 12, given in zone 11.
   geodesy::LatLon ll;
@@ -179,7 +179,7 @@ TEST(MapWindowAnnotations, ShowUTMCarriesAnotherZoneIntoTheMapsZone) {
 TEST(MapWindowAnnotations, WhatsThisNamesTheDrawnAnnotationUnderTheMouse) {
   AnnotationFixture f;
   auto w = f.Window();
-  w->SetUnattended(true);
+  w->SetUnattended();
   ASSERT_TRUE(w->ShowMap(0));
   w->SetMeasurementSpike(f.Inside(0));
   w->Annotations().Annotations[annotations::kSlotSpike].ScreenCache = annotations::ScreenPlacement{0, 100, 100};
@@ -195,7 +195,7 @@ TEST(MapWindowAnnotations, WhatsThisNamesTheDrawnAnnotationUnderTheMouse) {
 TEST(MapWindowAnnotations, ClosingAsksAboutUnsavedChanges) {
   AnnotationFixture f;
   auto w = f.Window();
-  w->SetUnattended(true);  // answers No
+  w->SetUnattended();  // answers No
   int slot = -1;
   w->Annotations().AddAnnotation(slot, "", "x", annotations::kKindUser, f.Inside(0), "", annotations::FactoryStyle(),
                                  "");

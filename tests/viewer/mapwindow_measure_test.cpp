@@ -29,7 +29,7 @@ struct MeasureFixture : Fixture {
   QWidget* viewport = nullptr;
   MeasureFixture() {
     w = Window();
-    w->SetUnattended(true);
+    w->SetUnattended();
     EXPECT_TRUE(w->ShowMap(0));
     w->FitMap(viewer::ViewGeometry::Fit::Percent, 100);
     w->CenterMapAt(0, 0);

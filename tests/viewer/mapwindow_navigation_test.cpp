@@ -70,7 +70,7 @@ TEST(MapWindowNavigation, ADoubleClickOnTheCollarOpensTheNeighbour) {
   f.AddMap("K40111G1", "West Quad", 420000, 500);
   f.AddMap("K40111G2", "East Quad", 423000, 500);
   auto w = f.Window();
-  w->SetUnattended(true);
+  w->SetUnattended();
   ASSERT_TRUE(w->ShowMap(0));
   w->FitMap(viewer::ViewGeometry::Fit::Percent, 100);
   w->CenterMapAt(0, 0);

@@ -139,7 +139,12 @@ std::optional<int> StartupSequence::ChooseMapSet() {
   code_ = choice.Code;
   if (choice.kind == maplib::StartChoice::NoMapSets) return maplib::kExitMapSetCancelled;
   if (choice.kind == maplib::StartChoice::Dialog) {
-    // A snapshot run takes the preselected map set instead of asking.
+    // A snapshot run takes the preselected map set instead of asking, unless it named
+    // one that is not there.
+    if (Unattended() && !shot_.mapSet.empty()) {
+      SnapshotFailed("no map set '" + shot_.mapSet + "' in " + start_.Config.DBDir.string());
+      return snapshotFailure_;
+    }
     if (Unattended()) {
       code_ = mapSetDialog_->Items()[static_cast<size_t>(std::max(0, choice.Preselect))].Code;
     } else {
@@ -163,7 +168,7 @@ std::optional<int> StartupSequence::LoadMapSet() {
 void StartupSequence::CreateMapWindow() {
   splash_->ShowStep("Creating Cartavo...");
   window_.emplace(session_, table_, start_.Ini, *logger_);
-  window_->SetUnattended(Unattended());
+  if (Unattended()) window_->SetUnattended([this](const std::string& why) { SnapshotFailed(why); });
   loader_->SetCaptions = [this](const std::string& name) {
     splash_->SetMapSetName(name);
     window_->setWindowTitle(ToQt("Cartavo: " + name));
@@ -291,7 +296,11 @@ void StartupSequence::ArrangeSnapshot() {
 }
 
 void StartupSequence::SnapshotFailed(const std::string& why) {
-  std::cerr << "cartavo: " << why << "\n";
+  if (snapshotFailure_) return;  // the first reason is the one that counts
+  std::string line = why;        // one line, whatever the message box would have shown
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  std::cerr << "cartavo: " << FromQt(ToQt(line)) << "\n";
   snapshotFailure_ = 1;
 }
 

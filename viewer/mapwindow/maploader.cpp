@@ -21,7 +21,8 @@ namespace viewer {
 
 MapLoader::MapLoader(QWidget& window, MapView& view, maplib::Session& session, const maplib::MapTable& table,
                      const maplib::ViewerOptions& options, maplib::UserInterface& ui, AnnotationDocument& annotations,
-                     StatusPanels& panels, ScaleButtons& scales, FindDiskDialog& findDisk, ExtractingWindow& extracting)
+                     StatusPanels& panels, ScaleButtons& scales, FindDiskDialog& findDisk, ExtractingWindow& extracting,
+                     const bool& unattended)
     : window_(window),
       view_(view),
       session_(session),
@@ -32,7 +33,8 @@ MapLoader::MapLoader(QWidget& window, MapView& view, maplib::Session& session, c
       panels_(panels),
       scales_(scales),
       findDisk_(findDisk),
-      extracting_(extracting) {}
+      extracting_(extracting),
+      unattended_(unattended) {}
 
 void MapLoader::ClearMap() {
   session_.CurrentMap = maplib::MapInfoRecord{};
@@ -58,8 +60,9 @@ bool MapLoader::ShowMap(int index) {
   req.callerId = session_.Config.CvmCallerId;
   req.cacheSizeCode = options_.CacheSizeCode;
   maplib::PrepareHooks hooks;
-  hooks.askForFile = MakeAskForFile(findDisk_, session_.Config, table_, maplib::KnownMapSets(), table_[index],
-                                    session_.MapSetCode, ui_);
+  if (!unattended_)
+    hooks.askForFile = MakeAskForFile(findDisk_, session_.Config, table_, maplib::KnownMapSets(), table_[index],
+                                      session_.MapSetCode, ui_);
   hooks.extracting = MakeExtractingHook(extracting_, table_[index].MapName);
   maplib::Compressor compressor(ui_);
   const maplib::ContainerExpander expand = maplib::CompressorExpander(compressor);
@@ -70,7 +73,12 @@ bool MapLoader::ShowMap(int index) {
     return code;
   };
   const maplib::PrepareResult r = maplib::PrepareMapImage(req, cleaner_, ui_, hooks);
-  if (r.outcome == maplib::PrepareOutcome::NotFound) return false;
+  if (r.outcome == maplib::PrepareOutcome::NotFound) {
+    if (unattended_)
+      ui_.Message(maplib::MessageKind::Error, "Map file " + table_[index].Filename + " of " + table_[index].MapName +
+                                                  " not found in " + session_.Config.DataDir.string());
+    return false;
+  }
   if (r.outcome == maplib::PrepareOutcome::Failed) {
     session_.CurrentMapIndex = -1;
     return false;

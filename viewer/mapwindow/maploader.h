@@ -25,10 +25,12 @@ class StatusPanels;
 class MapLoader {
  public:
   // `window` is disabled while a container unpacks; `findDisk` and `extracting` are its
-  // "Map File Not Found" and "Extracting..." windows.
+  // "Map File Not Found" and "Extracting..." windows. `unattended`: nobody is there to
+  // answer the dialog, so a missing map file is an error instead.
   MapLoader(QWidget& window, MapView& view, maplib::Session& session, const maplib::MapTable& table,
             const maplib::ViewerOptions& options, maplib::UserInterface& ui, AnnotationDocument& annotations,
-            StatusPanels& panels, ScaleButtons& scales, FindDiskDialog& findDisk, ExtractingWindow& extracting);
+            StatusPanels& panels, ScaleButtons& scales, FindDiskDialog& findDisk, ExtractingWindow& extracting,
+            const bool& unattended);
 
   // Shows map `index` of the table; true when it is on screen (also when it already was).
   bool ShowMap(int index);
@@ -53,6 +55,7 @@ class MapLoader {
   ScaleButtons& scales_;
   FindDiskDialog& findDisk_;
   ExtractingWindow& extracting_;
+  const bool& unattended_;
   maplib::CacheCleaner cleaner_;
 };
 

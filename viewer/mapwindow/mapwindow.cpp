@@ -184,6 +184,7 @@ void MapWindow::Status(const std::string& text) {
 void MapWindow::Message(maplib::MessageKind kind, const std::string& text) {
   if (unattended_) {
     logger_.ForceLog(text);
+    if (kind == maplib::MessageKind::Error && unattendedFailed_) unattendedFailed_(text);
     return;
   }
   const QString t = ToQt(text);

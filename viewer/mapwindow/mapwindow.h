@@ -57,8 +57,12 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   void NewAnnotationFile();
   bool AutoSaveAnnotations(const std::string& when);
   void SetMeasurementSpike(const geodesy::LatLon& ll);
-  // Messages and questions go to the log instead of boxes (snapshot runs, no user).
-  void SetUnattended(bool on) { unattended_ = on; }
+  // Messages and questions go to the log instead of boxes (snapshot runs, no user); an
+  // error also goes to `failed`, which ends the unattended request with it.
+  void SetUnattended(std::function<void(const std::string&)> failed = {}) {
+    unattended_ = true;
+    unattendedFailed_ = std::move(failed);
+  }
   // Opens another map set through the map-set dialog ("&Open Map Set...").
   std::function<void()> openMapSet;
   // Puts the window's keys (bounds, buttons, options) into the configuration.
@@ -85,6 +89,7 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   LogWindow& logger_;
   maplib::ViewerOptions options_;
   bool unattended_ = false;
+  std::function<void(const std::string&)> unattendedFailed_;
   bool wasMinimized_ = false;
   FindDiskDialog* findDisk_;      // "Map File Not Found"
   ExtractingWindow* extracting_;  // "Extracting..."

@@ -19,7 +19,7 @@ MapWindowParts::MapWindowParts(MapWindow& w, maplib::Session& s, maplib::MapTabl
       overlay(v, s, t, o, annotations),
       scales(t, s),
       tools(v, o),
-      loader(w, v, s, t, o, w, annotations, panels, scales, findDisk, extracting),
+      loader(w, v, s, t, o, w, annotations, panels, scales, findDisk, extracting, unattended),
       navigator(w, v, s, t, o, w, l, loader, scales, cursor, annotations.Set()),
       spike(v, s, o, cursor, annotations.Set(), panels, navigator),
       traces(w, v, s, o, i, cursor, annotations, tools, spike, w, unattended),
