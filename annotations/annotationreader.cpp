@@ -321,8 +321,13 @@ bool AnnotationReader::ProcessLine(std::string line, const std::string& file, in
   const size_t semi = line.find(';');
   if (common::TrimView(std::string_view(line).substr(0, semi)).empty()) return false;
   geodesy::LatLon ll;
-  std::string comment, relative;
-  if (!geodesy::ParseCoordinate(line, ll, comment, relative, env_.ParserRef())) return false;
+  std::string comment, relative, problem;
+  if (!geodesy::ParseCoordinate(line, ll, comment, relative, env_.ParserRef(), &problem)) {
+    if (!problem.empty())
+      env_.Report(file, lineNo, common::Severity::Warning, common::DiagnosticCode::PositionOffTheEarth,
+                  "Waypoint not placed, " + problem);
+    return false;
+  }
 
   ++waypointLines;
   WaypointFields fields;

@@ -23,6 +23,7 @@ std::string_view CodeName(DiagnosticCode code) {
     case DiagnosticCode::MapListFailed: return "mapset.map-list-failed";
     case DiagnosticCode::MapInfoPartialRecord: return "mapset.mapinfo-partial-record";
     case DiagnosticCode::IncludeTooDeep: return "anno.include-too-deep";
+    case DiagnosticCode::PositionOffTheEarth: return "anno.position-off-earth";
   }
   return "unknown";
 }

@@ -37,6 +37,7 @@ enum class DiagnosticCode {
   MapListFailed,            // filling the map list of a map set threw
   MapInfoPartialRecord,     // a map information file ends inside a record, which is ignored
   IncludeTooDeep,           // an annotation include nested deeper than the reader follows
+  PositionOffTheEarth,      // a waypoint line whose position cannot be real; not placed
 };
 
 // A stable short identifier of each code ("anno.unknown-metatag"), for tools' output

@@ -153,6 +153,13 @@ bool ParseAbsolute(std::string s, ParsedCoordinate& out) {
   return true;
 }
 
+bool OnEarth(const LatLon& ll) { return std::fabs(ll.Y) <= 90 && std::fabs(ll.X) <= 180; }
+
+std::string NoUtmPosition(const ParsedCoordinate& p) {
+  return "zone " + std::to_string(p.Zone) + " easting " + common::FixedText(p.X, 1) + " northing " +
+         common::FixedText(p.Y, 1) + " is no UTM position";
+}
+
 }  // namespace
 
 bool ParseCoordinateText(std::string_view text, ParsedCoordinate& out, std::string& comment, std::string& cleaned,
@@ -173,14 +180,21 @@ bool ParseCoordinateText(std::string_view text, ParsedCoordinate& out, std::stri
   return ParseAbsolute(s, out);
 }
 
-bool ParseCoordinate(std::string_view text, LatLon& ll, std::string& comment, std::string& cleaned,
-                     ParserState& state) {
+bool ParseCoordinate(std::string_view text, LatLon& ll, std::string& comment, std::string& cleaned, ParserState& state,
+                     std::string* problem) {
   ParsedCoordinate p;
   ll = LatLon{};
+  if (problem) problem->clear();
   if (!ParseCoordinateText(text, p, comment, cleaned, state)) return false;
+  auto refuse = [&](const std::string& why) {
+    if (problem) *problem = why;
+    ll = LatLon{};
+    return false;
+  };
   if (p.isUTM) {
+    if (p.Zone < 1 || p.Zone > 60) return refuse("zone " + std::to_string(p.Zone) + " is no UTM zone (1 to 60)");
     UtmCoord utm = MakeUTM(p.Zone, p.X, p.Y);
-    TryUTMToLatLon(utm, kNAD27, ll);
+    const bool converted = TryUTMToLatLon(utm, kNAD27, ll);
     state.LastUTM = utm;
     if (!state.Extent.Contains(ll) && !p.hasHemisphere) {
       const UtmCoord swapped = MakeUTM(p.Zone, p.Y, p.X);
@@ -188,13 +202,23 @@ bool ParseCoordinate(std::string_view text, LatLon& ll, std::string& comment, st
       if (TryUTMToLatLon(swapped, kNAD27, other) && state.Extent.Contains(other)) {
         ll = other;
         state.LastUTM = swapped;
+      } else if (!converted) {
+        return refuse(NoUtmPosition(p));
       }
+    } else if (!converted) {
+      return refuse(NoUtmPosition(p));
     }
   } else {
     ll = MakeLatLon(p.Y, p.X);
-    if (!p.hasHemisphere && !state.Extent.Contains(ll) && state.Extent.Contains(SwapXY(ll))) ll = SwapXY(ll);
-    TryLatLonToUTM(ll, kNAD27, -1, state.LastUTM);
+    // Bare numbers: the exchanged reading when only it lies on the maps, or when only it
+    // lies on the earth at all.
+    if (!p.hasHemisphere && !state.Extent.Contains(ll) &&
+        (state.Extent.Contains(SwapXY(ll)) || (!OnEarth(ll) && OnEarth(SwapXY(ll)))))
+      ll = SwapXY(ll);
+    if (OnEarth(ll)) TryLatLonToUTM(ll, kNAD27, -1, state.LastUTM);
   }
+  if (!(std::fabs(ll.Y) <= 90)) return refuse("latitude " + common::FixedText(ll.Y, 6) + " is beyond 90 degrees");
+  if (!(std::fabs(ll.X) <= 180)) return refuse("longitude " + common::FixedText(ll.X, 6) + " is beyond 180 degrees");
   ll.Datum = kNAD27;
   return true;
 }

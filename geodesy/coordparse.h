@@ -47,8 +47,11 @@ bool ParseCoordinateText(std::string_view text, ParsedCoordinate& out, std::stri
 
 // The entry path: a NAD27 geographic position, exchanging latitude and longitude (or
 // easting and northing) when only the exchanged reading lies on the loaded maps, and
-// updating LastUTM. On failure `ll` is zeroed.
-bool ParseCoordinate(std::string_view text, LatLon& ll, std::string& comment, std::string& cleaned, ParserState& state);
+// updating LastUTM. A position that cannot be on the earth (a latitude beyond 90
+// degrees, a longitude beyond 180, a UTM position with no geographic one) fails, with
+// the reason in `problem` when given. On failure `ll` is zeroed.
+bool ParseCoordinate(std::string_view text, LatLon& ll, std::string& comment, std::string& cleaned, ParserState& state,
+                     std::string* problem = nullptr);
 
 // Packed degrees-minutes-seconds with hemisphere letters, as in place-name data:
 // "404600N1115700W".

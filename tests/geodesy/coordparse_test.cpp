@@ -180,11 +180,12 @@ TEST(ParseCoordinate, ExchangesOnlyWhenTheMapsCoverTheExchangedPoint) {
     bool utah;  // extent loaded
     double lat, lon;
   } cases[] = {
-      {"40.5 -111.9", true, 40.5, -111.9},    // exchanged: the maps cover it
-      {"-111.9 40.5", true, 40.5, -111.9},    // already inside
-      {"40.5 -111.9", false, -111.9, 40.5},   // no maps: taken as written
-      {"40.5 -111.9 N", true, -111.9, 40.5},  // a letter prevents the exchange
-      {"45.5 -120.0", true, -120.0, 45.5},    // exchanged point not on the maps
+      {"40.5 -111.9", true, 40.5, -111.9},   // exchanged: the maps cover it
+      {"-111.9 40.5", true, 40.5, -111.9},   // already inside
+      {"40.5 -80.0", false, -80.0, 40.5},    // no maps, both readings real: taken as written
+      {"40.5 -111.9", false, 40.5, -111.9},  // no maps: the only reading on the earth
+      {"45.5 -120.0", true, 45.5, -120.0},   // off the maps, but the only reading on the earth
+      {"-80.0 45.5", true, 45.5, -80.0},     // off the maps, both real: taken as written
   };
   for (const auto& c : cases) {
     ParserState st = c.utah ? UtahState() : ParserState{};
@@ -194,6 +195,37 @@ TEST(ParseCoordinate, ExchangesOnlyWhenTheMapsCoverTheExchangedPoint) {
     EXPECT_NEAR(static_cast<double>(ll.Y), c.lat, kTol) << c.text;
     EXPECT_NEAR(static_cast<double>(ll.X), c.lon, kTol) << c.text;
     EXPECT_EQ(ll.Datum, kNAD27);
+  }
+}
+
+// Text that reads as numbers but names no place on the earth fails with the reason,
+// whether maps are loaded or not.
+TEST(ParseCoordinate, RefusesPositionsOffTheEarth) {
+  struct Case {
+    const char* text;
+    const char* problem;
+  } const cases[] = {
+      {"N 400 W 111", "latitude 400.000000 is beyond 90 degrees"},
+      {"S 91 W 10", "latitude -91.000000 is beyond 90 degrees"},
+      {"N 40 W 200", "longitude -200.000000 is beyond 180 degrees"},
+      {"40 -11240", "latitude -11240.000000 is beyond 90 degrees"},
+      {"400 -111", "latitude -111.000000 is beyond 90 degrees"},       // neither reading is real
+      {"40.5 -111.9 N", "latitude -111.900000 is beyond 90 degrees"},  // the letter prevents the exchange
+      {"457631 E 99999999 N Z 12", "latitude 900.191143 is beyond 90 degrees"},
+      {"457631 E 4483163 N Z 61", "zone 61 is no UTM zone (1 to 60)"},
+      {"457631 E 4483163 N Z 0", "zone 0 is no UTM zone (1 to 60)"},
+  };
+  for (const bool utah : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + (utah ? " (Utah maps)" : " (no maps)"));
+      ParserState st = utah ? UtahState() : ParserState{};
+      LatLon ll = MakeLatLon(1, 1);
+      std::string comment, cleaned, problem;
+      EXPECT_FALSE(ParseCoordinate(c.text, ll, comment, cleaned, st, &problem));
+      EXPECT_EQ(problem, c.problem);
+      EXPECT_EQ(ll.X, 0);
+      EXPECT_EQ(ll.Y, 0);
+    }
   }
 }
 

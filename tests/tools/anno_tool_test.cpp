@@ -83,7 +83,8 @@ TEST(AnnoCheck, EveryWarningNamesItsFileAndLine) {
            "N 40.62 W 111.62; Four; \\\n"
            "  continued\n"
            "<Line Color=12G4>\n"
-           "<I part.hwp>\n");
+           "<I part.hwp>\n"
+           "N 400 W 111.6; Five\n");
   const auto r = Check({f});
   EXPECT_EQ(r.exitCode, 1);
   const auto out = Lines(r.out);
@@ -95,10 +96,11 @@ TEST(AnnoCheck, EveryWarningNamesItsFileAndLine) {
       {f.string() + ":5: ", "Can not open Map Annotation File: \"nothere.hwp\""},
       {f.string() + ":8: ", "Bad color argument '12G4'"},
       {part + ":2: ", "Unknown Metatag '<Glitter>'"},
+      {f.string() + ":10: ", "Waypoint not placed, latitude 400.000000 is beyond 90 degrees"},
   };
   ASSERT_EQ(out.size(), expected.size() + 1) << r.out;
   // The included waypoint counts: it is in the set, though never written back.
-  EXPECT_EQ(out[0], f.string() + ": 5 waypoints, 6 warnings");
+  EXPECT_EQ(out[0], f.string() + ": 5 waypoints, 7 warnings");
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].second);
     EXPECT_EQ(out[i + 1].substr(0, expected[i].first.size()), expected[i].first) << out[i + 1];
@@ -312,12 +314,23 @@ TEST(AnnoRewrite, RefusesToDropWaypointsOfAFullSet) {
     const auto r = RunProgram({CARTAVO_TOOL_PATH, "anno-rewrite", (dir / "in.hwp").string(), out.string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("the annotation set is full after 39951 waypoints; 49 waypoints were left out, the first at " +
-                         (dir / "in.hwp").string() + ":39952"),
+                         (dir / "in.hwp").string() + ":39952\n" + out.string() + " not written"),
               std::string::npos)
         << r.err;
   }
   EXPECT_FALSE(fs::exists(dir / "out.hwp"));
   EXPECT_EQ(Slurp(dir / "in.hwp"), before);
+}
+
+TEST(AnnoRewrite, RefusesToDropWaypointsOffTheEarth) {
+  TempDir dir;
+  WriteHwp(dir / "in.hwp", "N 40.5 W 111.5; One\nN 40.6 W 211.5; Two\n");
+  const auto r = RunProgram({CARTAVO_TOOL_PATH, "anno-rewrite", (dir / "in.hwp").string(), (dir / "out.hwp").string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, (dir / "in.hwp").string() +
+                       ":2: Waypoint not placed, longitude -211.500000 is beyond 180 degrees\n" +
+                       (dir / "out.hwp").string() + " not written\n");
+  EXPECT_FALSE(fs::exists(dir / "out.hwp"));
 }
 
 TEST(AnnoRewrite, ErrorsLeaveNoOutput) {

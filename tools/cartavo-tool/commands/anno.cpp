@@ -38,6 +38,7 @@ class WarningCollector : public maplib::UserInterface {
       case C::AnnotationFileMissing:
       case C::IncludeLoop:
       case C::IncludeTooDeep:
+      case C::PositionOffTheEarth:
       case C::NoFreeAnnotation:
       case C::AnnotationReadFailed: return true;
       default: return false;
@@ -45,12 +46,16 @@ class WarningCollector : public maplib::UserInterface {
   }
 };
 
-// The waypoints the set had no slot for, as FILE:LINE.
+// The waypoints reading left out: those the set had no slot for (FILE:LINE) and those
+// whose position cannot be real (FILE:LINE: reason).
 class DroppedWaypoints : public common::DiagnosticSink {
  public:
-  std::vector<std::string> lines;
+  std::vector<std::string> full, offTheEarth;
   void Report(const common::Diagnostic& d) override {
-    if (d.code == common::DiagnosticCode::NoFreeAnnotation) lines.push_back(d.file + ":" + std::to_string(d.line));
+    if (d.code == common::DiagnosticCode::NoFreeAnnotation)
+      full.push_back(d.file + ":" + std::to_string(d.line));
+    else if (d.code == common::DiagnosticCode::PositionOffTheEarth)
+      offTheEarth.push_back(d.file + ":" + std::to_string(d.line) + ": " + d.text);
   }
 };
 
@@ -114,11 +119,13 @@ int Rewrite(const std::vector<std::string>& argv) {
   DroppedWaypoints dropped;
   env.Diagnostics = &dropped;
   reader.LoadAnnotations(in, {}, {}, false, kKindUser);
-  if (!dropped.lines.empty()) {
-    // Writing what fit would lose the rest without a trace (and OUT may be IN).
+  // Writing what was read would lose the rest without a trace (and OUT may be IN).
+  for (const std::string& line : dropped.offTheEarth) std::cerr << Utf8(line) << "\n";
+  if (!dropped.full.empty())
     std::cerr << Utf8(in.string()) << ": the annotation set is full after " << set.UsedGeneralCount() << " waypoints; "
-              << dropped.lines.size() << " waypoints were left out, the first at " << Utf8(dropped.lines.front())
-              << "; " << out.string() << " not written\n";
+              << dropped.full.size() << " waypoints were left out, the first at " << Utf8(dropped.full.front()) << "\n";
+  if (!dropped.full.empty() || !dropped.offTheEarth.empty()) {
+    std::cerr << out.string() << " not written\n";
     return 1;
   }
   if (!WriteAnnotationsToHWPFile(set, out, env)) {

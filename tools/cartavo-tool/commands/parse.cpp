@@ -10,11 +10,12 @@ int Run(const std::vector<std::string>& argv) {
   // Relative input ("@ X=100 Y=50") continues from the position of the line before.
   return tool::FilterLines([&](const std::string& line) {
     geodesy::LatLon ll;
-    std::string comment, cleaned;
-    if (!geodesy::ParseCoordinate(line, ll, comment, cleaned, parser)) {
+    std::string comment, cleaned, problem;
+    if (!geodesy::ParseCoordinate(line, ll, comment, cleaned, parser, &problem)) {
       const bool relative =
           line.find_first_not_of(" \t") != std::string::npos && line[line.find_first_not_of(" \t")] == '@';
       throw tool::LineError(relative && parser.LastUTM.Zone < 0 ? "relative position before any position"
+                            : !problem.empty()                  ? problem
                                                                 : "not a coordinate");
     }
     return tool::LatLonText(ll);
