@@ -90,6 +90,17 @@ void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& f
       *fore = c->value;
     return true;
   };
+  // A pen width in points: one no map could show (a pen wider than the screen) is
+  // refused at its line and the width stays as it was.
+  auto penWidth = [&](const std::string& arg, long double value, int32_t& width, const char* which) {
+    if (value >= 0 && value <= kMaxPenWidth) {
+      width = RoundToInt(value);
+      return;
+    }
+    env_.Report(file, lineNo, common::Severity::Warning, common::DiagnosticCode::ValueOutOfRange,
+                "Pen width '" + arg + "' to <" + which + " ...> Metatag is not 0 to " + std::to_string(kMaxPenWidth) +
+                    " points; ignored " + location);
+  };
   long double v = 0;
   int32_t n = 0;
   std::string quoted;
@@ -177,7 +188,7 @@ void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& f
         } else if (auto p = PenStyleOf(arg))
           l.LinePen = *p;
         else if (ParsePlainInteger(arg, n))
-          l.LineWidth = n;
+          penWidth(arg, n, l.LineWidth, "Line");
         else if (auto m = LineModeOf(arg)) {
           // A line switched on starts at the next waypoint.
           l.LineMode = (*m == kLineOn && l.LineMode == kLineOff) ? uint8_t{kLineStart} : *m;
@@ -201,7 +212,7 @@ void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& f
         else if (geodesy::ParseKeyedValue(arg, "R=", v))
           s.SymRotation = v;
         else if (geodesy::ParseKeyedValue(arg, "W=", v))
-          s.SymWidth = RoundToInt(v);
+          penWidth(arg, v, s.SymWidth, "Symbol");
         else if (geodesy::ParseKeyedValue(arg, "M=", v))
           s.SymMarker = RoundToInt(v);
         else if (auto p = PenStyleOf(arg))
@@ -226,7 +237,7 @@ void AnnotationReader::ApplyMetatag(const std::string& tag, const std::string& f
         } else if (geodesy::ParseKeyedValue(arg, "R=", v))
           style.DxfRotation = v;
         else if (geodesy::ParseKeyedValue(arg, "W=", v))
-          style.DxfWidth = RoundToInt(v);
+          penWidth(arg, v, style.DxfWidth, "X");
         else if (geodesy::ParseKeyedValue(arg, "S=", v))
           style.DxfScale = v;
         else

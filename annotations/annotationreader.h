@@ -19,6 +19,9 @@ class AnnotationReader {
  public:
   // How deep includes nest before the reader stops following them.
   static constexpr int kMaxIncludeDepth = 64;
+  // The widest pen a metatag may ask for, in points (half an inch is already a broad
+  // band on any map).
+  static constexpr int kMaxPenWidth = 100;
 
   AnnotationReader(AnnotationSet& set, AnnotationEnvironment& env);
 

@@ -24,6 +24,7 @@ std::string_view CodeName(DiagnosticCode code) {
     case DiagnosticCode::MapInfoPartialRecord: return "mapset.mapinfo-partial-record";
     case DiagnosticCode::IncludeTooDeep: return "anno.include-too-deep";
     case DiagnosticCode::PositionOffTheEarth: return "anno.position-off-earth";
+    case DiagnosticCode::ValueOutOfRange: return "anno.value-out-of-range";
   }
   return "unknown";
 }

@@ -38,6 +38,7 @@ enum class DiagnosticCode {
   MapInfoPartialRecord,     // a map information file ends inside a record, which is ignored
   IncludeTooDeep,           // an annotation include nested deeper than the reader follows
   PositionOffTheEarth,      // a waypoint line whose position cannot be real; not placed
+  ValueOutOfRange,          // a metatag value no map could show (a pen wider than the view); ignored
 };
 
 // A stable short identifier of each code ("anno.unknown-metatag"), for tools' output

@@ -84,7 +84,8 @@ TEST(AnnoCheck, EveryWarningNamesItsFileAndLine) {
            "  continued\n"
            "<Line Color=12G4>\n"
            "<I part.hwp>\n"
-           "N 400 W 111.6; Five\n");
+           "N 400 W 111.6; Five\n"
+           "<X \"a.dxf\" W=2147483648> <Line 3000> <Symbol Circle W=-1> N 40.63 W 111.63; Six\n");
   const auto r = Check({f});
   EXPECT_EQ(r.exitCode, 1);
   const auto out = Lines(r.out);
@@ -97,10 +98,13 @@ TEST(AnnoCheck, EveryWarningNamesItsFileAndLine) {
       {f.string() + ":8: ", "Bad color argument '12G4'"},
       {part + ":2: ", "Unknown Metatag '<Glitter>'"},
       {f.string() + ":10: ", "Waypoint not placed, latitude 400.000000 is beyond 90 degrees"},
+      {f.string() + ":11: ", "Pen width 'W=2147483648' to <X ...> Metatag is not 0 to 100 points; ignored"},
+      {f.string() + ":11: ", "Pen width '3000' to <Line ...> Metatag is not 0 to 100 points; ignored"},
+      {f.string() + ":11: ", "Pen width 'W=-1' to <Symbol ...> Metatag is not 0 to 100 points; ignored"},
   };
   ASSERT_EQ(out.size(), expected.size() + 1) << r.out;
   // The included waypoint counts: it is in the set, though never written back.
-  EXPECT_EQ(out[0], f.string() + ": 5 waypoints, 7 warnings");
+  EXPECT_EQ(out[0], f.string() + ": 6 waypoints, 10 warnings");
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].second);
     EXPECT_EQ(out[i + 1].substr(0, expected[i].first.size()), expected[i].first) << out[i + 1];

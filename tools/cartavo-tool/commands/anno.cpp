@@ -39,6 +39,7 @@ class WarningCollector : public maplib::UserInterface {
       case C::IncludeLoop:
       case C::IncludeTooDeep:
       case C::PositionOffTheEarth:
+      case C::ValueOutOfRange:
       case C::NoFreeAnnotation:
       case C::AnnotationReadFailed: return true;
       default: return false;
