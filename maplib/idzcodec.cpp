@@ -115,7 +115,8 @@ bool EncodeIdz(const std::vector<int32_t>& values, std::string& file) {
 
 bool DecodeIdz(std::string_view file, std::vector<int32_t>& values) {
   std::string bytes;
-  if (ExplodeBytes(file, bytes) != kImplodeOk) {
+  // No value takes more than five difference bytes; a stream unpacking to more is no tile.
+  if (ExplodeBytes(file, bytes, kIdzMaxResidualBytes) != kImplodeOk) {
     values.clear();
     return false;
   }
