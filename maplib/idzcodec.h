@@ -34,8 +34,8 @@ bool DecodeIdzResiduals(std::string_view bytes, std::vector<int32_t>& values);
 
 // A whole tile file: residuals imploded in binary mode with the 4096-byte dictionary.
 bool EncodeIdz(const std::vector<int32_t>& values, std::string& file);
-// False when the file does not explode, unpacks to more than kIdzMaxResidualBytes or its
-// bytes do not decode.
+// False when the file does not explode or its bytes do not decode; only the first
+// kIdzMaxResidualBytes are unpacked.
 bool DecodeIdz(std::string_view file, std::vector<int32_t>& values);
 
 }  // namespace maplib

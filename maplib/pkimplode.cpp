@@ -18,9 +18,9 @@ ImplodeReader BufferReader(std::string_view in, size_t& at) {
 }
 ImplodeWriter StringWriter(std::string& out, size_t maxOut = std::string::npos) {
   return [&out, maxOut](const uint8_t* buf, size_t size) {
-    if (size > maxOut - std::min(maxOut, out.size())) return false;
-    out.append(reinterpret_cast<const char*>(buf), size);
-    return true;
+    const size_t room = maxOut - std::min(maxOut, out.size());
+    out.append(reinterpret_cast<const char*>(buf), std::min(size, room));
+    return size <= room;
   };
 }
 }  // namespace

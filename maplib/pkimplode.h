@@ -47,7 +47,7 @@ inline constexpr uint64_t kMaxExplodeRatio = 189;
 // Whole-buffer forms. `out` is replaced.
 int ImplodeBytes(std::string_view in, int mode, int dictSize, std::string& out);
 // `maxOut` bounds the output: a stream that would unpack to more stops with
-// kImplodeAbort.
+// kImplodeAbort, `out` holding its first `maxOut` bytes.
 int ExplodeBytes(std::string_view in, std::string& out, size_t maxOut = std::string::npos);
 
 }  // namespace maplib
