@@ -191,9 +191,11 @@ int MapTable::FindMapAtUTM(const geodesy::UtmCoord& pos, int type, long double t
     if (type != kMapUnknown && MapTypeOfFilename(r.Filename) != type) continue;
     const bool eInside = Between(pos.Easting, r.WUTM, r.EUTM), nInside = Between(pos.Northing, r.NUTM, r.SUTM);
     if (pos.Zone == r.UTMZone && eInside && nInside) return static_cast<int>(i);
-    const long double zoneTerm =
-        pos.Zone == r.UTMZone ? 0
-                              : static_cast<long double>(pos.Zone - r.UTMZone) * kSixDegreesInRadians * r.SemiMajorAxis;
+    // The zones' difference in long double: a record's zone comes from its file and may
+    // be anything an int holds.
+    const long double zoneTerm = pos.Zone == r.UTMZone ? 0
+                                                       : (static_cast<long double>(pos.Zone) - r.UTMZone) *
+                                                             kSixDegreesInRadians * r.SemiMajorAxis;
     const long double de =
         eInside ? 0 : std::min(std::fabs(zoneTerm + pos.Easting - r.EUTM), std::fabs(zoneTerm + pos.Easting - r.WUTM));
     const long double dn = EdgeDistance(pos.Northing, r.NUTM, r.SUTM);
