@@ -135,19 +135,22 @@ int Compressor::Compress(const std::filesystem::path& source, const std::filesys
       ContainerHeader header;
       header.name = PathText(source.filename()).substr(0, 12);
       if (view_) view_->Show();
-      File in = Open(source, "rb");
+      // A regular file only (a FIFO would block, a device never end), and one whose size
+      // the header's 32 bits can give.
+      const FileBytes in = ReadRegularFile(source, UINT32_MAX);
+      if (!in.ok()) throw std::runtime_error(common::Cp1252FromUtf8(in.Reason()));
       File out = Open(target, "wb");
       uint8_t raw[kContainerHeaderSize];
       WriteContainerHeader(header, raw);
       WriteAll(out.get(), raw, sizeof raw);
 
       Run run;
-      run.inputSize = std::filesystem::file_size(source);
+      run.inputSize = in.bytes.size();
       run.nextTick = Clock::now() + interval_;
       uint32_t crc = kCrc32Start;
       auto reader = [&](uint8_t* buf, size_t size) -> size_t {
-        const size_t n = std::fread(buf, 1, size, in.get());
-        if (n == 0 && std::ferror(in.get())) throw std::runtime_error("read failed");
+        const size_t n = std::min(size, in.bytes.size() - run.inputDone);
+        std::memcpy(buf, in.bytes.data() + run.inputDone, n);
         run.inputDone += n;
         crc = crc32(buf, n, crc);
         Tick(run);

@@ -190,6 +190,15 @@ TEST(NonRegularFiles, EveryReaderRefusesThemAtOnceAndNamesThem) {
          for (const auto& l : ui.logged) said += l + "\n";
          return Outcome{code == maplib::kCompressException && !fs::exists(folder / "out.bmp"), said};
        }},
+      {"packing a file into a container", "K40111G8.bmp", true,
+       [](const fs::path& folder, const fs::path& f) {
+         maplib::RecordingUserInterface ui;
+         maplib::Compressor compressor(ui);
+         const int code = compressor.Compress(f, folder / "out.CV3", 2, false);
+         std::string said;
+         for (const auto& l : ui.logged) said += l + "\n";
+         return Outcome{code == maplib::kCompressException && !fs::exists(folder / "out.CV3"), said};
+       }},
       {"a container's information", "K40111G8.CV3", true,
        [](const fs::path&, const fs::path& f) {
          maplib::SilentUserInterface ui;
@@ -217,7 +226,9 @@ TEST(NonRegularFiles, EveryReaderRefusesThemAtOnceAndNamesThem) {
       Make(t, file);
       const Outcome o = family.read(dir.path(), file);
       EXPECT_TRUE(o.refused) << o.said;
-      if (family.namesTheFile) EXPECT_NE(o.said.find(file.string()), std::string::npos) << o.said;
+      if (family.namesTheFile) {
+        EXPECT_NE(o.said.find(file.string()), std::string::npos) << o.said;
+      }
     }
 }
 
