@@ -54,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (after.ReadString("ONCLOSE", "State", "") != "UT  [X]") __builtin_trap();
 
-  // The mark is no part of the first line: with or without it the file reads the same.
-  if (text.starts_with(kByteOrderMark)) {
+  // The mark is no part of the first line: with or without it the file reads the same
+  // (a second mark after it is text, which a reader without the first would take for
+  // the mark).
+  if (text.starts_with(kByteOrderMark) && !text.substr(kByteOrderMark.size()).starts_with(kByteOrderMark)) {
     IniFile bare;
     bare.Parse(text.substr(kByteOrderMark.size()));
     if (bare.Text() != before.Text().substr(kByteOrderMark.size())) __builtin_trap();
