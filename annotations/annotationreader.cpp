@@ -2,14 +2,13 @@
 
 #include <cctype>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "annotations/annokeywords.h"
 #include "common/text1252.h"
 #include "geodesy/distance.h"
 #include "geodesy/numberformat.h"
+#include "maplib/readfile.h"
 #include "maplib/winpath.h"
 
 namespace annotations {
@@ -299,6 +298,10 @@ void AnnotationReader::Include(const std::string& arguments, const std::string& 
   ++includeDepth_;
   Push();
   set_.Current.Level += 1;
+  // What waits for this file's next waypoint stays here: the included file's waypoints
+  // are never written back, so they must not each carry a copy of it (thousands of
+  // includes in a row once held thousands of ever longer copies).
+  set_.Current.PassThrough.clear();
   try {
     ReadAnnotationFile(target, kKindUser);
   } catch (const std::exception& e) {
@@ -387,21 +390,25 @@ int AnnotationReader::ReadAnnotationFile(const fs::path& file, int32_t sourceKin
                 "Reentrant open on " + name + " ignored; chain \"" + chainText_ + "\"");
     return -1;
   }
-  std::string bytes;
-  {
-    std::ifstream in;
-    if (!name.empty() && fs::is_regular_file(file, ec)) in.open(file, std::ios::binary);
-    if (!in.is_open() || !in) {
-      // Said at the line that asked for the file (an include); the main file at line 0.
-      env_.Report(currentFile_.empty() ? name : currentFile_, currentLine_, common::Severity::Error,
-                  common::DiagnosticCode::AnnotationFileMissing, "Can not open Map Annotation File: \"" + name + "\"");
-      return -1;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    bytes = std::move(ss).str();
+  // Only a regular file: a FIFO or a device behind the name is refused at once.
+  maplib::FileBytes read = maplib::ReadRegularFile(file);
+  if (!read.ok()) {
+    // Said at the line that asked for the file (an include); the main file at line 0.
+    std::string text = "Can not open Map Annotation File: \"" + name + "\"";
+    if (read.status != maplib::FileReadStatus::Missing) text += " (" + read.problem + ")";
+    env_.Report(currentFile_.empty() ? name : currentFile_, currentLine_, common::Severity::Error,
+                common::DiagnosticCode::AnnotationFileMissing, text);
+    return -1;
   }
+  const std::string bytes = std::move(read.bytes);
   chainPaths_.insert(key);
+  // The message names the files open now, the outermost first; a file read and closed
+  // leaves the chain (thousands of includes side by side would make every message huge).
+  struct ChainEntry {
+    std::string& text;
+    size_t mark;
+    ~ChainEntry() { text.resize(mark); }
+  } chainEntry{chainText_, chainText_.size()};
   chainText_ += ";" + key;
   set_.CompactAnnotations();
 

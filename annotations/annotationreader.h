@@ -61,7 +61,7 @@ class AnnotationReader {
   AnnotationEnvironment& env_;
   std::set<std::string> chainPaths_;  // canonical paths read in this load
   int includeDepth_ = 0;              // includes being read inside one another now
-  std::string chainText_;             // the same, each after ";", for the message
+  std::string chainText_;             // the files open now, each after ";", for the message
   std::string currentFile_;
   int currentLine_ = 0;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "common/numtext.h"
+#include "maplib/readfile.h"
 #include "maplib/winpath.h"
 
 namespace annotations {
@@ -235,17 +235,14 @@ bool LoadDxf(const std::string& dxfFile, const std::string& sourceFile, bool noO
     }
   }
 
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const maplib::FileBytes file = maplib::ReadRegularFile(path, kDxfMaxBytes, maplib::OverLimit::ReadFirstPart);
+  if (!file.ok()) {
     env.Report(path.string(), 0, common::Severity::Error, common::DiagnosticCode::DxfUnreadable,
-               "DXF File : " + dxfFile + " could not be read.");
+               "DXF File : " + dxfFile + " could not be read (" + file.problem + ").");
     return false;
   }
-  std::string text(static_cast<size_t>(std::min(size, kDxfMaxBytes)), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  auto raw = std::make_shared<RawDrawing>(ScanDxf(text));
-  if (size > kDxfMaxBytes) raw->drawing.truncated = true;
+  auto raw = std::make_shared<RawDrawing>(ScanDxf(file.bytes));
+  if (file.fileSize > kDxfMaxBytes) raw->drawing.truncated = true;
   if (raw->drawing.truncated)
     env.Report(path.string(), 0, common::Severity::Warning, common::DiagnosticCode::DxfTruncated,
                "DXF File : " + dxfFile + " is too large; only its first part is drawn.");

@@ -1,13 +1,32 @@
 // The configuration reader: Cartavo.ini and the network configuration file may come
-// from anywhere. Parsing, every kind of read and a rewrite must not crash, and the
-// rewritten file must read back every value that was not written.
+// from anywhere, saved by editors that put a UTF-8 byte-order mark in front. Parsing,
+// every kind of read and a rewrite must not crash, and the rewritten file must read
+// back every value that was not written. Read from a file and written back to it, the
+// file keeps its byte-order mark (or its lack of one) and reads back the same.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "common/text1252.h"
 #include "maplib/inifile.h"
+
+namespace {
+
+const std::filesystem::path& Scratch() {
+  static const std::filesystem::path dir = [] {
+    std::string t = (std::filesystem::temp_directory_path() / "cartavo-fuzz-XXXXXX").string();
+    return std::filesystem::path(mkdtemp(t.data()));
+  }();
+  return dir;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using maplib::IniFile;
@@ -34,5 +53,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (before.ReadString(section, key, "") != after.ReadString(section, key, "")) __builtin_trap();
   }
   if (after.ReadString("ONCLOSE", "State", "") != "UT  [X]") __builtin_trap();
+
+  // The mark is no part of the first line: with or without it the file reads the same
+  // (a second mark after it is text, which a reader without the first would take for
+  // the mark).
+  if (text.starts_with(kByteOrderMark) && !text.substr(kByteOrderMark.size()).starts_with(kByteOrderMark)) {
+    IniFile bare;
+    bare.Parse(text.substr(kByteOrderMark.size()));
+    if (bare.Text() != before.Text().substr(kByteOrderMark.size())) __builtin_trap();
+  }
+
+  const auto file = Scratch() / "Cartavo.ini";
+  std::ofstream(file, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+  IniFile onDisk(file);
+  if (!onDisk.Loaded() || onDisk.Text() != before.Text()) __builtin_trap();
+  onDisk.WriteString("ONCLOSE", "State", "UT");
+  if (!onDisk.UpdateFile()) __builtin_trap();
+  IniFile reread(file);
+  if (reread.Text().starts_with(kByteOrderMark) != text.starts_with(kByteOrderMark)) __builtin_trap();
+  if (reread.ReadString("ONCLOSE", "State", "") != "UT") __builtin_trap();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/binary.h"
+#include "maplib/readfile.h"
 
 namespace maplib {
 namespace {
@@ -65,13 +66,15 @@ bool WriteBmp8(const std::filesystem::path& path, const PaletteImage& im, std::s
 }
 
 bool ReadBmp8(const std::filesystem::path& path, PaletteImage& im, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path.string();
+  const FileBytes file = ReadRegularFile(path);
+  if (!file.ok()) {
+    error = file.status == FileReadStatus::Missing ? "cannot open " + path.string() : file.Reason();
     return false;
   }
-  uint8_t h[kFileHeader + kInfoHeader];
-  if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[0] != 'B' || h[1] != 'M') {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.bytes.data());
+  const uint64_t fileSize = file.bytes.size();
+  const uint8_t* h = bytes;
+  if (fileSize < kFileHeader + kInfoHeader || h[0] != 'B' || h[1] != 'M') {
     error = "not a bitmap";
     return false;
   }
@@ -100,35 +103,29 @@ bool ReadBmp8(const std::filesystem::path& path, PaletteImage& im, std::string& 
     error = "bitmap without palette";
     return false;
   }
-  std::vector<uint8_t> pal(4 * colours);
-  in.seekg(static_cast<std::streamoff>(paletteStart));
-  if (!in.read(reinterpret_cast<char*>(pal.data()), static_cast<std::streamsize>(pal.size()))) {
+  if (paletteStart + 4ull * colours > fileSize) {
     error = "truncated palette";
     return false;
   }
+  const uint8_t* pal = bytes + paletteStart;
   PaletteImage out;
   out.width = width;
   out.height = height;
   for (uint32_t i = 0; i < colours; ++i) out.palette.push_back({pal[4 * i + 2], pal[4 * i + 1], pal[4 * i]});
   const size_t stride = RowStride(width);
   // Never allocate for pixels the file does not hold (a damaged header could ask for
-  // gigabytes).
-  std::error_code ec;
-  const uint64_t fileSize = std::filesystem::file_size(path, ec);
-  if (ec || dataOffset > fileSize || static_cast<uint64_t>(stride) * height > fileSize - dataOffset) {
-    error = "truncated pixel data";
+  // gigabytes): the rows must lie inside the file.
+  if (dataOffset > fileSize || static_cast<uint64_t>(stride) * height > fileSize - dataOffset) {
+    error = path.string() + " claims " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels but holds only " + std::to_string(fileSize - std::min<uint64_t>(dataOffset, fileSize)) +
+            " bytes of rows (truncated pixel data)";
     return false;
   }
   out.pixels.resize(static_cast<size_t>(width) * height);
-  std::vector<char> row(stride);
-  in.seekg(dataOffset);
   for (int32_t r = 0; r < height; ++r) {
-    if (!in.read(row.data(), static_cast<std::streamsize>(stride))) {
-      error = "truncated pixel data";
-      return false;
-    }
+    const uint8_t* row = bytes + dataOffset + static_cast<size_t>(r) * stride;
     const int32_t y = rawHeight > 0 ? height - 1 - r : r;
-    std::copy_n(row.begin(), width, out.pixels.begin() + static_cast<size_t>(y) * width);
+    std::copy_n(row, width, out.pixels.begin() + static_cast<size_t>(y) * width);
   }
   im = std::move(out);
   return true;

@@ -1,5 +1,7 @@
 #include "maplib/compressor.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "geodesy/numberformat.h"
 #include "maplib/crc32.h"
 #include "maplib/pkimplode.h"
+#include "maplib/readfile.h"
 
 namespace maplib {
 namespace {
@@ -132,19 +135,22 @@ int Compressor::Compress(const std::filesystem::path& source, const std::filesys
       ContainerHeader header;
       header.name = PathText(source.filename()).substr(0, 12);
       if (view_) view_->Show();
-      File in = Open(source, "rb");
+      // A regular file only (a FIFO would block, a device never end), and one whose size
+      // the header's 32 bits can give.
+      const FileBytes in = ReadRegularFile(source, UINT32_MAX);
+      if (!in.ok()) throw std::runtime_error(common::Cp1252FromUtf8(in.Reason()));
       File out = Open(target, "wb");
       uint8_t raw[kContainerHeaderSize];
       WriteContainerHeader(header, raw);
       WriteAll(out.get(), raw, sizeof raw);
 
       Run run;
-      run.inputSize = std::filesystem::file_size(source);
+      run.inputSize = in.bytes.size();
       run.nextTick = Clock::now() + interval_;
       uint32_t crc = kCrc32Start;
       auto reader = [&](uint8_t* buf, size_t size) -> size_t {
-        const size_t n = std::fread(buf, 1, size, in.get());
-        if (n == 0 && std::ferror(in.get())) throw std::runtime_error("read failed");
+        const size_t n = std::min(size, in.bytes.size() - run.inputDone);
+        std::memcpy(buf, in.bytes.data() + run.inputDone, n);
         run.inputDone += n;
         crc = crc32(buf, n, crc);
         Tick(run);
@@ -189,31 +195,47 @@ int Compressor::Explode(const std::filesystem::path& source, const std::filesyst
     BusyGuard guard{busy_, view_};
     try {
       if (view_) view_->SetStatus("Decompressing\r\n" + PathText(source) + "\r\nto\r\n" + PathText(target));
-      File in = Open(source, "rb");
+      // The whole container, refused when it is no regular file (a FIFO would block, a
+      // device never end). Its header's sizes fit 32 bits, so a larger file is none.
+      const FileBytes in = ReadRegularFile(source, UINT32_MAX);
+      if (!in.ok()) throw std::runtime_error(common::Cp1252FromUtf8(in.Reason()));
       File out = Open(target, "wb");
       if (view_) view_->Show();
-      uint8_t raw[kContainerHeaderSize];
-      const ContainerHeader header =
-          std::fread(raw, 1, sizeof raw, in.get()) == sizeof raw ? ReadContainerHeader(raw) : ContainerHeader{.tag = 0};
+      const auto* bytes = reinterpret_cast<const uint8_t*>(in.bytes.data());
+      ContainerHeader header;
+      header.tag = 0;  // cut off before the end of the header: no container
+      if (in.bytes.size() >= kContainerHeaderSize) header = ReadContainerHeader(bytes);
+      const uint64_t streamSize = in.bytes.size() - std::min(in.bytes.size(), kContainerHeaderSize);
       if (header.tag != kContainerTag) {
         result = 3;  // cut off before the end of the header, or not a container
+      } else if (header.unpackedSize > streamSize * kMaxExplodeRatio) {
+        // More than its stream can unpack to: refused before anything is written.
+        result = kCompressWrongSize;
+        ui_.Log("Error while decompressing " + PathText(source) + ": it claims " + std::to_string(header.unpackedSize) +
+                " bytes but holds only " + std::to_string(streamSize) + " bytes of packed data");
       } else {
         Run run;
-        run.inputSize = std::filesystem::file_size(source);
+        run.inputSize = in.bytes.size();
         run.inputDone = kContainerHeaderSize;
         run.nextTick = Clock::now() + interval_;
         uint32_t crc = kCrc32Start;
-        uint64_t streamBytes = 0;
+        size_t at = kContainerHeaderSize;
+        bool overran = false;
         auto reader = [&](uint8_t* buf, size_t size) -> size_t {
-          const size_t n = std::fread(buf, 1, size, in.get());
-          if (n == 0 && std::ferror(in.get())) throw std::runtime_error("read failed");
-          streamBytes += n;
+          const size_t n = std::min(size, in.bytes.size() - at);
+          std::memcpy(buf, bytes + at, n);
+          at += n;
           run.inputDone += n;
           Tick(run);
           ui_.ProcessEvents();
           return n;
         };
         auto writer = [&](const uint8_t* buf, size_t size) {
+          // Never more than the header claims: the rest could only fail the size check.
+          if (run.output + size > header.unpackedSize) {
+            overran = true;
+            return false;
+          }
           WriteAll(out.get(), buf, size);
           crc = crc32(buf, size, crc);
           run.output += size;
@@ -221,17 +243,16 @@ int Compressor::Explode(const std::filesystem::path& source, const std::filesyst
           return true;
         };
         result = explode(reader, writer);
+        if (overran) result = kCompressWrongSize;
         if (result == kCompressOk) {
-          // The coder stops at its end code; whatever follows still counts as input, so
-          // that bytes appended to a container fail the length check.
-          uint8_t rest[16384];
-          while (const size_t n = std::fread(rest, 1, sizeof rest, in.get())) streamBytes += n;
+          // The coder stops at its end code; whatever follows still counts, so that bytes
+          // appended to a container fail the length check.
           Tick(run, true);
           if (run.output != header.unpackedSize)
             result = kCompressWrongSize;
           else if (Crc32Final(crc) != header.crc)
             result = kCompressBadCrc;
-          else if (streamBytes + kContainerHeaderSize != header.fileSize)
+          else if (in.bytes.size() != header.fileSize)
             result = kCompressBadFileSize;
         }
       }
@@ -248,11 +269,11 @@ int Compressor::Explode(const std::filesystem::path& source, const std::filesyst
 std::string Compressor::Info(const std::filesystem::path& file) {
   std::string text = PathText(file) + " info;";
   try {
-    const uint64_t size = std::filesystem::file_size(file);
-    text += " CmpSize " + Grouped(size) + "; ";
-    File in = Open(file, "rb");
-    uint8_t raw[kContainerHeaderSize];
-    if (std::fread(raw, 1, sizeof raw, in.get()) != sizeof raw) {
+    const FileBytes in = ReadRegularFile(file, kContainerHeaderSize, OverLimit::ReadFirstPart);
+    if (!in.ok()) throw std::runtime_error(in.Reason());
+    text += " CmpSize " + Grouped(in.fileSize) + "; ";
+    const auto* raw = reinterpret_cast<const uint8_t*>(in.bytes.data());
+    if (in.bytes.size() != kContainerHeaderSize) {
       text += "Bad file header";
     } else {
       const ContainerHeader h = ReadContainerHeader(raw);

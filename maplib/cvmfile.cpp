@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/binary.h"
+#include "maplib/readfile.h"
 #include "maplib/safewrite.h"
 
 namespace maplib {
@@ -19,6 +20,9 @@ constexpr uint16_t kCompressionZlib = 1;
 // Larger than any scanned map (a 1:24,000 sheet is about 26 megapixels); keeps a damaged
 // header from asking for absurd memory.
 constexpr uint64_t kMaxPixels = 1ull << 31;
+// Deflate spends at least two bits on a copy of 258 bytes, so no zlib stream unpacks to
+// more than 1032 times its own size.
+constexpr uint64_t kMaxInflateRatio = 1032;
 
 uint32_t Crc(const uint8_t* data, size_t size) {
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -45,34 +49,44 @@ std::string ExtractCodeText(int32_t code) {
   }
 }
 
-int32_t ReadCvm(const std::filesystem::path& source, uint32_t callerId, PaletteImage& image) {
-  std::ifstream in(source, std::ios::binary);
-  if (!in) return kExtractNotFound;
-  uint8_t h[kHeaderSize];
-  if (!in.read(reinterpret_cast<char*>(h), kHeaderSize) || std::memcmp(h, kMagic, 4) != 0) return kExtractBadData;
-  if (common::ReadU32LE(h + 36) != Crc(h, 36)) return kExtractBadData;
+int32_t ReadCvm(const std::filesystem::path& source, uint32_t callerId, PaletteImage& image, std::string* reason) {
+  auto refuse = [&](int32_t code, const std::string& why) {
+    if (reason) *reason = source.string() + " " + why;
+    return code;
+  };
+  // The header first: what it claims is checked against the file's real size before
+  // anything of that size is read or allocated.
+  const FileBytes head = ReadRegularFile(source, kHeaderSize, OverLimit::ReadFirstPart);
+  if (!head.ok()) return refuse(kExtractNotFound, head.problem);
+  const auto* h = reinterpret_cast<const uint8_t*>(head.bytes.data());
+  if (head.bytes.size() < kHeaderSize || std::memcmp(h, kMagic, 4) != 0)
+    return refuse(kExtractBadData, "is no compressed map");
+  if (common::ReadU32LE(h + 36) != Crc(h, 36)) return refuse(kExtractBadData, "has a damaged header");
   if (common::ReadU16LE(h + 4) > kCvmVersion || common::ReadU16LE(h + 18) != kCompressionZlib)
-    return kExtractWrongVersion;
-  if (common::ReadU32LE(h + 32) != callerId) return kExtractBadCode;
+    return refuse(kExtractWrongVersion, "is of a newer format version");
+  if (common::ReadU32LE(h + 32) != callerId) return refuse(kExtractBadCode, "is for another publisher");
   const uint32_t headerSize = common::ReadU16LE(h + 6);
   const uint32_t width = common::ReadU32LE(h + 8), height = common::ReadU32LE(h + 12);
   const uint32_t entries = common::ReadU16LE(h + 16), packed = common::ReadU32LE(h + 20);
   const uint64_t pixels = static_cast<uint64_t>(width) * height;
+  const std::string claim = "claims " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
   if (headerSize < kHeaderSize || width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX ||
-      pixels > kMaxPixels || entries == 0 || entries > 256)
-    return kExtractBadData;
+      entries == 0 || entries > 256)
+    return refuse(kExtractBadData, "has a damaged header");
+  if (pixels > kMaxPixels) return refuse(kExtractBadData, claim + ", more than any map");
+  if (headerSize + 3ull * entries + packed != head.fileSize)
+    return refuse(kExtractBadData, "is " + std::to_string(head.fileSize) + " bytes long, not the " +
+                                       std::to_string(headerSize + 3ull * entries + packed) + " its header gives");
+  if (pixels > static_cast<uint64_t>(packed) * kMaxInflateRatio)
+    return refuse(kExtractBadData, claim + " but holds only " + std::to_string(packed) + " bytes of packed rows");
 
-  std::error_code ec;
-  const uint64_t fileSize = std::filesystem::file_size(source, ec);
-  if (ec || headerSize + 3ull * entries + packed != fileSize) return kExtractBadData;
-
-  std::vector<uint8_t> pal(3 * entries);
-  in.seekg(headerSize);
-  std::vector<uint8_t> stream(packed);
-  if (!in.read(reinterpret_cast<char*>(pal.data()), static_cast<std::streamsize>(pal.size())) ||
-      !in.read(reinterpret_cast<char*>(stream.data()), static_cast<std::streamsize>(packed)))
-    return kExtractBadData;
-  if (Crc(stream.data(), stream.size()) != common::ReadU32LE(h + 28)) return kExtractBadData;
+  const FileBytes file = ReadRegularFile(source);
+  if (!file.ok()) return refuse(kExtractNotFound, file.problem);
+  if (file.bytes.size() != head.fileSize || file.bytes.compare(0, kHeaderSize, head.bytes) != 0)
+    return refuse(kExtractBadData, "changed while it was read");
+  const auto* pal = reinterpret_cast<const uint8_t*>(file.bytes.data()) + headerSize;
+  const uint8_t* stream = pal + 3 * entries;
+  if (Crc(stream, packed) != common::ReadU32LE(h + 28)) return refuse(kExtractBadData, "has damaged packed rows");
 
   PaletteImage out;
   out.width = static_cast<int32_t>(width);
@@ -81,14 +95,14 @@ int32_t ReadCvm(const std::filesystem::path& source, uint32_t callerId, PaletteI
   out.pixels.resize(pixels);
 
   z_stream z{};
-  if (inflateInit(&z) != Z_OK) return kExtractBadData;
+  if (inflateInit(&z) != Z_OK) return refuse(kExtractBadData, "cannot be unpacked");
   size_t inDone = 0, outDone = 0;
   int rc = Z_OK;
   while (rc == Z_OK) {
     // zlib counts in 32-bit units; feed it in slices.
-    const size_t inChunk = std::min<size_t>(stream.size() - inDone, 1u << 30);
+    const size_t inChunk = std::min<size_t>(packed - inDone, 1u << 30);
     const size_t outChunk = std::min<size_t>(out.pixels.size() - outDone, 1u << 30);
-    z.next_in = stream.data() + inDone;
+    z.next_in = const_cast<uint8_t*>(stream) + inDone;
     z.avail_in = static_cast<uInt>(inChunk);
     z.next_out = out.pixels.data() + outDone;
     z.avail_out = static_cast<uInt>(outChunk);
@@ -98,22 +112,30 @@ int32_t ReadCvm(const std::filesystem::path& source, uint32_t callerId, PaletteI
     if (rc == Z_OK && inChunk == z.avail_in && outChunk == z.avail_out) rc = Z_BUF_ERROR;  // no progress
   }
   inflateEnd(&z);
-  if (rc != Z_STREAM_END || outDone != out.pixels.size() || inDone != stream.size()) return kExtractBadData;
-  if (Crc(out.pixels.data(), out.pixels.size()) != common::ReadU32LE(h + 24)) return kExtractBadData;
+  if (rc != Z_STREAM_END || outDone != out.pixels.size() || inDone != packed)
+    return refuse(kExtractBadData, "has damaged packed rows");
+  if (Crc(out.pixels.data(), out.pixels.size()) != common::ReadU32LE(h + 24))
+    return refuse(kExtractBadData, "has damaged packed rows");
   image = std::move(out);
   return kExtractOk;
 }
 
-int32_t DLL_ExtractMap(const std::filesystem::path& source, const std::filesystem::path& output, uint32_t callerId) {
+int32_t DLL_ExtractMap(const std::filesystem::path& source, const std::filesystem::path& output, uint32_t callerId,
+                       std::string* reason) {
   PaletteImage image;
-  const int32_t code = ReadCvm(source, callerId, image);
+  const int32_t code = ReadCvm(source, callerId, image, reason);
   if (code != kExtractOk) return code;
   {
     std::ofstream probe(output, std::ios::binary | std::ios::trunc);
-    if (!probe) return kExtractCannotCreate;
+    if (!probe) {
+      if (reason) *reason = "cannot create " + output.string();
+      return kExtractCannotCreate;
+    }
   }
   std::string error;
-  return WriteBmp8(output, image, error) ? kExtractOk : kExtractCannotFinish;
+  if (WriteBmp8(output, image, error)) return kExtractOk;
+  if (reason) *reason = error;
+  return kExtractCannotFinish;
 }
 
 bool WriteCvm(const std::filesystem::path& target, const PaletteImage& image, uint32_t publisherId, std::string& error,

@@ -46,11 +46,16 @@ enum ExtractCode : int32_t {
 // The listed codes' texts; empty for any other value.
 std::string ExtractCodeText(int32_t code);
 
-// Unpacks the map file `source` into the bitmap `output`.
-int32_t DLL_ExtractMap(const std::filesystem::path& source, const std::filesystem::path& output, uint32_t callerId);
+// Unpacks the map file `source` into the bitmap `output`. On failure `reason`, when
+// given, says what was wrong in plain words, naming the file.
+int32_t DLL_ExtractMap(const std::filesystem::path& source, const std::filesystem::path& output, uint32_t callerId,
+                       std::string* reason = nullptr);
 
-// Reads a ".CVM" into memory (same codes).
-int32_t ReadCvm(const std::filesystem::path& source, uint32_t callerId, PaletteImage& image);
+// Reads a ".CVM" into memory (same codes). Sizes the header claims are checked against
+// the file's real size before anything is allocated for them: the image may be at most
+// as large as its packed rows can unpack to (zlib's 1032:1) and at most 2^31 pixels.
+int32_t ReadCvm(const std::filesystem::path& source, uint32_t callerId, PaletteImage& image,
+                std::string* reason = nullptr);
 
 // Packs an image; false with `error` on failure. `level` is the zlib level 1..9.
 bool WriteCvm(const std::filesystem::path& target, const PaletteImage& image, uint32_t publisherId, std::string& error,

@@ -115,7 +115,10 @@ bool EncodeIdz(const std::vector<int32_t>& values, std::string& file) {
 
 bool DecodeIdz(std::string_view file, std::vector<int32_t>& values) {
   std::string bytes;
-  if (ExplodeBytes(file, bytes) != kImplodeOk) {
+  // No value takes more than five difference bytes: what a stream unpacks to beyond that
+  // could only be ignored, so it is not unpacked at all.
+  const int rc = ExplodeBytes(file, bytes, kIdzMaxResidualBytes);
+  if (rc != kImplodeOk && !(rc == kImplodeAbort && bytes.size() == kIdzMaxResidualBytes)) {
     values.clear();
     return false;
   }

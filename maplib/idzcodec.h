@@ -7,6 +7,7 @@
 // Difference bytes: -125..127 one signed byte; 0x82 the no-data value with no
 // prediction; 0x81 and 16 bits high byte first for -32768..32767; 0x80 and 32 bits
 // high byte first for anything else.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ namespace maplib {
 constexpr int kIdzSize = 450;
 constexpr int kIdzValues = kIdzSize * kIdzSize;
 constexpr int32_t kIdzNoData = 2147483647;
+// The difference bytes of a tile take at most five bytes a value.
+constexpr size_t kIdzMaxResidualBytes = 5 * static_cast<size_t>(kIdzValues);
+// A tile file is at most its difference bytes imploded: nine bits a literal at worst,
+// plus the stream's head and end code; more than this is no tile.
+constexpr size_t kIdzMaxFileBytes = kIdzMaxResidualBytes * 9 / 8 + 64;
 
 // The difference bytes of a tile (before implosion). False when `values` is not
 // 202,500 long or holds a value the format cannot carry: a real value whose difference
@@ -28,7 +34,8 @@ bool DecodeIdzResiduals(std::string_view bytes, std::vector<int32_t>& values);
 
 // A whole tile file: residuals imploded in binary mode with the 4096-byte dictionary.
 bool EncodeIdz(const std::vector<int32_t>& values, std::string& file);
-// False when the file does not explode or its bytes do not decode.
+// False when the file does not explode or its bytes do not decode; only the first
+// kIdzMaxResidualBytes are unpacked.
 bool DecodeIdz(std::string_view file, std::vector<int32_t>& values);
 
 }  // namespace maplib

@@ -10,12 +10,11 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "common/numtext.h"
 #include "common/text1252.h"
+#include "maplib/readfile.h"
 #include "maplib/safewrite.h"
 
 namespace maplib {
@@ -51,21 +50,14 @@ IniFile::IniFile(std::filesystem::path path, common::DiagnosticSink* problems) :
       problems->Report({path_.string(), 0, common::Severity::Error, common::DiagnosticCode::IniUnreadable,
                         path_.string() + " " + loadError_});
   };
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) {
-    const bool exists = std::filesystem::exists(path_);
-    loadError_ = exists ? "cannot be read" : "does not exist";
-    if (exists) unreadable();
+  const FileBytes file = ReadRegularFile(path_);
+  if (!file.ok()) {
+    const bool missing = file.status == FileReadStatus::Missing;
+    loadError_ = missing ? "does not exist" : file.problem;
+    if (!missing) unreadable();
     return;
   }
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) {
-    loadError_ = "read error";
-    unreadable();
-    return;
-  }
-  Parse(all.str(), problems);
+  Parse(file.bytes, problems);
   loaded_ = true;
 }
 

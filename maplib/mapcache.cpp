@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "common/binary.h"
@@ -13,6 +14,7 @@
 #include "maplib/compressor.h"
 #include "maplib/cvmfile.h"
 #include "maplib/maptable.h"
+#include "maplib/readfile.h"
 #include "maplib/winpath.h"
 
 namespace fs = std::filesystem;
@@ -37,8 +39,10 @@ int Distance(const uint8_t* e, int r, int g, int b) {
 }
 
 bool ReadHead(const fs::path& path, uint8_t* head) {
-  std::ifstream in(path, std::ios::binary);
-  return in && in.read(reinterpret_cast<char*>(head), kBmp8HeaderSize) && head[0] == 'B' && head[1] == 'M';
+  const FileBytes file = ReadRegularFile(path, kBmp8HeaderSize, OverLimit::ReadFirstPart);
+  if (!file.ok() || file.bytes.size() < kBmp8HeaderSize) return false;
+  std::memcpy(head, file.bytes.data(), kBmp8HeaderSize);
+  return head[0] == 'B' && head[1] == 'M';
 }
 
 bool WriteHead(const fs::path& path, const uint8_t* head) {
@@ -76,11 +80,12 @@ std::vector<CacheFile> ListMatching(const fs::path& folder, const std::string& p
 
 // A listed extraction error fails the load with its text in the status line, the log and
 // a message; any other code counts as success (without the ".mi" companion).
-void ReportExtractionError(PrepareResult& result, UserInterface& ui) {
+void ReportExtractionError(PrepareResult& result, const std::string& reason, UserInterface& ui) {
   if (ExtractCodeText(result.code).empty()) return;
   result.outcome = PrepareOutcome::Failed;
   result.text = ExtractCodeText(result.code);
   ui.Status(result.text);
+  if (!reason.empty()) ui.Log(reason);  // what exactly, before the code's own words
   ui.Log(result.text);
   ui.Message(MessageKind::Error, result.text);
 }
@@ -298,13 +303,14 @@ PrepareResult PrepareMapImage(const PrepareRequest& req, CacheCleaner& cleaner, 
   if (ext == ".CVM") {
     if (!req.seamer) CopyTextCompanion(*found, req.cacheDir, rec.Filename);
     if (hooks.extracting) hooks.extracting(*found, true);
-    result.code = DLL_ExtractMap(*found, result.image, req.callerId);
+    std::string reason;
+    result.code = DLL_ExtractMap(*found, result.image, req.callerId, &reason);
     FixPalette(result.image);
     if (hooks.extracting) hooks.extracting(*found, false);
     if (result.code == kExtractOk) {
       if (!req.seamer) WriteMapInfoFile(info, {rec});
     } else {
-      ReportExtractionError(result, ui);
+      ReportExtractionError(result, reason, ui);
     }
   } else if (ext == ".CV3") {
     if (!req.seamer) CopyTextCompanion(*found, req.cacheDir, rec.Filename);
@@ -370,13 +376,14 @@ PrepareResult PrepareMosaikaImage(const fs::path& path, const fs::path& cacheDir
     return result;
   }
   if (hooks.extracting) hooks.extracting(path, true);
-  result.code = DLL_ExtractMap(path, result.image, callerId);
+  std::string reason;
+  result.code = DLL_ExtractMap(path, result.image, callerId, &reason);
   if (hooks.extracting) hooks.extracting(path, false);
   if (result.code == kExtractOk) {
     FixPalette(result.image);
     keepInfo();
   } else {
-    ReportExtractionError(result, ui);
+    ReportExtractionError(result, reason, ui);
   }
   return result;
 }

@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 #include "common/binary.h"
 #include "common/numtext.h"
+#include "maplib/readfile.h"
 #include "maplib/safewrite.h"
 #include "maplib/userinterface.h"
 #include "maplib/winpath.h"
@@ -118,21 +118,21 @@ bool ReadMapInfoFile(const std::filesystem::path& path, std::vector<MapInfoRecor
   auto report = [&](int record, common::DiagnosticCode code, std::string text) {
     if (problems) problems->Report({path.string(), record, common::Severity::Error, code, std::move(text)});
   };
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    report(0, common::DiagnosticCode::MapInfoUnreadable, "Cannot open the map information " + path.string());
+  const FileBytes file = ReadRegularFile(path);
+  if (!file.ok()) {
+    report(0, common::DiagnosticCode::MapInfoUnreadable,
+           file.status == FileReadStatus::Missing ? "Cannot open the map information " + path.string()
+                                                  : "Cannot read the map information " + file.Reason());
     return false;
   }
-  const size_t before = records.size();
-  uint8_t buf[kMapInfoRecordSize];
-  while (in.read(reinterpret_cast<char*>(buf), kMapInfoRecordSize)) records.push_back(DecodeMapInfo(buf));
-  const int next = static_cast<int>(records.size() - before) + 1;
-  if (in.eof() && in.gcount() > 0)
-    report(next, common::DiagnosticCode::MapInfoPartialRecord,
-           "The map information ends inside a record; its " + std::to_string(in.gcount()) + " bytes are ignored");
-  if (!in.eof())
-    report(next, common::DiagnosticCode::MapInfoUnreadable, "Read error in the map information " + path.string());
-  return in.eof();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.bytes.data());
+  const size_t whole = file.bytes.size() / kMapInfoRecordSize, rest = file.bytes.size() % kMapInfoRecordSize;
+  records.reserve(records.size() + whole);
+  for (size_t i = 0; i < whole; ++i) records.push_back(DecodeMapInfo(bytes + i * kMapInfoRecordSize));
+  if (rest > 0)
+    report(static_cast<int>(whole) + 1, common::DiagnosticCode::MapInfoPartialRecord,
+           "The map information ends inside a record; its " + std::to_string(rest) + " bytes are ignored");
+  return true;
 }
 
 bool WriteMapInfoFile(const std::filesystem::path& path, const std::vector<MapInfoRecord>& records) {
@@ -148,14 +148,17 @@ bool ReadMapRecord(const std::filesystem::path& path, MapInfoRecord& record, Use
   std::filesystem::path mi = path;
   mi.replace_extension(".MI");
   if (auto found = FindNoCase(mi.parent_path().empty() ? "." : mi.parent_path(), mi.filename().string())) mi = *found;
-  std::ifstream in(mi, std::ios::binary);
-  uint8_t buf[kMapInfoRecordSize];
-  if (!in || !in.read(reinterpret_cast<char*>(buf), kMapInfoRecordSize)) {
-    ui.Message(MessageKind::Error,
-               "Exception in ReadMI " +
-                   std::string(in ? "Read beyond end of file" : "Cannot open file \"" + mi.string() + "\""));
+  const FileBytes file = ReadRegularFile(mi, kMapInfoRecordSize, OverLimit::ReadFirstPart);
+  if (!file.ok() || file.bytes.size() < kMapInfoRecordSize) {
+    std::string reason = "Read beyond end of file";
+    if (file.status == FileReadStatus::Missing)
+      reason = "Cannot open file \"" + mi.string() + "\"";
+    else if (!file.ok())
+      reason = file.Reason();
+    ui.Message(MessageKind::Error, "Exception in ReadMI " + reason);
     return false;
   }
+  const auto* buf = reinterpret_cast<const uint8_t*>(file.bytes.data());
   record = DecodeMapInfo(buf);
   return true;
 }

@@ -1,13 +1,14 @@
 #include "maplib/mapsets.h"
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "common/numtext.h"
 #include "common/text1252.h"
 #include "geodesy/coordparse.h"
+#include "maplib/readfile.h"
 #include "maplib/safewrite.h"
 #include "maplib/winpath.h"
 
@@ -136,9 +137,13 @@ AllStatesLockCheck CheckAllStatesLock(const fs::path& dbDir) {
   AllStatesLockCheck r;
   std::optional<fs::path> lck = FindNoCase(dbDir, "__.lck");
   if (!lck) return r;
-  std::ifstream in(*lck, std::ios::binary);
+  // Two short lines; anything much larger is no check file.
+  constexpr uint64_t kMaxLockBytes = 64 * 1024;
+  const FileBytes file = ReadRegularFile(*lck, kMaxLockBytes);
+  if (!file.ok() || file.bytes.empty()) return r;
+  std::istringstream in(file.bytes);
   std::string line1, line2;
-  if (!in || !std::getline(in, line1)) return r;
+  std::getline(in, line1);
   std::getline(in, line2);
   if (!line1.empty() && line1.back() == '\r') line1.pop_back();
   long long check = -1;

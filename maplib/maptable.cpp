@@ -110,6 +110,7 @@ void MapTable::Add(const MapInfoRecord& r) {
 }
 
 void MapTable::RecomputeExtent() {
+  byStem_.clear();  // every change of the records ends here
   extent_ = geodesy::MapExtent{};
   if (records_.empty()) return;
   auto norm = geodesy::MapExtent::NormaliseLongitude;
@@ -190,9 +191,11 @@ int MapTable::FindMapAtUTM(const geodesy::UtmCoord& pos, int type, long double t
     if (type != kMapUnknown && MapTypeOfFilename(r.Filename) != type) continue;
     const bool eInside = Between(pos.Easting, r.WUTM, r.EUTM), nInside = Between(pos.Northing, r.NUTM, r.SUTM);
     if (pos.Zone == r.UTMZone && eInside && nInside) return static_cast<int>(i);
-    const long double zoneTerm =
-        pos.Zone == r.UTMZone ? 0
-                              : static_cast<long double>(pos.Zone - r.UTMZone) * kSixDegreesInRadians * r.SemiMajorAxis;
+    // The zones' difference in long double: a record's zone comes from its file and may
+    // be anything an int holds.
+    const long double zoneTerm = pos.Zone == r.UTMZone ? 0
+                                                       : (static_cast<long double>(pos.Zone) - r.UTMZone) *
+                                                             kSixDegreesInRadians * r.SemiMajorAxis;
     const long double de =
         eInside ? 0 : std::min(std::fabs(zoneTerm + pos.Easting - r.EUTM), std::fabs(zoneTerm + pos.Easting - r.WUTM));
     const long double dn = EdgeDistance(pos.Northing, r.NUTM, r.SUTM);
@@ -240,10 +243,13 @@ int MapTable::FindMapByNameAndSet(std::string_view text, int type) const {
 
 std::string MapTable::DiskListText(std::string_view filename,
                                    const std::function<std::string(const std::string&)>& mapSetNameOf) const {
-  const std::string wanted = Stem(filename);
+  if (byStem_.empty())
+    for (size_t i = 0; i < records_.size(); ++i) byStem_[Stem(records_[i].Filename)].push_back(i);
+  const auto found = byStem_.find(Stem(filename));
+  if (found == byStem_.end()) return "";
   std::string out;
-  for (const auto& r : records_) {
-    if (Stem(r.Filename) != wanted) continue;
+  for (const size_t i : found->second) {
+    const MapInfoRecord& r = records_[i];
     std::string numbers;
     int count = 0;
     const bool extended = r.DiskNumbers == 255;

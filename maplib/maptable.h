@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "geodesy/coordinates.h"
@@ -42,7 +43,11 @@ class MapTable {
 
   size_t Count() const { return records_.size(); }
   const MapInfoRecord& operator[](size_t i) const { return records_[i]; }
-  MapInfoRecord& At(size_t i) { return records_[i]; }
+  // A record to change; the table's index of file names is rebuilt on its next use.
+  MapInfoRecord& At(size_t i) {
+    byStem_.clear();
+    return records_[i];
+  }
   void Clear();
   void Add(const MapInfoRecord& r);
   const std::vector<MapInfoRecord>& Records() const { return records_; }
@@ -65,13 +70,17 @@ class MapTable {
   int FindMapByName(std::string_view name, int type) const;
   int FindMapByNameAndSet(std::string_view text, int type) const;
 
-  // "Utah disks 3, 4" for every record of that file name, joined with "; ".
+  // "Utah disks 3, 4" for every record of that file name, joined with "; ". Looked up
+  // in an index of the file names, so a text for each record takes linear time.
   std::string DiskListText(std::string_view filename,
                            const std::function<std::string(const std::string&)>& mapSetNameOf) const;
 
  private:
   std::vector<MapInfoRecord> records_;
   geodesy::MapExtent extent_;
+  // The records of each file name (upper case, no extension), in table order; built on
+  // first use after a change, empty until then.
+  mutable std::unordered_map<std::string, std::vector<size_t>> byStem_;
 };
 
 bool PointInMap(const geodesy::LatLon& pos, const MapInfoRecord& r);

@@ -16,10 +16,11 @@ ImplodeReader BufferReader(std::string_view in, size_t& at) {
     return n;
   };
 }
-ImplodeWriter StringWriter(std::string& out) {
-  return [&out](const uint8_t* buf, size_t size) {
-    out.append(reinterpret_cast<const char*>(buf), size);
-    return true;
+ImplodeWriter StringWriter(std::string& out, size_t maxOut = std::string::npos) {
+  return [&out, maxOut](const uint8_t* buf, size_t size) {
+    const size_t room = maxOut - std::min(maxOut, out.size());
+    out.append(reinterpret_cast<const char*>(buf), std::min(size, room));
+    return size <= room;
   };
 }
 }  // namespace
@@ -30,10 +31,10 @@ int ImplodeBytes(std::string_view in, int mode, int dictSize, std::string& out) 
   return implode(BufferReader(in, at), StringWriter(out), mode, dictSize);
 }
 
-int ExplodeBytes(std::string_view in, std::string& out) {
+int ExplodeBytes(std::string_view in, std::string& out, size_t maxOut) {
   out.clear();
   size_t at = 0;
-  return explode(BufferReader(in, at), StringWriter(out));
+  return explode(BufferReader(in, at), StringWriter(out, maxOut));
 }
 
 }  // namespace maplib

@@ -39,8 +39,15 @@ int implode(const ImplodeReader& read, const ImplodeWriter& write, int mode, int
 // bytes after the end code are left unread or ignored.
 int explode(const ImplodeReader& read, const ImplodeWriter& write);
 
+// The most bytes one byte of an imploded stream can expand to: the cheapest copy per
+// byte it brings is one of 518 bytes in 22 bits (flag, 7-bit length code, 8 extra bits,
+// 2-bit distance code, 4 low distance bits), 188.4 bytes a byte of stream.
+inline constexpr uint64_t kMaxExplodeRatio = 189;
+
 // Whole-buffer forms. `out` is replaced.
 int ImplodeBytes(std::string_view in, int mode, int dictSize, std::string& out);
-int ExplodeBytes(std::string_view in, std::string& out);
+// `maxOut` bounds the output: a stream that would unpack to more stops with
+// kImplodeAbort, `out` holding its first `maxOut` bytes.
+int ExplodeBytes(std::string_view in, std::string& out, size_t maxOut = std::string::npos);
 
 }  // namespace maplib

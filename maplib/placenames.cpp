@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 #include "common/binary.h"
+#include "maplib/readfile.h"
 #include "maplib/safewrite.h"
 
 namespace maplib {
@@ -87,21 +87,22 @@ bool ReadPlaceNameFile(const std::filesystem::path& path, std::vector<PlaceNameR
   auto report = [&](int record, common::DiagnosticCode code, std::string text) {
     if (problems) problems->Report({path.string(), record, common::Severity::Error, code, std::move(text)});
   };
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    report(0, common::DiagnosticCode::PlaceNamesUnreadable, "Cannot open the place names " + path.string());
+  const FileBytes file = ReadRegularFile(path);
+  if (!file.ok()) {
+    report(0, common::DiagnosticCode::PlaceNamesUnreadable,
+           file.status == FileReadStatus::Missing ? "Cannot open the place names " + path.string()
+                                                  : "Cannot read the place names " + file.Reason());
     return false;
   }
   records.clear();
-  uint8_t buf[kPlaceNameRecordSize];
-  while (in.read(reinterpret_cast<char*>(buf), sizeof buf)) records.push_back(DecodePlaceName(buf));
-  if (in.eof() && in.gcount() > 0)
-    report(static_cast<int>(records.size()) + 1, common::DiagnosticCode::PlaceNamesPartialRecord,
-           "The place names end inside a record; its " + std::to_string(in.gcount()) + " bytes are ignored");
-  if (!in.eof())
-    report(static_cast<int>(records.size()) + 1, common::DiagnosticCode::PlaceNamesUnreadable,
-           "Read error in the place names " + path.string());
-  return in.eof();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.bytes.data());
+  const size_t whole = file.bytes.size() / kPlaceNameRecordSize, rest = file.bytes.size() % kPlaceNameRecordSize;
+  records.reserve(whole);
+  for (size_t i = 0; i < whole; ++i) records.push_back(DecodePlaceName(bytes + i * kPlaceNameRecordSize));
+  if (rest > 0)
+    report(static_cast<int>(whole) + 1, common::DiagnosticCode::PlaceNamesPartialRecord,
+           "The place names end inside a record; its " + std::to_string(rest) + " bytes are ignored");
+  return true;
 }
 
 bool WritePlaceNameFile(const std::filesystem::path& path, std::vector<PlaceNameRecord> records, std::string& error) {

@@ -1,11 +1,10 @@
 #include "maplib/tilestore.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "common/text1252.h"
 #include "maplib/idzcodec.h"
+#include "maplib/readfile.h"
 #include "maplib/winpath.h"
 
 namespace maplib {
@@ -15,11 +14,16 @@ namespace {
 
 std::string PathText(const fs::path& p) { return common::Cp1252FromUtf8(p.string()); }
 
-bool ReadTile(const fs::path& path, std::vector<int32_t>& values) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  const std::string file{std::istreambuf_iterator<char>(f), {}};
-  return !f.bad() && DecodeIdz(file, values);
+// False with the reason when the tile cannot be read or decoded.
+bool ReadTile(const fs::path& path, std::vector<int32_t>& values, std::string& reason) {
+  const FileBytes file = ReadRegularFile(path, kIdzMaxFileBytes);
+  if (!file.ok()) {
+    reason = PathText(path) + " " + file.problem;
+    return false;
+  }
+  if (DecodeIdz(file.bytes, values)) return true;
+  reason = PathText(path) + " is damaged";
+  return false;
 }
 
 }  // namespace
@@ -85,8 +89,10 @@ int IDZTileStore::GetFileInCache(const std::string& name, bool /*create*/) {
   IdzCacheFile& s = slots_[slot];
   s = IdzCacheFile{};
   Say("Open " + PathText(path) + " as file " + std::to_string(slot));
-  if (!ReadTile(path, s.values)) {
+  std::string reason;
+  if (!ReadTile(path, s.values, reason)) {
     // Damaged: the lookup treats it like a tile that is not there.
+    Say("Unable to read IDZ datafile: " + reason);
     s = IdzCacheFile{};
     missing_.insert(name);
     return -1;

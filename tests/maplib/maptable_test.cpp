@@ -113,6 +113,15 @@ TEST(MapTable, UtmSearches) {
   geodesy::UtmCoord otherZone = inside;
   otherZone.Zone = 13;  // the zone term puts it ~670 km away
   EXPECT_EQ(t.FindMapAtUTMAnyScale(otherZone, kMap24K), -1);
+  // A record's zone is whatever its file holds; the zones' difference must not overflow
+  // (the sanitizer build checks), and such a record is merely far away.
+  for (int32_t zone : {INT32_MIN, INT32_MAX}) {
+    MapTable damaged = Sample();
+    MapInfoRecord r = damaged[0];
+    r.UTMZone = zone;
+    damaged.Add(r);
+    EXPECT_EQ(damaged.FindMapAtUTM(near, kMap24K, 1e6L), 0) << zone;
+  }
 }
 
 TEST(MapTable, NameSearches) {
@@ -143,6 +152,15 @@ TEST(MapTable, DiskLists) {
   EXPECT_EQ(t.DiskListText("k40111g8.cvm", names), "Utah disks 3, 4; Idaho disks 9, 10");
   EXPECT_EQ(t.DiskListText("K40111G7", names), "Utah disk 2");
   EXPECT_EQ(t.DiskListText("nothing", names), "");
+  // The lists come from an index of the file names; a record changed or added after a
+  // list was made is in the next one.
+  t.At(2).Filename = "K40111G8";
+  EXPECT_EQ(t.DiskListText("K40111G8", names), "Utah disks 3, 4; Idaho disks 9, 10; Utah disk 2");
+  EXPECT_EQ(t.DiskListText("K40111G7", names), "");
+  t.Add(c);
+  EXPECT_EQ(t.DiskListText("K40111G7", names), "Utah disk 2");
+  t.Clear();
+  EXPECT_EQ(t.DiskListText("K40111G8", names), "");
 }
 
 TEST(MapTable, ExtentAndEmptyTable) {

@@ -2,6 +2,7 @@
 // check names every warning with its file and line, and the rewrite turns a file into
 // the viewer's own form, which then rewrites to itself.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <iterator>
@@ -187,6 +188,33 @@ TEST(AnnoCheck, AWarningIsKnownByItsKindNotByItsWords) {
   ASSERT_EQ(out.size(), 2u) << r.out;
   EXPECT_EQ(out[0], f.string() + ": 1 waypoints, 1 warnings");
   EXPECT_EQ(out[1], f.string() + ":1: Can not open Map Annotation File: \"3 map notations made from x.hwp\"");
+}
+
+TEST(AnnoCheck, TenThousandIncludesSideBySideTakeMemoryForTheirContentOnly) {
+  // Each include once left its own copy of everything the main file had included before
+  // it (and the loop message named every file read): 10,000 includes took 1.2 GB.
+  TempDir dir;
+  constexpr int kIncludes = 10000, kAgain = 2000;
+  std::string main;
+  for (int i = 0; i < kIncludes; ++i) {
+    const std::string name = "part" + std::to_string(i) + ".hwp";
+    WriteHwp(dir / name, "N 40." + std::to_string(1000 + i) + " W 111.5; place " + std::to_string(i) + "\n");
+    main += "<I " + name + ">\n";
+  }
+  for (int i = 0; i < kAgain; ++i) main += "<I part" + std::to_string(i) + ".hwp>\n";  // read once already
+  main += "N 40.5 W 111.5; last\n";
+  WriteHwp(dir / "main.hwp", main);
+  const auto r = Check({dir / "main.hwp"});
+  EXPECT_EQ(r.exitCode, 1);
+  const auto out = Lines(r.out);
+  ASSERT_EQ(out.size(), 1u + kAgain);
+  EXPECT_EQ(out[0], (dir / "main.hwp").string() + ": " + std::to_string(kIncludes + 1) + " waypoints, " +
+                        std::to_string(kAgain) + " warnings");
+  // A re-read names the chain of files open at the time: just the main file.
+  EXPECT_EQ(out[1].substr(out[1].find("chain \"")), "chain \";" + fs::canonical(dir / "main.hwp").string() + "\"");
+  rusage children{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+  EXPECT_LT(children.ru_maxrss, 300 * 1024) << "kB at the peak";
 }
 
 // --- anno-rewrite ------------------------------------------------------------------

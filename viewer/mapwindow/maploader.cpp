@@ -3,11 +3,12 @@
 #include <QFileDialog>
 
 #include <cmath>
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "maplib/compressor.h"
 #include "maplib/mapsettable.h"
+#include "maplib/readfile.h"
 #include "viewer/finddisk/datadisksearch.h"
 #include "viewer/finddisk/extractingwindow.h"
 #include "viewer/finddisk/finddiskdialog.h"
@@ -112,8 +113,14 @@ void MapLoader::ShowImage(const std::filesystem::path& image) {
 }
 
 void MapLoader::MoreInfo(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
+  // A few lines about the map; a larger file is shown in part.
+  constexpr uint64_t kMaxInfoBytes = 64 * 1024;
+  const maplib::FileBytes file = maplib::ReadRegularFile(path, kMaxInfoBytes, maplib::OverLimit::ReadFirstPart);
+  if (!file.ok()) {
+    if (file.status != maplib::FileReadStatus::Missing) ui_.Log("Unable to show " + file.Reason());
+    return;
+  }
+  std::istringstream in(file.bytes);
   std::string text, line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
