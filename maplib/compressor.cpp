@@ -12,6 +12,7 @@
 #include "geodesy/numberformat.h"
 #include "maplib/crc32.h"
 #include "maplib/pkimplode.h"
+#include "maplib/safewrite.h"
 
 namespace maplib {
 namespace {
@@ -29,8 +30,20 @@ File Open(const std::filesystem::path& p, const char* mode) {
   return f;
 }
 
-void WriteAll(std::FILE* f, const void* data, size_t size) {
-  if (size != 0 && std::fwrite(data, 1, size, f) != size) throw std::runtime_error("write failed");
+// Opens the output by way of the safe write: the target is only replaced by Commit.
+void OpenOutput(SafeFile& out, const std::filesystem::path& target) {
+  std::string error;
+  if (!out.Open(target, &error)) throw std::runtime_error(error);
+}
+
+void WriteAll(SafeFile& out, const void* data, size_t size) {
+  if (!out.Write(data, size)) throw std::runtime_error(out.Error());
+}
+
+// Unpacking or packing a file onto itself would destroy it before it is read.
+bool SameFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+  std::error_code ec;
+  return std::filesystem::equivalent(source, target, ec) && !ec;
 }
 
 // Texts hold Windows-1252 bytes; file names on this system are UTF-8.
@@ -61,6 +74,7 @@ std::string CompressorErrorText(int code) {
     case 7: return "Compress/Decompress called reentrantly!";
     case 8: return "Exception during Compress/Decompress!";
     case 9: return "Compressed file is incorrect size!";
+    case 10: return "The output file is the input file.";
     default: return "Unknown error (" + std::to_string(code) + ").";
   }
 }
@@ -123,6 +137,10 @@ void Compressor::Report(const char* verb, const std::filesystem::path& source, c
 int Compressor::Compress(const std::filesystem::path& source, const std::filesystem::path& target, int level,
                          bool textMode) {
   if (busy_) return kCompressReentered;
+  if (SameFile(source, target)) {  // nothing is touched
+    Report("compressing", source, target, kCompressSameFile);
+    return kCompressSameFile;
+  }
   busy_ = true;
   int result = kCompressOk;
   {
@@ -133,10 +151,11 @@ int Compressor::Compress(const std::filesystem::path& source, const std::filesys
       header.name = PathText(source.filename()).substr(0, 12);
       if (view_) view_->Show();
       File in = Open(source, "rb");
-      File out = Open(target, "wb");
+      SafeFile out;
+      OpenOutput(out, target);
       uint8_t raw[kContainerHeaderSize];
       WriteContainerHeader(header, raw);
-      WriteAll(out.get(), raw, sizeof raw);
+      WriteAll(out, raw, sizeof raw);
 
       Run run;
       run.inputSize = std::filesystem::file_size(source);
@@ -152,7 +171,7 @@ int Compressor::Compress(const std::filesystem::path& source, const std::filesys
         return n;
       };
       auto writer = [&](const uint8_t* buf, size_t size) {
-        WriteAll(out.get(), buf, size);
+        WriteAll(out, buf, size);
         run.output += size;
         Tick(run);
         return true;
@@ -162,14 +181,13 @@ int Compressor::Compress(const std::filesystem::path& source, const std::filesys
       if (result == kCompressOk) {
         header.crc = Crc32Final(crc);
         header.unpackedSize = static_cast<uint32_t>(run.inputDone);
-        if (std::fflush(out.get()) != 0) throw std::runtime_error("write failed");
-        header.fileSize = static_cast<uint32_t>(std::filesystem::file_size(target));
+        header.fileSize = static_cast<uint32_t>(out.Size());
         WriteContainerHeader(header, raw);
-        if (std::fseek(out.get(), 0, SEEK_SET) != 0) throw std::runtime_error("seek failed");
-        WriteAll(out.get(), raw, sizeof raw);
+        if (!out.WriteAt(0, raw, sizeof raw)) throw std::runtime_error(out.Error());
         Tick(run, true);
+        std::string error;
+        if (!out.Commit(&error)) throw std::runtime_error(error);
       }
-      if (std::fclose(out.release()) != 0 && result == kCompressOk) result = kCompressException;
     } catch (const std::exception& e) {
       // Open, write and seek failures, and the file system's; the message box says
       // "Exception during Compress/Decompress!", the log what it was.
@@ -183,6 +201,10 @@ int Compressor::Compress(const std::filesystem::path& source, const std::filesys
 
 int Compressor::Explode(const std::filesystem::path& source, const std::filesystem::path& target) {
   if (busy_) return kCompressReentered;
+  if (SameFile(source, target)) {  // nothing is touched
+    Report("decompressing", source, target, kCompressSameFile);
+    return kCompressSameFile;
+  }
   busy_ = true;
   int result = kCompressOk;
   {
@@ -190,14 +212,15 @@ int Compressor::Explode(const std::filesystem::path& source, const std::filesyst
     try {
       if (view_) view_->SetStatus("Decompressing\r\n" + PathText(source) + "\r\nto\r\n" + PathText(target));
       File in = Open(source, "rb");
-      File out = Open(target, "wb");
       if (view_) view_->Show();
       uint8_t raw[kContainerHeaderSize];
       const ContainerHeader header =
           std::fread(raw, 1, sizeof raw, in.get()) == sizeof raw ? ReadContainerHeader(raw) : ContainerHeader{.tag = 0};
       if (header.tag != kContainerTag) {
-        result = 3;  // cut off before the end of the header, or not a container
+        result = 3;  // cut off before the end of the header, or not a container; the target is not touched
       } else {
+        SafeFile out;
+        OpenOutput(out, target);
         Run run;
         run.inputSize = std::filesystem::file_size(source);
         run.inputDone = kContainerHeaderSize;
@@ -214,7 +237,7 @@ int Compressor::Explode(const std::filesystem::path& source, const std::filesyst
           return n;
         };
         auto writer = [&](const uint8_t* buf, size_t size) {
-          WriteAll(out.get(), buf, size);
+          WriteAll(out, buf, size);
           crc = crc32(buf, size, crc);
           run.output += size;
           Tick(run);
@@ -234,8 +257,11 @@ int Compressor::Explode(const std::filesystem::path& source, const std::filesyst
           else if (streamBytes + kContainerHeaderSize != header.fileSize)
             result = kCompressBadFileSize;
         }
+        // Only a complete, checked file replaces the target; on any failure `out` goes
+        // with its temporary and the target is as it was.
+        std::string error;
+        if (result == kCompressOk && !out.Commit(&error)) throw std::runtime_error(error);
       }
-      if (std::fclose(out.release()) != 0 && result == kCompressOk) result = kCompressException;
     } catch (const std::exception& e) {
       if (result == kCompressOk) result = kCompressException;
       ui_.Log("Error while decompressing " + PathText(source) + ": " + e.what());

@@ -104,16 +104,22 @@ int32_t ReadCvm(const std::filesystem::path& source, uint32_t callerId, PaletteI
   return kExtractOk;
 }
 
-int32_t DLL_ExtractMap(const std::filesystem::path& source, const std::filesystem::path& output, uint32_t callerId) {
+int32_t DLL_ExtractMap(const std::filesystem::path& source, const std::filesystem::path& output, uint32_t callerId,
+                       std::string* error) {
   PaletteImage image;
   const int32_t code = ReadCvm(source, callerId, image);
   if (code != kExtractOk) return code;
-  {
-    std::ofstream probe(output, std::ios::binary | std::ios::trunc);
-    if (!probe) return kExtractCannotCreate;
+  // The output is checked (a folder, a device, a read-only file) before the bitmap is
+  // written, and only a complete bitmap replaces it.
+  SafeFile out;
+  std::string why;
+  if (!out.Open(output, &why)) {
+    if (error) *error = why;
+    return kExtractCannotCreate;
   }
-  std::string error;
-  return WriteBmp8(output, image, error) ? kExtractOk : kExtractCannotFinish;
+  if (WriteBmp8(out, image, why)) return kExtractOk;
+  if (error) *error = why;
+  return kExtractCannotFinish;
 }
 
 bool WriteCvm(const std::filesystem::path& target, const PaletteImage& image, uint32_t publisherId, std::string& error,

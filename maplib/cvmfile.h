@@ -46,8 +46,11 @@ enum ExtractCode : int32_t {
 // The listed codes' texts; empty for any other value.
 std::string ExtractCodeText(int32_t code);
 
-// Unpacks the map file `source` into the bitmap `output`.
-int32_t DLL_ExtractMap(const std::filesystem::path& source, const std::filesystem::path& output, uint32_t callerId);
+// Unpacks the map file `source` into the bitmap `output`, by way of the safe write: a
+// failure leaves `output` as it was, and `error` (when given) says what went wrong with
+// it (kExtractCannotCreate: refused before writing; kExtractCannotFinish: the write).
+int32_t DLL_ExtractMap(const std::filesystem::path& source, const std::filesystem::path& output, uint32_t callerId,
+                       std::string* error = nullptr);
 
 // Reads a ".CVM" into memory (same codes).
 int32_t ReadCvm(const std::filesystem::path& source, uint32_t callerId, PaletteImage& image);

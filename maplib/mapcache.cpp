@@ -13,6 +13,7 @@
 #include "maplib/compressor.h"
 #include "maplib/cvmfile.h"
 #include "maplib/maptable.h"
+#include "maplib/safewrite.h"
 #include "maplib/winpath.h"
 
 namespace fs = std::filesystem;
@@ -88,8 +89,7 @@ void ReportExtractionError(PrepareResult& result, UserInterface& ui) {
 void CopyTextCompanion(const fs::path& source, const fs::path& cacheDir, const std::string& filename) {
   const auto txt = FindNoCase(source.parent_path(), source.stem().string() + ".TXT");
   if (!txt) return;
-  std::error_code ec;
-  fs::copy_file(*txt, cacheDir / (filename + ".TXT"), fs::copy_options::overwrite_existing, ec);
+  CopyFileSafely(*txt, cacheDir / (filename + ".TXT"), nullptr);
 }
 
 }  // namespace
@@ -351,8 +351,8 @@ PrepareResult PrepareMosaikaImage(const fs::path& path, const fs::path& cacheDir
   }
   ui.Status("Extracting map " + base + " (" + base + ")...");
   auto keepInfo = [&] {
-    fs::copy_file(sourceInfo, cachedInfo, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::last_write_time(cachedInfo, fs::last_write_time(sourceInfo, ec), ec);
+    if (CopyFileSafely(sourceInfo, cachedInfo, nullptr))
+      fs::last_write_time(cachedInfo, fs::last_write_time(sourceInfo, ec), ec);
   };
   result.outcome = PrepareOutcome::Unpacked;
   const std::string ext = common::UpperAscii(path.extension().string());

@@ -18,10 +18,13 @@ uint32_t IdOption(const tool::Args& args, const char* name) {
 int Extract(const std::vector<std::string>& argv) {
   tool::Args args(argv, {"caller-id"}, {});
   if (args.Positional().size() != 2) throw tool::UsageError("a source and a target are needed");
-  const int32_t code = maplib::DLL_ExtractMap(args.Positional()[0], args.Positional()[1], IdOption(args, "caller-id"));
+  std::string cause;
+  const int32_t code =
+      maplib::DLL_ExtractMap(args.Positional()[0], args.Positional()[1], IdOption(args, "caller-id"), &cause);
   if (code != maplib::kExtractOk) {
     const std::string text = maplib::ExtractCodeText(code);
-    std::cerr << "cartavo-tool cvm-extract: " << (text.empty() ? "code " + std::to_string(code) : text) << "\n";
+    std::cerr << "cartavo-tool cvm-extract: " << (text.empty() ? "code " + std::to_string(code) : text)
+              << (cause.empty() ? "" : ": " + cause) << "\n";
     return 1;
   }
   return 0;
