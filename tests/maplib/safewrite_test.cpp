@@ -195,10 +195,8 @@ TEST(SafeWrite, TargetKinds) {
        },
        nullptr, " is not a regular file", "sock", 0},
       {"device (as /dev/null)",
-       [](const fs::path& d) -> std::string {
-         return testsupport::MakeNullDevice(d / "null") ? "null" : "";
-       },
-       nullptr, " is not a regular file", "null", 0},
+       [](const fs::path& d) -> std::string { return testsupport::MakeNullDevice(d / "null") ? "null" : ""; }, nullptr,
+       " is not a regular file", "null", 0},
   };
   const mode_t newMode = 0666 & ~CurrentUmask();
   const std::string bytes = Noise(200000, 7);  // more than the write buffer holds
