@@ -21,6 +21,8 @@
 #include "maplib/compressor.h"
 #include "maplib/cvmfile.h"
 #include "maplib/inifile.h"
+#include "maplib/mapinfotext.h"
+#include "maplib/maptable.h"
 #include "maplib/userinterface.h"
 #include "tests/support/safewritetest.h"
 #include "tests/support/tempdir.h"
@@ -296,6 +298,8 @@ TEST(SafeWrite, AFullDiskLeavesTheOldFileWhole) {
   struct Case {
     const char* what;
     std::function<bool(const fs::path& target, std::string& error)> write;
+    const char* name = "out.dat";  // the target's name
+    bool says = true;              // the writer tells why it failed
   };
   const Case cases[] = {
       {"whole", [](const fs::path& t, std::string& e) { return WriteFileSafely(t, Noise(300000, 2), &e); }},
@@ -326,12 +330,21 @@ TEST(SafeWrite, AFullDiskLeavesTheOldFileWhole) {
          for (int i = 0; i < 5000; ++i) ini.WriteString("MAPS", "Key" + std::to_string(i), Noise(50, i));
          return ini.UpdateFile(t, &e);
        }},
+      {"map change log",
+       [](const fs::path& t, std::string&) {
+         MapInfoRecord r;
+         r.Filename = "F40111E1";
+         return LogMapChange(
+             t.parent_path(), r, Noise(300000, 6), MapTable(), [](const std::string&) { return std::string("Utah"); },
+             46368.5L);
+       },
+       "F40111E1.LOG", false},
   };
   for (const size_t room : {size_t{0}, size_t{1000}, size_t{100000}}) {
     for (const Case& c : cases) {
       const std::string label = std::string(c.what) + ", room for " + std::to_string(room);
       testsupport::TempDir out;
-      const fs::path target = out / "out.dat";
+      const fs::path target = out / c.name;
       WriteBytes(target, old);
       std::string why;
       bool ok;
@@ -340,8 +353,10 @@ TEST(SafeWrite, AFullDiskLeavesTheOldFileWhole) {
         ok = c.write(target, why);
       }
       EXPECT_FALSE(ok) << label;
-      EXPECT_NE(why.find(target.string()), std::string::npos) << label << ": " << why;
-      EXPECT_NE(why.find("No space left on device"), std::string::npos) << label << ": " << why;
+      if (c.says) {
+        EXPECT_NE(why.find(target.string()), std::string::npos) << label << ": " << why;
+        EXPECT_NE(why.find("No space left on device"), std::string::npos) << label << ": " << why;
+      }
       EXPECT_TRUE(ReadBytes(target) == old) << label;
       EXPECT_EQ(HiddenFiles(out.path()), std::vector<std::string>{}) << label;
     }
