@@ -254,48 +254,39 @@ std::string AnnotationFileText(const AnnotationSet& set, const fs::path& file, c
   return out;
 }
 
-bool WriteAnnotationText(const AnnotationSet& set, const fs::path& file, const AnnotationEnvironment& env,
-                         const fs::path& savedAs) {
-  const fs::path full = maplib::FullPath(file);
-  const fs::path named = savedAs.empty() ? full : maplib::FullPath(savedAs);
-  if (!maplib::WriteSyncedFile(full, AnnotationFileText(set, named, env), named,
-                               nullptr)) {  // a private file stays private
-    std::error_code ec;
-    if (!savedAs.empty()) fs::remove(full, ec);  // no half-written temporary is left
-    env.Error("There was an error writing the annotations to " + full.string() +
-              ". Check the output file/path and try again.");
-    return false;
-  }
-  return true;
-}
-
 bool WriteAnnotationsToHWPFile(AnnotationSet& set, const fs::path& file, const AnnotationEnvironment& env) {
   const fs::path target = maplib::FullPath(file);
   const std::string name = target.string();
   env.Status("Writing annotations to " + name);
-  fs::path temp = target, backup = target;
-  temp.replace_extension(".~");
-  backup.replace_extension(".bak");
-
-  if (!WriteAnnotationText(set, temp, env, target)) {
-    env.Log("ERR.uWPI.WriteAnnotationsToHWPFile Unable to save annotations (" + temp.string() + ")");
+  // The new text goes to "NAME.~" and the old file stays as "NAME.bak" (a second name
+  // for it, so it stays where it is until the rename puts the new one in its place in
+  // one step). A link is saved through; a file named "*.~" or "*.bak" gets the side
+  // names appended ("trip.~.~", "trip.~.bak") rather than being written in place.
+  static const maplib::SideNames kSideNames{".~", ".bak"};
+  maplib::SafeFile out;
+  std::string error;
+  if (!out.Open(target, &error, &kSideNames) && out.Temporary().empty()) {
+    // Refused before anything was written: a folder, a device, a read-only file.
+    env.Error("There was an error writing the annotations to " + name +
+              ". Check the output file/path and try again.\r\n" + error);
+    env.Log("ERR.uWPI.WriteAnnotationsToHWPFile " + error);
     return false;
   }
-
-  // The old file becomes the backup by a second name, so it stays where it is until
-  // the rename below puts the new one in its place in one step.
-  std::error_code ec;
-  if (fs::exists(target, ec)) {
-    fs::remove(backup, ec);
-    if (::link(target.c_str(), backup.c_str()) != 0) fs::copy_file(target, backup, ec);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    env.Log("ERR.uWPI.WriteAnnotationsToHWPFile Unable to rename " + temp.string() + " to " + name);
-    env.Error("There was an error writing the annotations to " + name + "\r\n" +
-              "Current annotations may be saved to " + temp.string());
+  const std::string temp = out.Temporary().string();
+  out.Write(AnnotationFileText(set, target, env));
+  if (!out.Commit(&error)) {
+    if (out.KeptTemporary()) {
+      env.Log("ERR.uWPI.WriteAnnotationsToHWPFile Unable to rename " + temp + " to " + out.File().string());
+      env.Error("There was an error writing the annotations to " + name + "\r\n" +
+                "Current annotations may be saved to " + temp);
+    } else {
+      // Nothing written over anything: the temporary could not be made or filled.
+      env.Error("There was an error writing the annotations to " + temp +
+                ". Check the output file/path and try again.");
+      env.Log("ERR.uWPI.WriteAnnotationsToHWPFile Unable to save annotations (" + temp + "): " + error);
+    }
     return false;
   }
-  maplib::SyncFolder(target.parent_path());  // the rename made durable
   set.ClearModified();
   env.Log("Annotations written to " + name);
   if (env.PublishAnnotationFile) env.PublishAnnotationFile(target);

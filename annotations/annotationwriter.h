@@ -24,15 +24,11 @@ std::string WaypointLine(const Annotation& a);
 // The whole file text as it would be written to `file`.
 std::string AnnotationFileText(const AnnotationSet& set, const std::filesystem::path& file,
                                const AnnotationEnvironment& env);
-// Writes the file itself (no temporary); false, with the error dialog, on failure. With
-// `savedAs` the text is the temporary of that file: its header names it, it gets its
-// permissions, and a failed write leaves no temporary behind.
-bool WriteAnnotationText(const AnnotationSet& set, const std::filesystem::path& file, const AnnotationEnvironment& env,
-                         const std::filesystem::path& savedAs = {});
-// The safe write: a temporary ".~" file written and synced, the old file kept as ".bak",
-// then the temporary renamed over the file. The file is never missing: at every moment
-// it is the old one or the new one. The set is marked not modified only when the new
-// file is in place.
+// The safe write (maplib::SafeFile): the text written and synced as "NAME.~", the old
+// file kept as "NAME.bak", then the temporary renamed over the file. The file is never
+// missing: at every moment it is the old one or the new one. A link is saved through
+// to the file it points to; a folder, a device or a read-only file is refused with the
+// reason. The set is marked not modified only when the new file is in place.
 bool WriteAnnotationsToHWPFile(AnnotationSet& set, const std::filesystem::path& file, const AnnotationEnvironment& env);
 // Tab-separated text of every used general slot in the viewer's coordinate style.
 std::string ExportText(const AnnotationSet& set, const AnnotationEnvironment& env);

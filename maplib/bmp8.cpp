@@ -6,6 +6,7 @@
 
 #include "common/binary.h"
 #include "maplib/readfile.h"
+#include "maplib/safewrite.h"
 
 namespace maplib {
 namespace {
@@ -13,7 +14,12 @@ constexpr size_t kFileHeader = 14, kInfoHeader = 40;
 size_t RowStride(int32_t width) { return (static_cast<size_t>(width) + 3) & ~size_t{3}; }
 }  // namespace
 
-bool WriteBmp8(const std::filesystem::path& path, const PaletteImage& im, std::string& error) {
+bool WriteBmp8(const std::filesystem::path& path, const PaletteImage& image, std::string& error) {
+  SafeFile out;
+  return out.Open(path, &error) && WriteBmp8(out, image, error);
+}
+
+bool WriteBmp8(SafeFile& out, const PaletteImage& im, std::string& error) {
   if (im.width <= 0 || im.height <= 0 || im.palette.empty() || im.palette.size() > 256 ||
       im.pixels.size() != static_cast<size_t>(im.width) * static_cast<size_t>(im.height)) {
     error = "invalid image";
@@ -46,23 +52,15 @@ bool WriteBmp8(const std::filesystem::path& path, const PaletteImage& im, std::s
     q[1] = im.palette[i].g;
     q[2] = im.palette[i].r;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    error = "cannot create " + path.string();
-    return false;
-  }
-  out.write(reinterpret_cast<const char*>(h), sizeof h);
+  // Row by row into the safe write: a map image is tens of megabytes, and a failure
+  // (a full disk) leaves the file that was there.
+  out.Write(h, sizeof h);
   std::vector<char> row(stride, 0);
-  for (int32_t y = im.height - 1; y >= 0; --y) {
+  for (int32_t y = im.height - 1; y >= 0 && out.Error().empty(); --y) {
     std::copy_n(im.pixels.data() + static_cast<size_t>(y) * im.width, im.width, row.begin());
-    out.write(row.data(), static_cast<std::streamsize>(stride));
+    out.Write(row.data(), stride);
   }
-  out.close();
-  if (!out) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  return out.Commit(&error);
 }
 
 bool ReadBmp8(const std::filesystem::path& path, PaletteImage& im, std::string& error) {

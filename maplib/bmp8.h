@@ -23,10 +23,16 @@ struct PaletteImage {
   bool operator==(const PaletteImage&) const = default;
 };
 
+class SafeFile;
+
 inline constexpr size_t kBmp8HeaderSize = 1078;  // 14 + 40 + 256 * 4
 
-// Both set `error` and return false on failure; nothing is thrown.
+// Both set `error` and return false on failure; nothing is thrown. The write is safe
+// (maplib/safewrite.h): on failure the file at `path` is as it was.
 bool WriteBmp8(const std::filesystem::path& path, const PaletteImage& image, std::string& error);
+// The same into a safe file its caller opened (and so could tell refusal from failure);
+// committed on success.
+bool WriteBmp8(SafeFile& out, const PaletteImage& image, std::string& error);
 // Reads uncompressed 8-bit bitmaps (bottom-up or top-down, any palette length).
 bool ReadBmp8(const std::filesystem::path& path, PaletteImage& image, std::string& error);
 

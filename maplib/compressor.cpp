@@ -15,6 +15,7 @@
 #include "maplib/crc32.h"
 #include "maplib/pkimplode.h"
 #include "maplib/readfile.h"
+#include "maplib/safewrite.h"
 
 namespace maplib {
 namespace {
@@ -32,8 +33,20 @@ File Open(const std::filesystem::path& p, const char* mode) {
   return f;
 }
 
-void WriteAll(std::FILE* f, const void* data, size_t size) {
-  if (size != 0 && std::fwrite(data, 1, size, f) != size) throw std::runtime_error("write failed");
+// Opens the output by way of the safe write: the target is only replaced by Commit.
+void OpenOutput(SafeFile& out, const std::filesystem::path& target) {
+  std::string error;
+  if (!out.Open(target, &error)) throw std::runtime_error(error);
+}
+
+void WriteAll(SafeFile& out, const void* data, size_t size) {
+  if (!out.Write(data, size)) throw std::runtime_error(out.Error());
+}
+
+// Unpacking or packing a file onto itself would destroy it before it is read.
+bool SameFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+  std::error_code ec;
+  return std::filesystem::equivalent(source, target, ec) && !ec;
 }
 
 // Texts hold Windows-1252 bytes; file names on this system are UTF-8.
@@ -64,6 +77,7 @@ std::string CompressorErrorText(int code) {
     case 7: return "Compress/Decompress called reentrantly!";
     case 8: return "Exception during Compress/Decompress!";
     case 9: return "Compressed file is incorrect size!";
+    case 10: return "The output file is the input file.";
     default: return "Unknown error (" + std::to_string(code) + ").";
   }
 }
@@ -126,6 +140,10 @@ void Compressor::Report(const char* verb, const std::filesystem::path& source, c
 int Compressor::Compress(const std::filesystem::path& source, const std::filesystem::path& target, int level,
                          bool textMode) {
   if (busy_) return kCompressReentered;
+  if (SameFile(source, target)) {  // nothing is touched
+    Report("compressing", source, target, kCompressSameFile);
+    return kCompressSameFile;
+  }
   busy_ = true;
   int result = kCompressOk;
   {
@@ -139,10 +157,11 @@ int Compressor::Compress(const std::filesystem::path& source, const std::filesys
       // the header's 32 bits can give.
       const FileBytes in = ReadRegularFile(source, UINT32_MAX);
       if (!in.ok()) throw std::runtime_error(common::Cp1252FromUtf8(in.Reason()));
-      File out = Open(target, "wb");
+      SafeFile out;
+      OpenOutput(out, target);
       uint8_t raw[kContainerHeaderSize];
       WriteContainerHeader(header, raw);
-      WriteAll(out.get(), raw, sizeof raw);
+      WriteAll(out, raw, sizeof raw);
 
       Run run;
       run.inputSize = in.bytes.size();
@@ -158,7 +177,7 @@ int Compressor::Compress(const std::filesystem::path& source, const std::filesys
         return n;
       };
       auto writer = [&](const uint8_t* buf, size_t size) {
-        WriteAll(out.get(), buf, size);
+        WriteAll(out, buf, size);
         run.output += size;
         Tick(run);
         return true;
@@ -168,14 +187,13 @@ int Compressor::Compress(const std::filesystem::path& source, const std::filesys
       if (result == kCompressOk) {
         header.crc = Crc32Final(crc);
         header.unpackedSize = static_cast<uint32_t>(run.inputDone);
-        if (std::fflush(out.get()) != 0) throw std::runtime_error("write failed");
-        header.fileSize = static_cast<uint32_t>(std::filesystem::file_size(target));
+        header.fileSize = static_cast<uint32_t>(out.Size());
         WriteContainerHeader(header, raw);
-        if (std::fseek(out.get(), 0, SEEK_SET) != 0) throw std::runtime_error("seek failed");
-        WriteAll(out.get(), raw, sizeof raw);
+        if (!out.WriteAt(0, raw, sizeof raw)) throw std::runtime_error(out.Error());
         Tick(run, true);
+        std::string error;
+        if (!out.Commit(&error)) throw std::runtime_error(error);
       }
-      if (std::fclose(out.release()) != 0 && result == kCompressOk) result = kCompressException;
     } catch (const std::exception& e) {
       // Open, write and seek failures, and the file system's; the message box says
       // "Exception during Compress/Decompress!", the log what it was.
@@ -189,6 +207,10 @@ int Compressor::Compress(const std::filesystem::path& source, const std::filesys
 
 int Compressor::Explode(const std::filesystem::path& source, const std::filesystem::path& target) {
   if (busy_) return kCompressReentered;
+  if (SameFile(source, target)) {  // nothing is touched
+    Report("decompressing", source, target, kCompressSameFile);
+    return kCompressSameFile;
+  }
   busy_ = true;
   int result = kCompressOk;
   {
@@ -199,7 +221,6 @@ int Compressor::Explode(const std::filesystem::path& source, const std::filesyst
       // device never end). Its header's sizes fit 32 bits, so a larger file is none.
       const FileBytes in = ReadRegularFile(source, UINT32_MAX);
       if (!in.ok()) throw std::runtime_error(common::Cp1252FromUtf8(in.Reason()));
-      File out = Open(target, "wb");
       if (view_) view_->Show();
       const auto* bytes = reinterpret_cast<const uint8_t*>(in.bytes.data());
       ContainerHeader header;
@@ -207,13 +228,15 @@ int Compressor::Explode(const std::filesystem::path& source, const std::filesyst
       if (in.bytes.size() >= kContainerHeaderSize) header = ReadContainerHeader(bytes);
       const uint64_t streamSize = in.bytes.size() - std::min(in.bytes.size(), kContainerHeaderSize);
       if (header.tag != kContainerTag) {
-        result = 3;  // cut off before the end of the header, or not a container
+        result = 3;  // cut off before the end of the header, or not a container; the target is not touched
       } else if (header.unpackedSize > streamSize * kMaxExplodeRatio) {
         // More than its stream can unpack to: refused before anything is written.
         result = kCompressWrongSize;
         ui_.Log("Error while decompressing " + PathText(source) + ": it claims " + std::to_string(header.unpackedSize) +
                 " bytes but holds only " + std::to_string(streamSize) + " bytes of packed data");
       } else {
+        SafeFile out;
+        OpenOutput(out, target);
         Run run;
         run.inputSize = in.bytes.size();
         run.inputDone = kContainerHeaderSize;
@@ -236,7 +259,7 @@ int Compressor::Explode(const std::filesystem::path& source, const std::filesyst
             overran = true;
             return false;
           }
-          WriteAll(out.get(), buf, size);
+          WriteAll(out, buf, size);
           crc = crc32(buf, size, crc);
           run.output += size;
           Tick(run);
@@ -255,8 +278,11 @@ int Compressor::Explode(const std::filesystem::path& source, const std::filesyst
           else if (in.bytes.size() != header.fileSize)
             result = kCompressBadFileSize;
         }
+        // Only a complete, checked file replaces the target; on any failure `out` goes
+        // with its temporary and the target is as it was.
+        std::string error;
+        if (result == kCompressOk && !out.Commit(&error)) throw std::runtime_error(error);
       }
-      if (std::fclose(out.release()) != 0 && result == kCompressOk) result = kCompressException;
     } catch (const std::exception& e) {
       if (result == kCompressOk) result = kCompressException;
       ui_.Log("Error while decompressing " + PathText(source) + ": " + e.what());

@@ -19,7 +19,7 @@
 
 namespace maplib {
 
-// Result codes: 1..4 are the coder's (ImplodeResult), 5..9 the container's own.
+// Result codes: 1..4 are the coder's (ImplodeResult), 5..10 the container's own.
 enum CompressorResult : int {
   kCompressOk = 0,
   kCompressWrongSize = 5,    // unpacked byte count differs from the header
@@ -27,6 +27,7 @@ enum CompressorResult : int {
   kCompressReentered = 7,    // another container operation is running
   kCompressException = 8,    // a file could not be opened, read or written
   kCompressBadFileSize = 9,  // the container's length differs from the header
+  kCompressSameFile = 10,    // the output named is the input itself
 };
 
 // "Invalid dictionary size on implosion." ... "Unknown error (n)."
@@ -73,10 +74,13 @@ class Compressor {
 
   // Packs `source` into the container `target`: level 0, 1, 2 for dictionaries of 1024,
   // 2048, 4096 bytes; text mode codes literals for text. A failure shows
-  // "Error while compressing <source> to <target> Error: <text>" and leaves the partly
-  // written target.
+  // "Error while compressing <source> to <target> Error: <text>", logs the cause and
+  // leaves the target as it was (the output goes through the safe write, which also
+  // refuses folders, devices and read-only files; the target named may not be the
+  // source itself).
   int Compress(const std::filesystem::path& source, const std::filesystem::path& target, int level, bool textMode);
-  // Unpacks the container `source` into `target` and checks size, CRC and length.
+  // Unpacks the container `source` into `target` and checks size, CRC and length; only
+  // a file that passes them replaces the target, as above.
   int Explode(const std::filesystem::path& source, const std::filesystem::path& target);
   // One line about a container: name, sizes and CRC, or why it is not one.
   std::string Info(const std::filesystem::path& file);

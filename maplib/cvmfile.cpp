@@ -125,16 +125,16 @@ int32_t DLL_ExtractMap(const std::filesystem::path& source, const std::filesyste
   PaletteImage image;
   const int32_t code = ReadCvm(source, callerId, image, reason);
   if (code != kExtractOk) return code;
-  {
-    std::ofstream probe(output, std::ios::binary | std::ios::trunc);
-    if (!probe) {
-      if (reason) *reason = "cannot create " + output.string();
-      return kExtractCannotCreate;
-    }
+  // The output is checked (a folder, a device, a read-only file) before the bitmap is
+  // written, and only a complete bitmap replaces it.
+  SafeFile out;
+  std::string why;
+  if (!out.Open(output, &why)) {
+    if (reason) *reason = why;
+    return kExtractCannotCreate;
   }
-  std::string error;
-  if (WriteBmp8(output, image, error)) return kExtractOk;
-  if (reason) *reason = error;
+  if (WriteBmp8(out, image, why)) return kExtractOk;
+  if (reason) *reason = why;
   return kExtractCannotFinish;
 }
 

@@ -46,8 +46,10 @@ enum ExtractCode : int32_t {
 // The listed codes' texts; empty for any other value.
 std::string ExtractCodeText(int32_t code);
 
-// Unpacks the map file `source` into the bitmap `output`. On failure `reason`, when
-// given, says what was wrong in plain words, naming the file.
+// Unpacks the map file `source` into the bitmap `output`, by way of the safe write: a
+// failure leaves `output` as it was, and `reason` (when given) says in plain words what
+// was wrong, naming the file (a damaged map; kExtractCannotCreate: refused before
+// writing; kExtractCannotFinish: the write).
 int32_t DLL_ExtractMap(const std::filesystem::path& source, const std::filesystem::path& output, uint32_t callerId,
                        std::string* reason = nullptr);
 

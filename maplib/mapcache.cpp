@@ -15,6 +15,7 @@
 #include "maplib/cvmfile.h"
 #include "maplib/maptable.h"
 #include "maplib/readfile.h"
+#include "maplib/safewrite.h"
 #include "maplib/winpath.h"
 
 namespace fs = std::filesystem;
@@ -93,8 +94,7 @@ void ReportExtractionError(PrepareResult& result, const std::string& reason, Use
 void CopyTextCompanion(const fs::path& source, const fs::path& cacheDir, const std::string& filename) {
   const auto txt = FindNoCase(source.parent_path(), source.stem().string() + ".TXT");
   if (!txt) return;
-  std::error_code ec;
-  fs::copy_file(*txt, cacheDir / (filename + ".TXT"), fs::copy_options::overwrite_existing, ec);
+  CopyFileSafely(*txt, cacheDir / (filename + ".TXT"), nullptr);
 }
 
 }  // namespace
@@ -357,8 +357,8 @@ PrepareResult PrepareMosaikaImage(const fs::path& path, const fs::path& cacheDir
   }
   ui.Status("Extracting map " + base + " (" + base + ")...");
   auto keepInfo = [&] {
-    fs::copy_file(sourceInfo, cachedInfo, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::last_write_time(cachedInfo, fs::last_write_time(sourceInfo, ec), ec);
+    if (CopyFileSafely(sourceInfo, cachedInfo, nullptr))
+      fs::last_write_time(cachedInfo, fs::last_write_time(sourceInfo, ec), ec);
   };
   result.outcome = PrepareOutcome::Unpacked;
   const std::string ext = common::UpperAscii(path.extension().string());

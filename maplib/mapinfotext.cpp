@@ -1,11 +1,13 @@
 #include "maplib/mapinfotext.h"
 
 #include <fstream>
+#include <iterator>
 
 #include "common/daydate.h"
 #include "geodesy/coordformat.h"
 #include "geodesy/numberformat.h"
 #include "geodesy/utm.h"
+#include "maplib/safewrite.h"
 #include "maplib/winpath.h"
 
 namespace maplib {
@@ -71,17 +73,23 @@ bool LogMapChange(const std::filesystem::path& logFolder, const MapInfoRecord& r
   std::error_code ec;
   std::filesystem::create_directories(logFolder, ec);
   const auto path = logFolder / (r.Filename + ".LOG");
+  // The log is a few lines per change: read whole, the entry added and the file
+  // written back through the safe write, so a full disk or a kill never leaves it cut
+  // short (appending in place could). A log that exists but cannot be read is left
+  // alone rather than started again.
+  std::string text;
   const bool fresh = !std::filesystem::exists(path, ec);
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  if (!out) return false;
-  if (fresh)
-    out << "; Logfile created " << DateTimeText(now) << "\r\n"
-        << "***** Initial Values *****\r\n"
-        << MapInfoText(r, table, mapSetNameOf) << "\r\n"
-        << "**************************\r\n";
-  out << DateTimeText(now) << "  " << change << "\r\n";
-  out.close();
-  return static_cast<bool>(out);
+  if (!fresh) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) return false;
+  } else {
+    text = "; Logfile created " + DateTimeText(now) + "\r\n" + "***** Initial Values *****\r\n" +
+           MapInfoText(r, table, mapSetNameOf) + "\r\n" + "**************************\r\n";
+  }
+  text += DateTimeText(now) + "  " + change + "\r\n";
+  return WriteFileSafely(path, text, nullptr);
 }
 
 }  // namespace maplib

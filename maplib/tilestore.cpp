@@ -5,6 +5,7 @@
 #include "common/text1252.h"
 #include "maplib/idzcodec.h"
 #include "maplib/readfile.h"
+#include "maplib/safewrite.h"
 #include "maplib/winpath.h"
 
 namespace maplib {
@@ -42,11 +43,10 @@ fs::path IDZTileStore::Locate(const std::string& name) {
     auto found = FindNoCase(folder, file);
     if (!found) continue;
     if (places_.cacheDir.empty()) return *found;
-    std::error_code ec;
-    fs::copy_file(*found, candidate, fs::copy_options::overwrite_existing, ec);
-    if (ec) return *found;  // no room or no right in the cache: read it where it lies
-    // Copies from a CD keep its read-only bit; the cache cleanup must be able to delete.
-    fs::permissions(candidate, fs::perms::owner_write, fs::perm_options::add, ec);
+    // A copy cut short (no room in the cache) never takes the tile's name: it would be
+    // found there next time. The copy is the user's new file (the umask decides), not
+    // the CD's read-only one, so the cache cleanup can delete it.
+    if (!CopyFileSafely(*found, candidate, nullptr)) return *found;  // read it where it lies
     return candidate;
   }
   missing_.insert(name);

@@ -52,8 +52,9 @@ TEST(Compressor, ErrorTexts) {
       {7, "Compress/Decompress called reentrantly!"},
       {8, "Exception during Compress/Decompress!"},
       {9, "Compressed file is incorrect size!"},
+      {10, "The output file is the input file."},
       {0, "Unknown error (0)."},
-      {10, "Unknown error (10)."},
+      {11, "Unknown error (11)."},
       {-2, "Unknown error (-2)."},
   };
   for (const auto& [code, text] : cases) EXPECT_EQ(CompressorErrorText(code), text);

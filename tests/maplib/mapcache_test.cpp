@@ -10,6 +10,7 @@
 #include "maplib/cvmfile.h"
 #include "maplib/maptable.h"
 #include "tests/support/process.h"
+#include "tests/support/safewritetest.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -266,6 +267,33 @@ TEST_F(PrepareTest, ExtractsRepairsAndWritesCompanionsThenUsesTheCache) {
   // An image cut short by an interrupted extraction is extracted again.
   fs::resize_file(r.image, 50);
   EXPECT_EQ(PrepareMapImage(request, cleaner, ui, hooks).outcome, PrepareOutcome::Unpacked);
+}
+
+// A disk that runs full while a map is extracted or unpacked into the cache leaves no
+// cut-off image there that a later load would take for a cached one, nor its ".mi"
+// companion; with room again the map is extracted.
+TEST_F(PrepareTest, AFullDiskLeavesNoPartialImageInTheCache) {
+  std::string error;
+  ASSERT_TRUE(WriteBmp8(dir / "map.bmp", Scan(), error));
+  Compressor compressor(ui);
+  ASSERT_EQ(compressor.Compress(dir / "map.bmp", data / "K40111G4.CV3", 2, false), 0);
+  PrepareHooks hooks;
+  hooks.expandContainer = CompressorExpander(compressor);
+  for (const std::string name : {"K40111G8", "K40111G4"}) {  // a ".CVM" and a ".CV3"
+    request.record.Filename = name;
+    PrepareResult r;
+    {
+      testsupport::FullDisk full(500);
+      r = PrepareMapImage(request, cleaner, ui, hooks);
+    }
+    EXPECT_NE(r.code, 0) << name;
+    EXPECT_FALSE(fs::exists(cache / (name + ".bmp"))) << name;
+    EXPECT_FALSE(fs::exists(cache / (name + ".mi"))) << name;
+    r = PrepareMapImage(request, cleaner, ui, hooks);
+    EXPECT_EQ(r.outcome, PrepareOutcome::Unpacked) << name;
+    EXPECT_EQ(r.code, 0) << name;
+    EXPECT_TRUE(IsValidCacheImage(cache / (name + ".bmp"))) << name;
+  }
 }
 
 TEST_F(PrepareTest, MissingMapsAskAndThenGiveUp) {

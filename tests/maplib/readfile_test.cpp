@@ -323,7 +323,7 @@ TEST(SizeClaims, AHeaderClaimingMoreThanItsFileHoldsIsRefusedBeforeAllocating) {
          const fs::path out = f.parent_path() / "out.bmp";
          const int code = compressor.Explode(f, out);
          for (const auto& l : ui.logged) said += l;
-         return code == maplib::kCompressWrongSize && fs::file_size(out) == 0;
+         return code == maplib::kCompressWrongSize && !fs::exists(out);
        },
        "claims 4000000000 bytes but holds only"},
   };
@@ -348,7 +348,7 @@ TEST(SizeClaims, AContainerThatUnpacksToMoreThanItClaimsStopsAtTheClaim) {
   maplib::RecordingUserInterface ui;
   maplib::Compressor compressor(ui);
   EXPECT_EQ(compressor.Explode(dir / "K.CV3", dir / "out.bmp"), maplib::kCompressWrongSize);
-  EXPECT_LE(fs::file_size(dir / "out.bmp"), 100u);
+  EXPECT_FALSE(fs::exists(dir / "out.bmp"));  // and nothing of it under the target's name
 }
 
 TEST(SizeClaims, AnElevationTileLargerThanAnyTileIsNotRead) {

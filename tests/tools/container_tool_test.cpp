@@ -68,7 +68,8 @@ TEST(ContainerTool, FailuresPrintTheirTextAndExitOne) {
        {kTool, "pack", (dir / "none").string(), out},
        1,
        "Error while compressing " + (dir / "none").string() + " to " + out +
-           " Error: Exception during Compress/Decompress!\n",
+           " Error: Exception during Compress/Decompress!\n" + "Error while compressing " + (dir / "none").string() +
+           ": " + (dir / "none").string() + " does not exist\n",
        ""},
       {"info on a plain file", {kTool, "info", plain}, 1, "", plain + " info; CmpSize 76; not a compressed file!\n"},
   };

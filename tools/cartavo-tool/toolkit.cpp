@@ -125,4 +125,10 @@ std::string LatLonText(const geodesy::LatLon& ll) {
   return common::FixedText(ll.Y, 9) + " " + common::FixedText(ll.X, 9);
 }
 
+void PrintingUI::Message(maplib::MessageKind, const std::string& text) {
+  std::cerr << common::Utf8From1252(text) << "\n";
+  if (!cause_.empty()) std::cerr << common::Utf8From1252(cause_) << "\n";
+  cause_.clear();
+}
+
 }  // namespace tool

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geodesy/coordinates.h"
+#include "maplib/userinterface.h"
 
 namespace tool {
 
@@ -69,5 +70,18 @@ geodesy::GeodeticDatum DatumOption(const std::string& text);
 // A latitude/longitude pair from "lat lon"; throws LineError outside +-90 / +-360.
 geodesy::LatLon LatLonOf(const std::string& line);
 std::string LatLonText(const geodesy::LatLon& ll);  // "lat lon", 9 decimals
+
+// For commands that drive a library part written for the viewer: its message boxes
+// become lines on standard error, each followed by the cause the part logged for it
+// ("... writing out.bmp failed: No space left on device"). Windows-1252 texts are
+// printed as UTF-8.
+class PrintingUI : public maplib::SilentUserInterface {
+ public:
+  void Log(const std::string& line) override { cause_ = line; }
+  void Message(maplib::MessageKind kind, const std::string& text) override;
+
+ private:
+  std::string cause_;
+};
 
 }  // namespace tool

@@ -13,9 +13,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <fstream>
-
 #include "maplib/inifile.h"
+#include "maplib/safewrite.h"
 #include "viewer/qtext.h"
 #include "viewer/windows/windowbounds.h"
 
@@ -93,15 +92,11 @@ void LogWindow::ReasonableScreen() {
 bool LogWindow::DumpToFile(const std::filesystem::path& path, std::string& error) const {
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    error = "Cannot create file " + path.string();
-    return false;
-  }
-  for (const auto& l : buffer_.Lines()) out << l << "\r\n";
-  out.close();
-  if (!out) {
-    error = "Cannot write file " + path.string();
+  std::string text;
+  for (const auto& l : buffer_.Lines()) text += l + "\r\n";
+  std::string why;
+  if (!maplib::WriteFileSafely(path, text, &why)) {
+    error = "Cannot write file " + path.string() + ": " + why;
     return false;
   }
   return true;

@@ -9,13 +9,6 @@
 
 namespace {
 
-// Error boxes become lines on standard error.
-struct PrintingUI : maplib::SilentUserInterface {
-  void Message(maplib::MessageKind, const std::string& text) override {
-    std::cerr << common::Utf8From1252(text) << "\n";
-  }
-};
-
 // Keeps the last ratio label, which becomes the success line.
 struct LastProgress : maplib::CompressorView {
   std::string text;
@@ -28,7 +21,7 @@ int Run(const std::vector<std::string>& argv) {
   int level = 2;
   if (auto l = args.Value("level"))
     if (!common::ParseInt(*l, level) || level < 0 || level > 2) throw tool::UsageError("level must be 0, 1 or 2");
-  PrintingUI ui;
+  tool::PrintingUI ui;
   LastProgress view;
   maplib::Compressor comp(ui, &view);
   const int code = comp.Compress(args.Positional()[0], args.Positional()[1], level, args.Flag("text"));

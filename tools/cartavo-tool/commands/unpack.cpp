@@ -1,22 +1,15 @@
 // unpack: a compressed container back into its file, with its size and CRC checked.
 #include <iostream>
 
-#include "common/text1252.h"
 #include "maplib/compressor.h"
 #include "toolkit.h"
 
 namespace {
 
-struct PrintingUI : maplib::SilentUserInterface {
-  void Message(maplib::MessageKind, const std::string& text) override {
-    std::cerr << common::Utf8From1252(text) << "\n";
-  }
-};
-
 int Run(const std::vector<std::string>& argv) {
   tool::Args args(argv, {}, {});
   if (args.Positional().size() != 2) throw tool::UsageError("a container and a target are needed");
-  PrintingUI ui;
+  tool::PrintingUI ui;
   maplib::Compressor comp(ui);
   const int code = comp.Explode(args.Positional()[0], args.Positional()[1]);
   if (code != maplib::kCompressOk) return 1;
