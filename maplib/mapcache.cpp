@@ -81,14 +81,16 @@ std::vector<CacheFile> ListMatching(const fs::path& folder, const std::string& p
 
 // A listed extraction error fails the load with its text in the status line, the log and
 // a message; any other code counts as success (without the ".mi" companion).
+// A map that did not extract whole is never shown (nor left in the cache): the code's
+// words, then what exactly was wrong with which file.
 void ReportExtractionError(PrepareResult& result, const std::string& reason, UserInterface& ui) {
-  if (ExtractCodeText(result.code).empty()) return;
   result.outcome = PrepareOutcome::Failed;
   result.text = ExtractCodeText(result.code);
+  if (result.text.empty()) result.text = "Error extracting map (" + std::to_string(result.code) + ")";
   ui.Status(result.text);
   if (!reason.empty()) ui.Log(reason);  // what exactly, before the code's own words
   ui.Log(result.text);
-  ui.Message(MessageKind::Error, result.text);
+  ui.Message(MessageKind::Error, reason.empty() ? result.text : result.text + "\r\n" + common::Cp1252FromUtf8(reason));
 }
 
 void CopyTextCompanion(const fs::path& source, const fs::path& cacheDir, const std::string& filename) {
@@ -103,8 +105,21 @@ uint64_t CacheSizeLimit(int code) { return kLimits[CodeOrDefault(code)]; }
 std::string CacheSizeText(int code) { return kLimitTexts[CodeOrDefault(code)]; }
 
 bool IsValidCacheImage(const fs::path& image) {
+  const FileBytes head = ReadRegularFile(image, 54, OverLimit::ReadFirstPart);
+  if (!head.ok() || head.bytes.size() < 54 || head.bytes[0] != 'B' || head.bytes[1] != 'M') return false;
+  const auto* h = reinterpret_cast<const uint8_t*>(head.bytes.data());
+  const uint32_t offset = common::ReadU32LE(h + 10);
+  const int64_t width = common::ReadI32LE(h + 18);
+  const int64_t height = std::abs(static_cast<int64_t>(common::ReadI32LE(h + 22)));
+  const uint16_t bits = common::ReadU16LE(h + 28);
+  const uint32_t compression = common::ReadU32LE(h + 30);
+  if (offset < 54 || width <= 0 || height == 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24)) return false;
   std::error_code ec;
-  return fs::is_regular_file(image, ec) && fs::file_size(image, ec) >= 100 && !ec;
+  const uint64_t size = fs::file_size(image, ec);
+  if (ec) return false;
+  // Packed rows have no size to check; plain rows are four-byte aligned.
+  const uint64_t rows = compression == 0 ? static_cast<uint64_t>((width * bits + 31) / 32 * 4) * height : 1;
+  return size >= offset + rows;
 }
 
 bool IsValidMosaikaCache(const fs::path& image, const fs::path& cachedInfo, const fs::path& sourceInfo) {
@@ -305,9 +320,9 @@ PrepareResult PrepareMapImage(const PrepareRequest& req, CacheCleaner& cleaner, 
     if (hooks.extracting) hooks.extracting(*found, true);
     std::string reason;
     result.code = DLL_ExtractMap(*found, result.image, req.callerId, &reason);
-    FixPalette(result.image);
     if (hooks.extracting) hooks.extracting(*found, false);
     if (result.code == kExtractOk) {
+      FixPalette(result.image);
       if (!req.seamer) WriteMapInfoFile(info, {rec});
     } else {
       ReportExtractionError(result, reason, ui);
@@ -317,8 +332,9 @@ PrepareResult PrepareMapImage(const PrepareRequest& req, CacheCleaner& cleaner, 
     std::string errorText = "no expander";
     result.code = hooks.expandContainer ? hooks.expandContainer(*found, result.image, errorText) : -1;
     if (result.code != 0) {
-      // The (possibly incomplete) image is still shown, as it always was.
-      result.text = "Error exploading " + rec.Filename + ": " + errorText;
+      // A container that fails its checks is never shown: its image is not in the cache.
+      result.outcome = PrepareOutcome::Failed;
+      result.text = "Error exploading " + common::Cp1252FromUtf8(found->string()) + ": " + errorText;
       ui.Log(result.text);
       ui.Message(MessageKind::Error, result.text);
     } else if (req.seamer) {

@@ -21,8 +21,10 @@ uint64_t CacheSizeLimit(int code);
 std::string CacheSizeText(int code);
 inline constexpr int kCacheSizeCodeCount = 7;
 
-// A cached image is valid when it exists and holds at least 100 bytes; a cached
-// Mosaika image also needs its cached ".MI" with the same file date as the source's.
+// A cached image is valid when it is a bitmap whose header is whole and whose file holds
+// every row the header claims (a cache file cut short or overwritten is made again from
+// its map, never shown); a cached Mosaika image also needs its cached ".MI" with the
+// same file date as the source's.
 bool IsValidCacheImage(const std::filesystem::path& image);
 bool IsValidMosaikaCache(const std::filesystem::path& image, const std::filesystem::path& cachedInfo,
                          const std::filesystem::path& sourceInfo);

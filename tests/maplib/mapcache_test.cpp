@@ -67,13 +67,40 @@ TEST(CacheSize, LimitsAndTexts) {
   }
 }
 
-TEST(CacheValidity, SizeAndMosaikaDates) {
+// A cache image is used only when its header is whole and its file holds every row the
+// header claims; anything else is made again from its map.
+TEST(CacheValidity, WholeBitmapsAndMosaikaDates) {
   testsupport::TempDir dir;
-  WriteBytes(dir / "short.bmp", 99);
-  WriteBytes(dir / "ok.bmp", 100);
-  EXPECT_FALSE(IsValidCacheImage(dir / "short.bmp"));
-  EXPECT_TRUE(IsValidCacheImage(dir / "ok.bmp"));
+  std::string error;
+  ASSERT_TRUE(WriteBmp8(dir / "ok.bmp", Scan(), error));
+  std::ifstream in(dir / "ok.bmp", std::ios::binary);
+  const std::string good(std::istreambuf_iterator<char>(in), {});
+  auto patched = [&](size_t at, std::initializer_list<uint8_t> bytes) {
+    std::string s = good;
+    for (uint8_t b : bytes) s[at++] = static_cast<char>(b);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool valid;
+  } const cases[] = {
+      {"a whole bitmap", good, true},
+      {"one byte short", good.substr(0, good.size() - 1), false},
+      {"the header alone", good.substr(0, kBmp8HeaderSize), false},
+      {"not a bitmap", std::string(good.size(), 'x'), false},
+      {"a height of 2^30 rows", patched(22, {0, 0, 0, 0x40}), false},
+      {"a width of 0", patched(18, {0, 0, 0, 0}), false},
+      {"24 bits a pixel claimed", patched(28, {24, 0}), false},
+      {"cut inside the file header", good.substr(0, 20), false},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / "c.bmp", std::ios::binary | std::ios::trunc) << c.bytes;
+    EXPECT_EQ(IsValidCacheImage(dir / "c.bmp"), c.valid) << c.what;
+  }
   EXPECT_FALSE(IsValidCacheImage(dir / "none.bmp"));
+  fs::create_directories(dir / "folder.bmp");
+  EXPECT_FALSE(IsValidCacheImage(dir / "folder.bmp"));
   WriteBytes(dir / "src.MI", 328);
   WriteBytes(dir / "MK_src.MI", 328);
   fs::last_write_time(dir / "MK_src.MI", fs::last_write_time(dir / "src.MI"));
@@ -334,9 +361,12 @@ TEST_F(PrepareTest, ContainersGoThroughTheExpander) {
     return 6;
   };
   const PrepareResult r = PrepareMapImage(request, cleaner, ui, hooks);
-  EXPECT_EQ(r.outcome, PrepareOutcome::Unpacked);  // shown anyway, as far as it got
+  EXPECT_EQ(r.outcome, PrepareOutcome::Failed);  // never shown
   EXPECT_EQ(r.code, 6);
-  EXPECT_EQ(ui.logged.back(), "Error exploading K40111G5: Extracted file has bad CRC! Filesystem error?");
+  EXPECT_EQ(ui.logged.back(),
+            "Error exploading " + (data / "K40111G5.CV3").string() + ": Extracted file has bad CRC! Filesystem error?");
+  EXPECT_FALSE(fs::exists(cache / "K40111G5.bmp"));
+  EXPECT_FALSE(fs::exists(cache / "K40111G5.mi"));
 }
 
 TEST_F(PrepareTest, ARealContainerUnpacksThroughTheCompressor) {
