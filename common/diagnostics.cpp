@@ -25,6 +25,7 @@ std::string_view CodeName(DiagnosticCode code) {
     case DiagnosticCode::IncludeTooDeep: return "anno.include-too-deep";
     case DiagnosticCode::PositionOffTheEarth: return "anno.position-off-earth";
     case DiagnosticCode::ValueOutOfRange: return "anno.value-out-of-range";
+    case DiagnosticCode::MapRecordOutOfRange: return "mapset.record-out-of-range";
   }
   return "unknown";
 }

@@ -39,6 +39,7 @@ enum class DiagnosticCode {
   IncludeTooDeep,           // an annotation include nested deeper than the reader follows
   PositionOffTheEarth,      // a waypoint line whose position cannot be real; not placed
   ValueOutOfRange,          // a metatag value no map could show (a pen wider than the view); ignored
+  MapRecordOutOfRange,      // a map information record with a corner, size or scale that cannot be real
 };
 
 // A stable short identifier of each code ("anno.unknown-metatag"), for tools' output

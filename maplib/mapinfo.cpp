@@ -113,6 +113,42 @@ MapInfoRecord DecodeMapInfo(const uint8_t* in) {
   return r;
 }
 
+std::string MapRecordProblem(const MapInfoRecord& r) {
+  auto text = [](long double v) {
+    return std::isnan(v)   ? std::string("nan")
+           : std::isinf(v) ? std::string(v < 0 ? "-inf" : "inf")
+                           : common::FixedText(v, 6);
+  };
+  const struct {
+    const char* name;
+    long double value, limit;
+  } angles[] = {{"north latitude", r.NorthLat, 90},
+                {"south latitude", r.SouthLat, 90},
+                {"west longitude", r.WestLon, 360},
+                {"east longitude", r.EastLon, 360}};
+  for (const auto& a : angles)
+    if (!(std::fabs(a.value) <= a.limit))
+      return std::string(a.name) + " " + text(a.value) + " is not " + (a.limit == 90 ? "a latitude" : "a longitude");
+  if (r.Width < 0 || r.Height < 0)
+    return "the picture size " + std::to_string(r.Width) + " x " + std::to_string(r.Height) + " is no size";
+  if (r.UTMZone < -60 || r.UTMZone > 60) return "UTM zone " + std::to_string(r.UTMZone) + " is no zone";
+  const struct {
+    const char* name;
+    long double value;
+  } metres[] = {{"UTM origin easting", r.UTMOriginX},
+                {"UTM origin northing", r.UTMOriginY},
+                {"metres per column", r.UTMScaleX},
+                {"metres per row", r.UTMScaleY},
+                {"west UTM", r.WUTM},
+                {"north UTM", r.NUTM},
+                {"east UTM", r.EUTM},
+                {"south UTM", r.SUTM}};
+  for (const auto& m : metres)
+    if (!std::isfinite(m.value) || std::fabs(m.value) > 1e8L)
+      return std::string(m.name) + " " + text(m.value) + " is not real";
+  return {};
+}
+
 bool ReadMapInfoFile(const std::filesystem::path& path, std::vector<MapInfoRecord>& records,
                      common::DiagnosticSink* problems) {
   auto report = [&](int record, common::DiagnosticCode code, std::string text) {
@@ -128,7 +164,12 @@ bool ReadMapInfoFile(const std::filesystem::path& path, std::vector<MapInfoRecor
   const auto* bytes = reinterpret_cast<const uint8_t*>(file.bytes.data());
   const size_t whole = file.bytes.size() / kMapInfoRecordSize, rest = file.bytes.size() % kMapInfoRecordSize;
   records.reserve(records.size() + whole);
-  for (size_t i = 0; i < whole; ++i) records.push_back(DecodeMapInfo(bytes + i * kMapInfoRecordSize));
+  for (size_t i = 0; i < whole; ++i) {
+    records.push_back(DecodeMapInfo(bytes + i * kMapInfoRecordSize));
+    if (const std::string problem = MapRecordProblem(records.back()); !problem.empty())
+      report(static_cast<int>(i) + 1, common::DiagnosticCode::MapRecordOutOfRange,
+             "Map record " + std::to_string(i + 1) + " (" + records.back().Filename + "): " + problem);
+  }
   if (rest > 0)
     report(static_cast<int>(whole) + 1, common::DiagnosticCode::MapInfoPartialRecord,
            "The map information ends inside a record; its " + std::to_string(rest) + " bytes are ignored");

@@ -46,6 +46,10 @@ inline constexpr size_t kAckCapacity = 16, kMapSetCodeFieldCapacity = 2, kFilena
 void EncodeMapInfo(const MapInfoRecord& r, uint8_t* out);
 MapInfoRecord DecodeMapInfo(const uint8_t* in);
 
+// What makes a record unusable, in plain words ("north latitude nan is not a latitude"),
+// or empty when every corner, size and scale could be real.
+std::string MapRecordProblem(const MapInfoRecord& r);
+
 // A whole map-set file; a trailing partial record is ignored. Throws nothing: false
 // when the file cannot be read. Both are told to `problems` when given (the "line" of
 // a record is its 1-based number).

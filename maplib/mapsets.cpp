@@ -91,7 +91,9 @@ bool LoadSeamerMapTable(const fs::path& dbDir, MapTable& table, const MapSetTabl
   bool ok = true;
   for (const fs::path& f : files) {
     ui.Log("Reading map information from '" + f.string() + "'");
-    ok = table.Load(f, true, [&mapSets](const std::string& base) { return mapSets.MatchMapSetCode(base); }) && ok;
+    ok = table.Load(
+             f, true, [&mapSets](const std::string& base) { return mapSets.MatchMapSetCode(base); }, &ui) &&
+         ok;
   }
   return ok;
 }
@@ -207,9 +209,10 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
   // A code that is not a plain name has no files (MapSetFilesOf left them empty).
   std::string miText = files.MapInfo.empty() ? (db / code).string() + ".MI" : files.MapInfo.string();
   ShowStep("Opening Map Information: " + miText);
-  bool loaded = !files.MapInfo.empty() && table_.Load(files.MapInfo, false, [this](const std::string& base) {
-    return mapSets_.MatchMapSetCode(base);
-  });
+  bool loaded =
+      !files.MapInfo.empty() &&
+      table_.Load(
+          files.MapInfo, false, [this](const std::string& base) { return mapSets_.MatchMapSetCode(base); }, &ui_);
   if (!loaded) {
     ui_.Message(MessageKind::Error, "Unable to open the Map Information File: " + miText +
                                         ". This file contains all the map set information "

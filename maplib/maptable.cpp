@@ -75,10 +75,17 @@ bool PointInMap(const geodesy::LatLon& pos, const MapInfoRecord& r) {
 }
 
 bool MapTable::Load(const std::filesystem::path& path, bool append,
-                    const std::function<std::string(const std::string&)>& mapSetCodeOf) {
-  if (!append) records_.clear();
+                    const std::function<std::string(const std::string&)>& mapSetCodeOf,
+                    common::DiagnosticSink* problems) {
+  if (!append) {
+    records_.clear();
+    leftOut_ = 0;
+  }
   std::vector<MapInfoRecord> read;
-  const bool ok = ReadMapInfoFile(path, read);
+  const bool ok = ReadMapInfoFile(path, read, problems);
+  const size_t before = read.size();
+  std::erase_if(read, [](const MapInfoRecord& r) { return !MapRecordProblem(r).empty(); });
+  leftOut_ += before - read.size();
   const std::string base = path.stem().string();
   bool fits = true;
   for (auto& r : read) {
@@ -94,12 +101,14 @@ bool MapTable::Load(const std::filesystem::path& path, bool append,
 }
 
 bool MapTable::Save(const std::filesystem::path& path) {
+  if (leftOut_ > 0) return false;
   for (auto& r : records_) r.Ack = "Map by USGS";
   return WriteMapInfoFile(path, records_);
 }
 
 void MapTable::Clear() {
   records_.clear();
+  leftOut_ = 0;
   LastFoundMap = -1;
   RecomputeExtent();
 }

@@ -35,11 +35,15 @@ class MapTable {
   // Reads a map-set file into the table (from empty unless `append`). Unless the file's
   // base name is "__", every record's MapSetCodeField becomes `stateCodeOf(base name)`. The
   // extent is recomputed. False on a read failure (records read so far stay). Records
-  // beyond the capacity are not loaded and make the load fail.
+  // beyond the capacity are not loaded and make the load fail. A record no map could
+  // have (maplib::MapRecordProblem) is left out and told to `problems`.
   bool Load(const std::filesystem::path& path, bool append,
-            const std::function<std::string(const std::string&)>& mapSetCodeOf);
+            const std::function<std::string(const std::string&)>& mapSetCodeOf,
+            common::DiagnosticSink* problems = nullptr);
   // Rewrites the file from the table; every record's Ack becomes "Map by USGS" first.
+  // Refused (false) when records were left out at loading: the rewrite would lose them.
   bool Save(const std::filesystem::path& path);
+  size_t LeftOutRecords() const { return leftOut_; }
 
   size_t Count() const { return records_.size(); }
   const MapInfoRecord& operator[](size_t i) const { return records_[i]; }
@@ -77,6 +81,7 @@ class MapTable {
 
  private:
   std::vector<MapInfoRecord> records_;
+  size_t leftOut_ = 0;  // records of the loaded files that could not be real
   geodesy::MapExtent extent_;
   // The records of each file name (upper case, no extension), in table order; built on
   // first use after a change, empty until then.

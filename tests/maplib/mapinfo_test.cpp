@@ -6,7 +6,9 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
 
 #include "common/binary.h"
 #include "tests/support/tempdir.h"
@@ -100,6 +102,51 @@ TEST(MapInfoFile, PartialTrailingRecordIsIgnored) {
   EXPECT_EQ(recs[1], Sample());
   std::vector<MapInfoRecord> none;
   EXPECT_FALSE(ReadMapInfoFile(dir / "missing.MI", none));
+}
+
+// A record with a corner, size or scale no map can have is named with its number; the
+// reader still returns it as stored (the table leaves it out).
+TEST(MapInfoFile, RecordsThatCannotBeRealAreNamed) {
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  const long double inf = std::numeric_limits<long double>::infinity();
+  struct Case {
+    const char* what;
+    std::function<void(MapInfoRecord&)> damage;
+    const char* problem;  // empty: a real record
+  } const cases[] = {
+      {"as made", [](MapInfoRecord&) {}, ""},
+      {"a map across the date line", [](MapInfoRecord& r) { r.EastLon = 181; }, ""},
+      {"NaN north latitude", [&](MapInfoRecord& r) { r.NorthLat = nan; }, "north latitude nan is not a latitude"},
+      {"south latitude 400", [](MapInfoRecord& r) { r.SouthLat = 400; }, "south latitude 400.000000 is not a latitude"},
+      {"west longitude -1e30", [](MapInfoRecord& r) { r.WestLon = -1e30L; }, "west longitude "},
+      {"negative width", [](MapInfoRecord& r) { r.Width = -5; }, "the picture size -5 x 7400 is no size"},
+      {"zone 2^31 - 1", [](MapInfoRecord& r) { r.UTMZone = INT32_MAX; }, "UTM zone 2147483647 is no zone"},
+      {"infinite scale", [&](MapInfoRecord& r) { r.UTMScaleY = -inf; }, "metres per row -inf is not real"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapInfoRecord r = Sample();
+    c.damage(r);
+    const std::string problem = MapRecordProblem(r);
+    if (*c.problem == 0)
+      EXPECT_EQ(problem, "");
+    else
+      EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+  }
+  testsupport::TempDir dir;
+  MapInfoRecord bad = Sample();
+  bad.NorthLat = nan;
+  bad.Filename = "K40111G7";
+  ASSERT_TRUE(WriteMapInfoFile(dir / "UT.MI", {Sample(), bad}));
+  std::vector<MapInfoRecord> recs;
+  common::CollectingDiagnosticSink sink;
+  ASSERT_TRUE(ReadMapInfoFile(dir / "UT.MI", recs, &sink));
+  EXPECT_EQ(recs.size(), 2u);
+  ASSERT_EQ(sink.reported.size(), 1u);
+  EXPECT_EQ(sink.reported[0].file, (dir / "UT.MI").string());
+  EXPECT_EQ(sink.reported[0].line, 2);
+  EXPECT_EQ(sink.reported[0].code, common::DiagnosticCode::MapRecordOutOfRange);
+  EXPECT_EQ(sink.reported[0].text, "Map record 2 (K40111G7): north latitude nan is not a latitude");
 }
 
 TEST(MapInfoFile, AFailedRewriteLeavesTheMapSetFileAsItWas) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "geodesy/utm.h"
 #include "tests/support/tempdir.h"
 
@@ -198,6 +201,29 @@ TEST(MapTable, LoadSetsTheStateCodeAndSaveTheAcknowledgement) {
   EXPECT_EQ(loaded[5].MapSetCodeField, "ZZ");
   EXPECT_FALSE(loaded.Load(dir / "missing.MI", false, code));
   EXPECT_EQ(loaded.Count(), 0u);
+}
+
+// A record that cannot be real is left out of the table, and the table then refuses to
+// rewrite the file, which would lose it.
+TEST(MapTable, LeavesOutRecordsThatCannotBeRealAndKeepsTheirFile) {
+  testsupport::TempDir dir;
+  MapInfoRecord bad = Quad("K40111G7", "Fort Douglas", 40.75L, -111.875L);
+  bad.SouthLat = std::numeric_limits<long double>::quiet_NaN();
+  ASSERT_TRUE(WriteMapInfoFile(dir / "UT.MI", {Quad("K40111G8", "Salt Lake City North", 40.75L, -112.0L), bad}));
+  const auto before = std::filesystem::file_size(dir / "UT.MI");
+  MapTable t;
+  common::CollectingDiagnosticSink sink;
+  ASSERT_TRUE(t.Load(dir / "UT.MI", false, nullptr, &sink));
+  ASSERT_EQ(t.Count(), 1u);
+  EXPECT_EQ(t[0].Filename, "K40111G8");
+  EXPECT_EQ(t.LeftOutRecords(), 1u);
+  EXPECT_TRUE(std::isfinite(static_cast<double>(t.SetExtent().South)));
+  ASSERT_EQ(sink.reported.size(), 1u);
+  EXPECT_EQ(sink.reported[0].line, 2);
+  EXPECT_FALSE(t.Save(dir / "UT.MI"));
+  EXPECT_EQ(std::filesystem::file_size(dir / "UT.MI"), before);
+  t.Clear();
+  EXPECT_EQ(t.LeftOutRecords(), 0u);
 }
 
 TEST(MapTable, LoadStopsAtTheCapacity) {

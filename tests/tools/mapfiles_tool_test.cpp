@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "maplib/bmp8.h"
 #include "maplib/mapinfo.h"
@@ -36,6 +37,14 @@ TEST(MapFileCommands, MiPrintsEveryRecord) {
   EXPECT_NE(r.out.find("Index: 1\nMapname: Fort Douglas\n"), std::string::npos);
   EXPECT_NE(r.out.find("NorthWest Lat/Lon: N 0\xC2\xB0 0' 0.000\""), std::string::npos);  // UTF-8 degree sign
   EXPECT_EQ(RunProgram({CARTAVO_TOOL_PATH, "mi", (dir / "none.MI").string()}).exitCode, 1);
+  // A record that cannot be real is named and left out; the rest is still described.
+  b.NorthLat = std::numeric_limits<long double>::quiet_NaN();
+  ASSERT_TRUE(maplib::WriteMapInfoFile(dir / "UT.MI", {a, b}));
+  const auto damaged = RunProgram({CARTAVO_TOOL_PATH, "mi", (dir / "UT.MI").string()});
+  EXPECT_EQ(damaged.exitCode, 1);
+  EXPECT_EQ(damaged.err, "cartavo-tool mi: Map record 2 (K40111G7): north latitude nan is not a latitude\n");
+  EXPECT_NE(damaged.out.find("Mapname: Salt Lake City North"), std::string::npos);
+  EXPECT_EQ(damaged.out.find("Fort Douglas"), std::string::npos);
   EXPECT_EQ(RunProgram({CARTAVO_TOOL_PATH, "mi"}).exitCode, 2);
 }
 
