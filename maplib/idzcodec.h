@@ -18,6 +18,10 @@ namespace maplib {
 constexpr int kIdzSize = 450;
 constexpr int kIdzValues = kIdzSize * kIdzSize;
 constexpr int32_t kIdzNoData = 2147483647;
+// No ground lies 100 km above or below sea level (tenths of a metre): a tile holding
+// such a value is damaged. One damaged byte throws off every value predicted from it,
+// so damage nearly always shows this far out.
+constexpr int32_t kIdzLowestTenths = -1000000, kIdzHighestTenths = 1000000;
 // The difference bytes of a tile take at most five bytes a value.
 constexpr size_t kIdzMaxResidualBytes = 5 * static_cast<size_t>(kIdzValues);
 // A tile file is at most its difference bytes imploded: nine bits a literal at worst,

@@ -22,9 +22,18 @@ bool ReadTile(const fs::path& path, std::vector<int32_t>& values, std::string& r
     reason = PathText(path) + " " + file.problem;
     return false;
   }
-  if (DecodeIdz(file.bytes, values)) return true;
-  reason = PathText(path) + " is damaged";
-  return false;
+  if (!DecodeIdz(file.bytes, values)) {
+    reason = PathText(path) + " is damaged";
+    return false;
+  }
+  // The format has no checksum; a damaged byte shows as heights no ground has (every
+  // value after it in the row is off too), so such a tile is not used at all.
+  for (const int32_t v : values)
+    if (v != kIdzNoData && (v < kIdzLowestTenths || v > kIdzHighestTenths)) {
+      reason = PathText(path) + " is damaged: it holds an elevation of " + std::to_string(v / 10) + " m";
+      return false;
+    }
+  return true;
 }
 
 }  // namespace

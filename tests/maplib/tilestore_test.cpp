@@ -133,11 +133,26 @@ TEST(TileStore, SixthTileEvictsTheLeastRecentlyRequested) {
   EXPECT_EQ(s.store.GetFileInCache(names[1]), 1);
 }
 
+// A tile whose values are `v` everywhere but one, as its file's bytes.
+std::string TileWithOne(int32_t v) {
+  std::vector<int32_t> values(kIdzValues, 15000);
+  values[1234] = v;
+  std::string file;
+  EXPECT_TRUE(EncodeIdz(values, file));
+  return file;
+}
+
 TEST(TileStore, DamagedTileCountsAsMissing) {
   struct Case {
     const char* name;
     std::string content;
-  } cases[] = {{"not imploded", "this is not a tile"}, {"empty", ""}, {"header only", std::string("\x00\x06", 2)}};
+    const char* said;
+  } cases[] = {{"not imploded", "this is not a tile", "is damaged"},
+               {"empty", "", "is damaged"},
+               {"header only", std::string("\x00\x06", 2), "is damaged"},
+               // No checksum: damage shows as heights no ground has.
+               {"a height of -85,745,517 m", TileWithOne(-857455170), "holds an elevation of -85745517 m"},
+               {"a height of 100,000.1 m", TileWithOne(1000001), "holds an elevation of 100000 m"}};
   for (const auto& c : cases) {
     Places p;
     std::ofstream(p.cache / "40112F1.idz", std::ios::binary) << c.content;
@@ -145,10 +160,25 @@ TEST(TileStore, DamagedTileCountsAsMissing) {
     Store s(p.Search());
     EXPECT_EQ(s.store.GetFileInCache("40112F1"), -1) << c.name;
     EXPECT_TRUE(s.store.IsMissing("40112F1"));
+    std::string said;
+    for (const std::string& line : s.said) said += line + "\n";
+    EXPECT_NE(said.find("Unable to read IDZ datafile: " + (p.cache / "40112F1.idz").string()), std::string::npos)
+        << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
     // The slot it was to use is free for the next tile.
     EXPECT_EQ(s.store.GetFileInCache("40112G1"), 0);
     EXPECT_EQ(s.First(0), 9);
     EXPECT_EQ(s.store.SlotCount(), 1);
+  }
+}
+
+TEST(TileStore, TheLowestAndHighestGroundIsRead) {
+  for (const int32_t v : {kIdzLowestTenths, kIdzHighestTenths}) {
+    Places p;
+    std::ofstream(p.cache / "40112F1.idz", std::ios::binary) << TileWithOne(v);
+    Store s(p.Search());
+    ASSERT_EQ(s.store.GetFileInCache("40112F1"), 0) << v;
+    EXPECT_EQ(s.store.Values(0)[1234], v);
   }
 }
 
