@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QToolButton>
 
 #include <memory>
@@ -96,6 +97,39 @@ TEST(MapWindow, MissingMapsAndOutOfRangeIndexesFail) {
   geodesy::LatLon far = geodesy::MakeLatLon(30, -100);
   EXPECT_FALSE(window.ShowLatLon(far, 100));
   EXPECT_EQ(f.session.CurrentMapIndex, 0);  // the map on screen stays
+}
+
+}  // namespace
+
+namespace {
+
+// Bounds no screen holds, as a damaged or hand-edited configuration may give them, are
+// brought onto the screen when the window opens and so are not written back.
+TEST(MapWindowBounds, StoredBoundsBeyondTheScreenAreBroughtOntoIt) {
+  struct Case {
+    const char* what;
+    long long top, left, width, height;
+  } const cases[] = {
+      {"2^31 - 1 wide and high", 5, 5, 2147483647, 2147483647},
+      {"far off to the right and below", 2000000000, 2000000000, 600, 400},
+      {"far off to the left and above", -2000000000, -2000000000, 600, 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testfixture::Fixture f;
+    for (const auto& [key, value] :
+         {std::pair{"Top", c.top}, {"Left", c.left}, {"Width", c.width}, {"Height", c.height}})
+      f.ini.WriteInteger("_CRVmain", key, value);
+    viewer::MapWindow w(f.session, f.table, f.ini, f.logger);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(w.geometry()))
+        << w.geometry().x() << "," << w.geometry().y() << " " << w.geometry().width() << "x" << w.geometry().height();
+    w.WriteOptions();
+    EXPECT_LE(f.ini.ReadInteger("_CRVmain", "Width", 0), screen.width());
+    EXPECT_LE(f.ini.ReadInteger("_CRVmain", "Height", 0), screen.height());
+    EXPECT_GE(f.ini.ReadInteger("_CRVmain", "Left", -1), screen.left());
+    EXPECT_LE(f.ini.ReadInteger("_CRVmain", "Top", INT32_MAX), screen.bottom());
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "viewer/mapwindow/commandtable.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/qtext.h"
+#include "viewer/windows/windowbounds.h"
 
 namespace viewer {
 
@@ -76,7 +77,9 @@ MapWindow::MapWindow(maplib::Session& session, maplib::MapTable& table, maplib::
 
   const QRect screen = AvailableScreen();
   const maplib::WindowBounds b = maplib::MainWindowBounds(options_, screen.width(), screen.height());
-  setGeometry(b.Left, b.Top, b.Width, b.Height);
+  // Stored bounds no screen holds (a width of 2^31, a window far off to the side) are
+  // brought onto the screen, so that they are not written back either.
+  setGeometry(KeepOnScreen(QRect(b.Left, b.Top, b.Width, b.Height), screen));
   if (options_.Maximized) setWindowState(Qt::WindowMaximized);
   setWindowTitle(ToQt("Cartavo: " + session.MapSetName));
   p.scales.SyncMapType();
