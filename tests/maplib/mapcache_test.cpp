@@ -1,6 +1,7 @@
 #include "maplib/mapcache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -320,6 +321,25 @@ TEST_F(PrepareTest, AFullDiskLeavesNoPartialImageInTheCache) {
     EXPECT_EQ(r.outcome, PrepareOutcome::Unpacked) << name;
     EXPECT_EQ(r.code, 0) << name;
     EXPECT_TRUE(IsValidCacheImage(cache / (name + ".bmp"))) << name;
+  }
+}
+
+// The cache's files are the user's: a private umask keeps them private, an open one
+// lets others read them.
+TEST_F(PrepareTest, CacheFilesFollowTheUmask) {
+  for (const mode_t mask : {mode_t{077}, mode_t{022}}) {
+    SCOPED_TRACE(mask);
+    fs::remove_all(cache);
+    fs::create_directories(cache);
+    const mode_t old = ::umask(mask);
+    const PrepareResult r = PrepareMapImage(request, cleaner, ui, {});
+    ::umask(old);
+    ASSERT_EQ(r.outcome, PrepareOutcome::Unpacked) << r.text;
+    for (const char* name : {"K40111G8.bmp", "K40111G8.mi", "K40111G8.TXT"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat((cache / name).c_str(), &st), 0) << name;
+      EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << name;
+    }
   }
 }
 
