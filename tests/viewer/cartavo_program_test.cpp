@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -34,11 +35,25 @@ class ViewerProgram : public ::testing::Test {
 };
 testsupport::TempDir* ViewerProgram::demo_ = nullptr;
 
-TEST_F(ViewerProgram, OpensAMapAndRemembersItForTheNextStart) {
+// A snapshot draws the map asked for and writes nothing but its picture: the
+// configuration stays byte for byte, the desktop is not registered, and only our own
+// messages (none here) reach standard error, with or without a display.
+TEST_F(ViewerProgram, DrawsAMapAndLeavesTheUsersStateAlone) {
   const std::string ini = (demo_->path() / "Cartavo.ini").string();
   const std::string shot = (demo_->path() / "shot.png").string();
-  const auto r = testsupport::RunProgram({CARTAVO_VIEWER_PATH, "--ini", ini, "TN", "--snapshot", shot});
+  auto slurp = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = slurp(ini);
+  const char* display = std::getenv("DISPLAY");
+  const std::string savedDisplay = display ? display : "";
+  unsetenv("DISPLAY");
+  const auto r = testsupport::RunProgram(
+      {"env", "-u", "QT_QPA_PLATFORM", CARTAVO_VIEWER_PATH, "--ini", ini, "TN", "--snapshot", shot});
+  if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
   ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
   QImage image(QString::fromStdString(shot));
   ASSERT_FALSE(image.isNull());
   // A topographic map was drawn: brown contours and near-white paper among the pixels.
@@ -51,14 +66,9 @@ TEST_F(ViewerProgram, OpensAMapAndRemembersItForTheNextStart) {
     }
   EXPECT_GT(brown, 100);
   EXPECT_GT(paper, 100);
-  // The map and zoom of this map set are kept for the next start.
-  std::ifstream in(ini, std::ios::binary);
-  const std::string text(std::istreambuf_iterator<char>(in), {});
-  EXPECT_NE(text.find("[TN_MapRestore]"), std::string::npos) << text;
-  EXPECT_NE(text.find("MapName="), std::string::npos);
-  EXPECT_NE(text.find("[_CRVmain]"), std::string::npos);
-  EXPECT_NE(text.find("DataDirectory=" + (demo_->path() / "MAPDATA").string()), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(demo_->path() / "data" / "applications" / "cartavo.desktop"));
+  EXPECT_EQ(slurp(ini), before);
+  EXPECT_FALSE(std::filesystem::exists(demo_->path() / "data" / "applications" / "cartavo.desktop"));
+  EXPECT_FALSE(std::filesystem::exists(demo_->path() / "data" / "mime"));
 }
 
 // The showcase annotation file drawn on the demo: strong reds of the route, the cross and
@@ -160,6 +170,39 @@ TEST_F(ViewerProgram, DamagedMapSetsFailSnapshotsInsteadOfWaiting) {
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find(std::string("cartavo: ") + c.reason), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(shot));
+  }
+}
+
+// What the snapshot is to be taken of must be there: a map-set code that is not (given
+// with --mapset or alone) or a configuration file that cannot be read ends the run with
+// one line, and the configuration stays as it was.
+TEST_F(ViewerProgram, SnapshotsOfWhatIsNotThereFailWithOneLine) {
+  const std::string ini = (demo_->path() / "Cartavo.ini").string();
+  const std::string out = (demo_->path() / "never.png").string();
+  auto slurp = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = slurp(ini);
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  } const cases[] = {
+      {{"--ini", ini, "ZZ"}, "no map set 'ZZ' in " + (demo_->path() / "DB").string()},
+      {{"--ini", ini, "--mapset", "WY"}, "no map set 'WY' in " + (demo_->path() / "DB").string()},
+      {{"--ini", (demo_->path() / "none.ini").string(), "TN"},
+       "cannot read the configuration " + (demo_->path() / "none.ini").string() + ": no such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> args{"timeout", "60", CARTAVO_VIEWER_PATH, "--snapshot", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = testsupport::RunProgram(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.rfind("cartavo: " + c.line, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(slurp(ini), before);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 
@@ -52,9 +53,16 @@ std::optional<int> StartupSequence::Start() {
   if (auto exitCode = CheckOtherCopy()) return exitCode;
   OpenStartupWindows();
   CheckHelpFile();
-  RegisterAnnotationFileType();
+  // A headless run leaves the user's desktop as it found it.
+  if (!Unattended()) RegisterAnnotationFileType();
   start_ = maplib::StartViewer(QCoreApplication::applicationDirPath().toStdString(), args_, maplib::MountedVolumes(),
                                mapSets_, *ui_);
+  if (Unattended() && !start_.Ini.Loaded()) {
+    std::error_code ec;
+    SnapshotFailed("cannot read the configuration " + start_.Config.IniPath.string() +
+                   (std::filesystem::exists(start_.Config.IniPath, ec) ? "" : ": no such file"));
+    return snapshotFailure_;
+  }
   if (auto exitCode = OfferPlaceNameUpdate()) return exitCode;
   if (auto exitCode = ChooseMapSet()) return exitCode;
   if (auto exitCode = LoadMapSet()) return exitCode;
@@ -138,12 +146,26 @@ std::optional<int> StartupSequence::ChooseMapSet() {
                                                                start_.Config.StartMapSet, start_.Config.DBDir, *ui_);
   code_ = choice.Code;
   if (choice.kind == maplib::StartChoice::NoMapSets) return maplib::kExitMapSetCancelled;
+  const auto& items = mapSetDialog_->Items();
+  if (Unattended() && choice.kind != maplib::StartChoice::Dialog &&
+      std::none_of(items.begin(), items.end(), [&](const auto& item) { return item.Code == code_; })) {
+    SnapshotFailed("no map set '" + code_ + "' in " + start_.Config.DBDir.string());
+    return snapshotFailure_;
+  }
   if (choice.kind == maplib::StartChoice::Dialog) {
     // A snapshot run takes the preselected map set instead of asking, unless it named
     // one that is not there.
-    if (Unattended() && !shot_.mapSet.empty()) {
-      SnapshotFailed("no map set '" + shot_.mapSet + "' in " + start_.Config.DBDir.string());
-      return snapshotFailure_;
+    if (Unattended()) {
+      // A code asked for (--mapset or a two-letter parameter) that is not there.
+      std::string asked = start_.Command.StartCode;
+      for (const std::string& p : start_.Command.Parameters)
+        if (p.size() == 2 && std::isalpha(static_cast<unsigned char>(p[0])) &&
+            std::isalpha(static_cast<unsigned char>(p[1])))
+          asked = p;
+      if (!asked.empty()) {
+        SnapshotFailed("no map set '" + asked + "' in " + start_.Config.DBDir.string());
+        return snapshotFailure_;
+      }
     }
     if (Unattended()) {
       code_ = mapSetDialog_->Items()[static_cast<size_t>(std::max(0, choice.Preselect))].Code;
@@ -305,6 +327,9 @@ void StartupSequence::SnapshotFailed(const std::string& why) {
 }
 
 int StartupSequence::ShutDown(int eventLoopResult) {
+  // A headless run writes nothing but its picture: the next interactive start finds the
+  // configuration (last map set, map, window) as it was.
+  if (Unattended()) return snapshotFailure_ ? snapshotFailure_ : eventLoopResult;
   const PixelPoint c = window_->MapCenter();
   maplib::MapSetLoader::ViewState view;
   view.CenterX = static_cast<int>(c.x);
