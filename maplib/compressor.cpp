@@ -229,6 +229,7 @@ int Compressor::Explode(const std::filesystem::path& source, const std::filesyst
       const uint64_t streamSize = in.bytes.size() - std::min(in.bytes.size(), kContainerHeaderSize);
       if (header.tag != kContainerTag) {
         result = 3;  // cut off before the end of the header, or not a container; the target is not touched
+        ui_.Log(PathText(source) + " is not a compressed container: bad header");
       } else if (header.unpackedSize > streamSize * kMaxExplodeRatio) {
         // More than its stream can unpack to: refused before anything is written.
         result = kCompressWrongSize;

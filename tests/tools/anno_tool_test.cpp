@@ -164,13 +164,13 @@ TEST(AnnoCheck, SeveralFilesAndTheFullPool) {
   const auto r = Check({clean, full, missing});
   EXPECT_EQ(r.exitCode, 1);
   const auto out = Lines(r.out);
-  ASSERT_EQ(out.size(), 6u) << r.out.substr(0, 2000);
+  ASSERT_EQ(out.size(), 4u) << r.out.substr(0, 2000);
   EXPECT_EQ(out[0], clean.string() + ": 1 waypoints, 0 warnings");
   EXPECT_EQ(out[1], full.string() + ": 39951 waypoints, 2 warnings");
   EXPECT_EQ(out[2], full.string() + ":39952: Annotation failed, no free annotations. (uWPI.GetNextAnnotation)");
   EXPECT_EQ(out[3].substr(0, full.string().size() + 8), full.string() + ":39953: ");
-  EXPECT_EQ(out[4], missing.string() + ": 0 waypoints, 1 warnings");
-  EXPECT_EQ(out[5], "cannot open " + missing.string());
+  // A file that cannot be read is no file of no waypoints: the cause goes to standard error.
+  EXPECT_EQ(r.err, "cartavo-tool anno-check: cannot open " + missing.string() + ": no such file\n");
 }
 
 TEST(AnnoCheck, AWarningIsKnownByItsKindNotByItsWords) {

@@ -62,7 +62,18 @@ TEST(ContainerTool, FailuresPrintTheirTextAndExitOne) {
       {"unpack a plain file",
        {kTool, "unpack", plain, out},
        1,
-       "Error while decompressing " + plain + " to " + out + " Error: Bad data during extraction.\n",
+       "Error while decompressing " + plain + " to " + out + " Error: Bad data during extraction.\n" + plain +
+           " is not a compressed container: bad header\n",
+       ""},
+      {"describe a missing file",
+       {kTool, "info", (dir / "none").string()},
+       1,
+       "cartavo-tool info: cannot open " + (dir / "none").string() + ": no such file\n",
+       ""},
+      {"describe a folder",
+       {kTool, "info", dir.path().string()},
+       1,
+       "cartavo-tool info: cannot open " + dir.path().string() + ": it is a folder\n",
        ""},
       {"pack a missing file",
        {kTool, "pack", (dir / "none").string(), out},
@@ -123,6 +134,14 @@ TEST(ElevTool, ReadsTilesFromTheBaseFolderAndTheSearchList) {
   // NAD27 by default: inside the tile, the shift changes nothing here.
   auto nad27 = RunProgram({kTool, "elev", "--base", base}, "40.7 -112.05\n");
   EXPECT_EQ(nad27.out, "100.00\n");
+  // A folder that is not there is said at once, not as "no elevation" for every line.
+  for (const char* option : {"--base", "--search"}) {
+    const std::string none = (dir / "none").string();
+    auto missing = RunProgram({kTool, "elev", option, none}, "40.7 -112.05\n");
+    EXPECT_EQ(missing.exitCode, 1) << option;
+    EXPECT_EQ(missing.err, "cartavo-tool elev: no elevation tiles in " + none + ": no such folder\n") << option;
+    EXPECT_EQ(missing.out, "");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "toolkit.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "common/numtext.h"
@@ -129,6 +134,28 @@ void PrintingUI::Message(maplib::MessageKind, const std::string& text) {
   std::cerr << common::Utf8From1252(text) << "\n";
   if (!cause_.empty()) std::cerr << common::Utf8From1252(cause_) << "\n";
   cause_.clear();
+}
+
+void RequireReadableFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  std::string why;
+  if (!std::filesystem::exists(status))
+    why = "no such file";
+  else if (std::filesystem::is_directory(status))
+    why = "it is a folder";
+  else if (!std::filesystem::is_regular_file(status))
+    why = "not a regular file";
+  else if (::access(path.c_str(), R_OK) != 0)
+    why = std::strerror(errno);
+  if (!why.empty()) throw std::runtime_error("cannot open " + path.string() + ": " + why);
+}
+
+void RequireFolder(const std::filesystem::path& path, const std::string& what) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(path, ec))
+    throw std::runtime_error(what + " " + path.string() + ": " +
+                             (std::filesystem::exists(path, ec) ? "not a folder" : "no such folder"));
 }
 
 }  // namespace tool

@@ -1,6 +1,7 @@
 #pragma once
 // What every cartavo-tool subcommand shares: the command registry, option parsing and
 // the line filter (one result line per input line, "error: <reason>" on failures).
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -36,6 +37,13 @@ class Args {
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+// Throws (exit status 1 with "cartavo-tool CMD: <what>") unless `path` names a file
+// that can be read: "cannot open X: no such file", "... is a folder", "... permission
+// denied".
+void RequireReadableFile(const std::filesystem::path& path);
+// The same for a folder: "<what> X: no such folder".
+void RequireFolder(const std::filesystem::path& path, const std::string& what);
+
 // Thrown while handling one input line; becomes "error: <what>" on that line.
 struct LineError : std::runtime_error {
   using std::runtime_error::runtime_error;

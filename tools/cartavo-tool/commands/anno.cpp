@@ -84,10 +84,14 @@ int Check(const std::vector<std::string>& argv) {
     env.Diagnostics = &collector;
     env.Parser = &parser;
     AnnotationReader reader(set, env);
-    if (!std::filesystem::is_regular_file(file))
-      collector.warnings.push_back("cannot open " + file);
-    else
-      reader.LoadAnnotations(file, {}, {}, false, kKindUser);
+    try {
+      tool::RequireReadableFile(file);
+    } catch (const std::exception& e) {
+      std::cerr << "cartavo-tool anno-check: " << Utf8(e.what()) << "\n";
+      status = 1;
+      continue;
+    }
+    reader.LoadAnnotations(file, {}, {}, false, kKindUser);
     std::cout << Utf8(file) << ": " << set.UsedGeneralCount() << " waypoints, " << collector.warnings.size()
               << " warnings\n";
     for (const std::string& w : collector.warnings) std::cout << Utf8(w) << "\n";
@@ -113,10 +117,7 @@ int Rewrite(const std::vector<std::string>& argv) {
   }
   AnnotationReader reader(set, env);
   const std::filesystem::path in = args.Positional()[0], out = args.Positional()[1];
-  if (!std::filesystem::is_regular_file(in)) {
-    std::cerr << "cannot open " << in.string() << "\n";
-    return 1;
-  }
+  tool::RequireReadableFile(in);
   DroppedWaypoints dropped;
   env.Diagnostics = &dropped;
   reader.LoadAnnotations(in, {}, {}, false, kKindUser);

@@ -25,6 +25,8 @@ int Run(const std::vector<std::string>& argv) {
   if (auto s = args.Value("search")) places.searchList = SplitList(*s);
   if (places.basePath.empty() && places.searchList.empty() && places.cacheDir.empty())
     throw tool::UsageError("--base, --cache or --search is needed");
+  if (!places.basePath.empty()) tool::RequireFolder(places.basePath, "no elevation tiles in");
+  for (const auto& folder : places.searchList) tool::RequireFolder(folder, "no elevation tiles in");
   const geodesy::GeodeticDatum datum = tool::DatumOption(args.Value("datum").value_or("NAD27"));
   const bool smooth = args.Flag("smooth");
   maplib::IDZTileStore store;

@@ -10,6 +10,7 @@ namespace {
 int Run(const std::vector<std::string>& argv) {
   tool::Args args(argv, {}, {});
   if (args.Positional().size() != 1) throw tool::UsageError("one file is needed");
+  tool::RequireReadableFile(args.Positional()[0]);
   maplib::SilentUserInterface ui;
   maplib::Compressor comp(ui);
   const std::string text = comp.Info(args.Positional()[0]);
