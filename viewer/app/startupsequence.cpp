@@ -310,7 +310,9 @@ void StartupSequence::ArrangeSnapshot() {
     window.FitMap(ViewGeometry::Fit::Percent, *shot_.zoom);
     window.CenterMapAt(c.x, c.y);
   }
-  QTimer::singleShot(snapshotFailure_ ? 0 : 1500, [this] {
+  // Drawn as soon as the event loop runs: nothing waits for the timers of interactive use.
+  QTimer::singleShot(0, [this] {
+    window_->Settle();
     if (!snapshotFailure_ && !window_->grab().save(QString::fromStdString(shot_.output)))
       SnapshotFailed("cannot write " + shot_.output);
     window_->close();

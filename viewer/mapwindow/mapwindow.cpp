@@ -110,6 +110,12 @@ void MapWindow::NewAnnotationFile() { parts_->annotations.NewAnnotationFile(); }
 bool MapWindow::AutoSaveAnnotations(const std::string& when) { return parts_->annotations.AutoSaveAnnotations(when); }
 void MapWindow::SetMeasurementSpike(const geodesy::LatLon& ll) { parts_->spike.SetMeasurementSpike(ll); }
 
+void MapWindow::Settle() {
+  QCoreApplication::sendPostedEvents();  // layouts and resizes first
+  parts_->panels.SettleNow();
+  parts_->annotations.UpdateAnnotationFileLabel();
+}
+
 void MapWindow::WriteOptions() {
   const QRect g = normalGeometry();
   options_.Top = g.top();

@@ -65,6 +65,9 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   }
   // Opens another map set through the map-set dialog ("&Open Map Set...").
   std::function<void()> openMapSet;
+  // The window as it will look once its timers have run (the zoom box, the scale bar), at
+  // once: a headless run takes its picture without waiting for them.
+  void Settle();
   // Puts the window's keys (bounds, buttons, options) into the configuration.
   void WriteOptions();
   // "Reset All &Window Sizes": this window and the logger where they first were.

@@ -145,6 +145,13 @@ void StatusPanels::ShowAnnotationFile(const QString& name, const QString& hint) 
   filePanel_->setToolTip(hint);
 }
 
+void StatusPanels::SettleNow() {
+  zoomChange_->stop();
+  QSignalBlocker block(zoomCombo_);
+  zoomCombo_->setEditText(QString("Zoom: %1%").arg(view_.Scale()));
+  DrawScale();
+}
+
 void StatusPanels::ZoomChangeTimer() {
   // Never close a list the user has open: try again in a second.
   for (QComboBox* box : window_.findChildren<QComboBox*>())

@@ -41,6 +41,9 @@ class StatusPanels : public QObject {
   void FollowMouse(const QPoint& p);
   void ShowElevation();
   void DrawScale();
+  // What the zoom-change timer would show after the next paint (the zoom box, the scale
+  // bar), shown now: for a picture taken at once.
+  void SettleNow();
   void NextCoordinateStyle();  // F3
   void CopyCursorPosition();   // "&Copy Cursor Position to Clipboard"
   void ShowStatus(const std::string& text);
