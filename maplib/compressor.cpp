@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 
 #include "common/binary.h"
@@ -21,17 +20,6 @@ namespace maplib {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File Open(const std::filesystem::path& p, const char* mode) {
-  File f(std::fopen(p.c_str(), mode));
-  if (!f) throw std::runtime_error("cannot open " + p.string());
-  return f;
-}
 
 // Opens the output by way of the safe write: the target is only replaced by Commit.
 void OpenOutput(SafeFile& out, const std::filesystem::path& target) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <set>
 
 #include "tests/annotations/harness.h"
@@ -18,6 +19,8 @@ struct ReaderCase {
   const char* text;
   std::function<void(const Harness&)> check;
 };
+// A failing case is reported by its name, not by the bytes of the struct.
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 
 // One file per case, read as the main file of a fresh load.
 const ReaderCase kCases[] = {

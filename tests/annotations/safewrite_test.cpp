@@ -38,7 +38,7 @@ int CompleteWaypointCount(const std::filesystem::path& file) {
 
 }  // namespace
 
-TEST(SafeWrite, KeepsTheOldFileAsBackup) {
+TEST(AnnotationSave, KeepsTheOldFileAsBackup) {
   Harness h;
   const auto file = h.dir / "trip.hwp";
   AddWaypoints(h.set, 2, "old");
@@ -53,7 +53,7 @@ TEST(SafeWrite, KeepsTheOldFileAsBackup) {
   EXPECT_TRUE(h.Logged("Annotations written to " + file.string()));
 }
 
-TEST(SafeWrite, APrivateFileStaysPrivate) {
+TEST(AnnotationSave, APrivateFileStaysPrivate) {
   Harness h;
   const auto file = h.dir / "trip.hwp";
   AddWaypoints(h.set, 1, "a");
@@ -66,7 +66,7 @@ TEST(SafeWrite, APrivateFileStaysPrivate) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST(SafeWrite, UnwritableTemporaryLeavesEverythingAsItWas) {
+TEST(AnnotationSave, UnwritableTemporaryLeavesEverythingAsItWas) {
   Harness h;
   const auto file = h.dir / "trip.hwp";
   AddWaypoints(h.set, 2, "old");
@@ -92,7 +92,7 @@ int FailingRename(const char*, const char*) {
   return -1;
 }
 
-TEST(SafeWrite, FailedFinalRenameKeepsTheSetModifiedAndTheNewTextInTheTemporary) {
+TEST(AnnotationSave, FailedFinalRenameKeepsTheSetModifiedAndTheNewTextInTheTemporary) {
   Harness h;
   const auto file = h.dir / "trip.hwp";
   AddWaypoints(h.set, 2, "old");
@@ -117,7 +117,7 @@ TEST(SafeWrite, FailedFinalRenameKeepsTheSetModifiedAndTheNewTextInTheTemporary)
 // "NAME.bak" beside that file); a file named like a side file is not written in place
 // nor backed up onto itself; anything else is refused with the reason, before anything
 // is written, and the set stays modified.
-TEST(SafeWrite, TargetKinds) {
+TEST(AnnotationSave, TargetKinds) {
   struct Case {
     const char* what;
     std::function<std::string(const std::filesystem::path& dir)> make;  // "" when it cannot be made here
@@ -218,7 +218,7 @@ TEST(SafeWrite, TargetKinds) {
 
 // A save on a disk that runs full part-way keeps the old file and its backup, leaves
 // no temporary and keeps the set modified.
-TEST(SafeWrite, AFullDiskLeavesTheOldFileWhole) {
+TEST(AnnotationSave, AFullDiskLeavesTheOldFileWhole) {
   for (const size_t room : {size_t{0}, size_t{4000}}) {
     Harness h;
     const auto file = h.dir / "trip.hwp";
@@ -242,7 +242,7 @@ TEST(SafeWrite, AFullDiskLeavesTheOldFileWhole) {
 // A writer process is killed at random moments while it saves a small and a large set
 // in turn; the file on disk is always one of them, complete. Also for a file named like
 // the temporary (which must not be written in place) and for a link to the file.
-TEST(SafeWrite, KilledMidSaveLeavesTheOldOrTheNewFile) {
+TEST(AnnotationSave, KilledMidSaveLeavesTheOldOrTheNewFile) {
   for (const std::string name : {"trip.hwp", "trip.~", "link.hwp"}) {
     testsupport::TempDir dir;
     const auto file = dir / (name == "link.hwp" ? "trip.hwp" : name);

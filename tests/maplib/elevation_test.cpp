@@ -174,8 +174,9 @@ TEST(Elevation, Nad27IsShiftedOnceWithTheRowOfItsLatitude) {
     if (TileCell(wrongRow.Y - kHalfCell, -(wrongRow.X - kHalfCell)).row !=
             TileCell(shifted.Y - kHalfCell, -(shifted.X - kHalfCell)).row ||
         TileCell(wrongRow.Y - kHalfCell, -(wrongRow.X - kHalfCell)).col !=
-            TileCell(shifted.Y - kHalfCell, -(shifted.X - kHalfCell)).col)
+            TileCell(shifted.Y - kHalfCell, -(shifted.X - kHalfCell)).col) {
       EXPECT_NE(viaNad27.elevation.Value, ElevationAt(store, wrongRow, false).elevation.Value);
+    }
   }
 }
 

@@ -84,9 +84,12 @@ TEST(StartChoice, CommandLineThenOnlyOneThenDialog) {
     StartChoice s = ChooseStartMapSet(c.cl, *c.items, c.last, db, ui);
     EXPECT_EQ(s.kind, c.kind) << c.cl << c.last;
     EXPECT_EQ(s.Code, c.code) << c.cl << c.last;
-    if (c.kind == StartChoice::Dialog) EXPECT_EQ(s.Preselect, c.preselect) << c.last;
-    if (c.kind == StartChoice::CommandLine)
+    if (c.kind == StartChoice::Dialog) {
+      EXPECT_EQ(s.Preselect, c.preselect) << c.last;
+    }
+    if (c.kind == StartChoice::CommandLine) {
       EXPECT_EQ(ui.logged, std::vector<std::string>{"Starting using WY from the command line."});
+    }
     EXPECT_TRUE(ui.messages.empty());
   }
 

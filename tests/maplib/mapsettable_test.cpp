@@ -67,7 +67,9 @@ TEST(MapSetTable, QuotedRowsAsGiven) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(t.MapSetNameOf(c.code), c.name);
-    if (c.start) EXPECT_EQ(t.MapSetStartText(c.code), c.start);
+    if (c.start) {
+      EXPECT_EQ(t.MapSetStartText(c.code), c.start);
+    }
   }
 }
 

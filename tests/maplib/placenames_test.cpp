@@ -71,11 +71,15 @@ TEST(PlaceNameOrder, NormalisationAndComparison) {
 
 TEST(PlaceNameFile, WriterSortsStablyAndReaderReadsWholeRecords) {
   testsupport::TempDir dir;
-  std::vector<PlaceNameRecord> in = {{"Zebra Lake", "lake"},
-                                     {"big bald", "summit"},
-                                     {"Apple Gap", "gap"},
-                                     {"Big Bald", "summit2"},
-                                     {"Big-Bald", "summit3"}};
+  const auto named = [](const char* name, const char* type) {
+    PlaceNameRecord r;
+    r.Name = name;
+    r.Type = type;
+    return r;
+  };
+  std::vector<PlaceNameRecord> in = {named("Zebra Lake", "lake"), named("big bald", "summit"),
+                                     named("Apple Gap", "gap"), named("Big Bald", "summit2"),
+                                     named("Big-Bald", "summit3")};
   std::string error;
   ASSERT_TRUE(maplib::WritePlaceNameFile(dir / "UTNAMES.PNF", in, error)) << error;
   EXPECT_EQ(std::filesystem::file_size(dir / "UTNAMES.PNF"), 5 * maplib::kPlaceNameRecordSize);

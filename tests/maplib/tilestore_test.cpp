@@ -62,10 +62,11 @@ TEST(TileStore, SearchOrderAndWhereTheTileIsRead) {
     EXPECT_EQ(s.First(slot), c.expect);
     EXPECT_EQ(s.store.Slot(slot).path, p.dir / c.openedFrom);
     EXPECT_EQ(s.said, std::vector<std::string>{"Open " + (p.dir / c.openedFrom).string() + " as file 0"});
-    if (c.copiedToCache)
+    if (c.copiedToCache) {
       EXPECT_TRUE(fs::exists(p.cache / "40112F1.idz"));
-    else if (c.expect != 1)
+    } else if (c.expect != 1) {
       EXPECT_FALSE(fs::exists(p.cache / "40112F1.idz"));
+    }
   }
 }
 

@@ -164,7 +164,7 @@ TEST(FactoryCommands, ReprojectMarksLogsAndSaves) {
   EXPECT_EQ(current.MapName, "Provo *; UT");
   EXPECT_EQ(set.FileRecords()[0], current);
   const std::string log = set.Log("O40111B6");
-  for (const std::string line :
+  for (const std::string& line :
        {"  F12 REPROJECTED TO NAD83! UTMOriginX: " + viewer::LoggedFloatText(current.UTMOriginX),
         "  F12 REPROJECTED TO NAD83! UTMOriginY: " + viewer::LoggedFloatText(current.UTMOriginY)})
     EXPECT_NE(log.find(line + "\r\n"), std::string::npos) << line << "\n" << log;

@@ -185,8 +185,9 @@ TEST(FindTheFileOnDisk, TableOfAnswersAndDiscs) {
     // The first show preselects the data folder in force, later ones the folder last chosen.
     ASSERT_FALSE(chooser.dataDirs.empty());
     EXPECT_EQ(chooser.dataDirs[0], d.tmp / "cd0/MAPDATA/");
-    if (chooser.dataDirs.size() > 1)
+    if (chooser.dataDirs.size() > 1) {
       EXPECT_EQ(chooser.dataDirs[1], viewer::DataFolderOf(d.volumes[static_cast<size_t>(c.choices[0])]));
+    }
   }
 }
 

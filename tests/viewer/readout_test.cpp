@@ -28,7 +28,9 @@ TEST(ScaleBar, RoundLengthsThatFitThePanel) {
     const auto bar = ComputeScaleBar(c.metresPerPixel, c.zoom, c.unit, c.panel);
     EXPECT_EQ(bar.caption, c.caption) << static_cast<double>(c.metresPerPixel) << " " << c.unit;
     EXPECT_EQ(bar.width, c.width) << c.caption;
-    if (bar.width > 0) EXPECT_EQ(bar.left, c.panel - c.width - 4);
+    if (bar.width > 0) {
+      EXPECT_EQ(bar.left, c.panel - c.width - 4);
+    }
   }
 }
 
