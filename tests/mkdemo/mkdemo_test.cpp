@@ -19,6 +19,7 @@
 #include "maplib/inifile.h"
 #include "maplib/mapcache.h"
 #include "maplib/tilestore.h"
+#include "maplib/vieweroptions.h"
 #include "tests/mkdemo/demo_fixture.h"
 #include "tests/support/tempdir.h"
 
@@ -54,6 +55,10 @@ TEST(MkdemoLayout, ConfigurationPointsIntoTheDemoFolder) {
   }
   EXPECT_TRUE(fs::is_directory(demo.dir / "IDZCACHE"));
   EXPECT_EQ(cfg.StartMapSet, "TN");
+  // The demo ships elevation tiles, so the viewer shows the ground's height from the start.
+  maplib::ViewerOptions options;
+  options.Read(ini);
+  EXPECT_TRUE(options.ShowElevationBox);
 }
 
 TEST(MkdemoMapTable, EverySetHoldsEveryScale) {

@@ -584,6 +584,7 @@ int main(int argc, char** argv) {
   ini.WriteString("DIRECTORIES", "BMPDir", folder("BMP"));
   ini.WriteString("DIRECTORIES", "IDZBasePath", folder("ELEV"));
   ini.WriteString("ONCLOSE", "State", "TN");
+  ini.WriteBool("OPTIONS", "DisplayNED", true);  // the demo ships elevation tiles: show the ground's height
   ini.WriteString("WAYPOINTS", "Filename", (opt.dir / "USER" / "Cartavo.hwp").string());
   std::string error;
   if (!ini.UpdateFile(&error)) {
