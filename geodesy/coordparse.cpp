@@ -5,6 +5,7 @@
 
 #include "common/numtext.h"
 #include "common/text1252.h"
+#include "geodesy/mgrs.h"
 #include "geodesy/utm.h"
 
 namespace geodesy {
@@ -180,8 +181,11 @@ bool ParseCoordinateText(std::string_view text, ParsedCoordinate& out, std::stri
   return ParseAbsolute(s, out);
 }
 
-bool ParseCoordinate(std::string_view text, LatLon& ll, std::string& comment, std::string& cleaned, ParserState& state,
-                     std::string* problem) {
+namespace {
+
+// Degrees, UTM and relative text: every reading but the grid reference.
+bool ParseNumericForms(std::string_view text, LatLon& ll, std::string& comment, std::string& cleaned,
+                       ParserState& state, std::string* problem) {
   ParsedCoordinate p;
   ll = LatLon{};
   if (problem) problem->clear();
@@ -220,6 +224,31 @@ bool ParseCoordinate(std::string_view text, LatLon& ll, std::string& comment, st
   if (!(std::fabs(ll.Y) <= 90)) return refuse("latitude " + common::FixedText(ll.Y, 6) + " is beyond 90 degrees");
   if (!(std::fabs(ll.X) <= 180)) return refuse("longitude " + common::FixedText(ll.X, 6) + " is beyond 180 degrees");
   ll.Datum = kNAD27;
+  return true;
+}
+
+}  // namespace
+
+bool ParseCoordinate(std::string_view text, LatLon& ll, std::string& comment, std::string& cleaned, ParserState& state,
+                     std::string* problem) {
+  if (ParseNumericForms(text, ll, comment, cleaned, state, problem)) return true;
+  // Hemisphere letters and bare numbers keep their reading: "12S WE 12 34" is 12 S
+  // 12 34 W, so a text is a grid reference only when no other reading took it.
+  UtmCoord utm;
+  LatLon at;
+  std::string why;
+  switch (ReadMGRS(text.substr(0, text.find(';')), utm, at, why)) {
+    case MGRSReading::NotAReference: return false;
+    case MGRSReading::Refused:
+      if (problem) *problem = why;
+      return false;
+    case MGRSReading::Read: break;
+  }
+  ll = at;
+  // Relative input continues from it; the inverse reads every northing as a northern one.
+  state.LastUTM = utm;
+  if (at.Y < 0) state.LastUTM.Northing -= kUtmFalseNorthingSouth;
+  if (problem) problem->clear();
   return true;
 }
 

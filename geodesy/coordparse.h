@@ -1,7 +1,8 @@
 #pragma once
 // The free-form coordinate parser used by every input box, the annotation reader and
-// the searches: degrees, degrees-minutes, degrees-minutes-seconds, UTM, and positions
-// relative to the last one. Text is Windows-1252 bytes.
+// the searches: degrees, degrees-minutes, degrees-minutes-seconds, UTM, MGRS references
+// (geodesy/mgrs.h; read as the centre of the square they name), and positions relative
+// to the last one. Text is Windows-1252 bytes.
 #include <string>
 #include <string_view>
 
@@ -47,9 +48,11 @@ bool ParseCoordinateText(std::string_view text, ParsedCoordinate& out, std::stri
 
 // The entry path: a NAD27 geographic position, exchanging latitude and longitude (or
 // easting and northing) when only the exchanged reading lies on the loaded maps, and
-// updating LastUTM. A position that cannot be on the earth (a latitude beyond 90
-// degrees, a longitude beyond 180, a UTM position with no geographic one) fails, with
-// the reason in `problem` when given. On failure `ll` is zeroed.
+// updating LastUTM. A text shaped like an MGRS reference ("12T VL 12345 67890",
+// "12TVL1267") is read as one only when no other reading accepts it: "12S WE 12 34" stays
+// 12 S 12 34 W. A position that cannot be on the earth (a latitude beyond 90
+// degrees, a longitude beyond 180, a UTM position with no geographic one, a reference to
+// no grid square) fails, with the reason in `problem` when given. On failure `ll` is zeroed.
 bool ParseCoordinate(std::string_view text, LatLon& ll, std::string& comment, std::string& cleaned, ParserState& state,
                      std::string* problem = nullptr);
 

@@ -1,5 +1,5 @@
 #pragma once
-// Military Grid Reference System references, written (never read) from NAD27 UTM
+// Military Grid Reference System references, written from and read into NAD27 UTM
 // coordinates with the 100 km square lettering that goes with Clarke 1866: its row
 // letters are shifted by ten against the lettering used with WGS 84 data.
 //
@@ -13,7 +13,16 @@
 // Departures: no UPS (no reference north of 84 N or south of 80 S); the digits are
 // truncated after a 1 mm nudge and clamped below 100 km, so that a value just below a
 // 100 km line never spills into the next square; the grid-zone exceptions of Norway and Svalbard are not applied.
+//
+// Reading: a reference names a square of 10 km down to 1 m (one to five digits per
+// axis). It is read as the square's centre, not its south-west corner: the centre is at
+// most half a square from the position that was written, the corner up to a whole
+// diagonal. The column letter gives the 100 km easting within the zone's letter set;
+// the row letter gives the northing within a 2,000 km cycle, and the latitude band
+// chooses the cycle: the one whose square reaches into the band. Bands C..M are south
+// of the equator, their northings carry the 10,000,000 m false northing.
 #include <string>
+#include <string_view>
 
 #include "geodesy/coordinates.h"
 
@@ -29,5 +38,17 @@ std::string BandLetter(long double latitude);
 std::string SquareLetters(const UtmCoord& utm);
 // Digits of one axis within its 100 km square, truncated to the precision.
 std::string MGRSDigits(int precision, long double metres);
+
+enum class MGRSReading {
+  NotAReference,  // the text does not have the shape of a reference
+  Read,
+  Refused,  // shaped like a reference but names no square; the reason is in `problem`
+};
+
+// A reference as MGRSText writes it, blanks optional and in any letter case: zone
+// digits, band letter, two square letters, then one run of digits or two runs of equal
+// length. `utm` receives the square's centre (NAD27, zone of the reference, southern
+// northings with the false northing) and `ll` its geographic position.
+MGRSReading ReadMGRS(std::string_view text, UtmCoord& utm, LatLon& ll, std::string& problem);
 
 }  // namespace geodesy

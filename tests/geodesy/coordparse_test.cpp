@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
+#include "geodesy/coordformat.h"
 #include "geodesy/utm.h"
 
 namespace {
@@ -302,6 +304,199 @@ TEST(DMSToDegrees, SignOfTheDegrees) {
   EXPECT_NEAR(static_cast<double>(DMSToDegrees(-111, 30, 0)), -111.5, kTol);
   EXPECT_NEAR(static_cast<double>(DMSToDegrees(-0.0L, 30, 0)), 0.5, kTol);
   EXPECT_NEAR(static_cast<double>(DMSToDegrees(40, 46, 36)), 40.776666666, 1e-8);
+}
+
+// ---- MGRS references -------------------------------------------------------------
+
+// Whether `text` has a reading without grid references (no maps loaded): a UTM text, or
+// a lettered or bare pair on the earth, bare pairs exchanged when only that is on it.
+bool HasNumericReading(const std::string& text, LatLon& ll) {
+  ParsedCoordinate p;
+  std::string comment, cleaned;
+  if (!ParseCoordinateText(text, p, comment, cleaned, ParserState{})) return false;
+  auto onEarth = [](const LatLon& x) { return std::fabs(x.Y) <= 90 && std::fabs(x.X) <= 180; };
+  if (p.isUTM)
+    return p.Zone >= 1 && p.Zone <= 60 && TryUTMToLatLon(MakeUTM(p.Zone, p.X, p.Y), kNAD27, ll) && onEarth(ll);
+  ll = MakeLatLon(p.Y, p.X);
+  if (!p.hasHemisphere && !onEarth(ll)) ll = SwapXY(ll);
+  return onEarth(ll);
+}
+
+std::string WithoutBlanks(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ') out += c;
+  return out;
+}
+
+// Points in every US zone (Hawaii and Alaska 1..9, the conterminous states 10..19),
+// both sides of zone edges and band edges, about the equator and in the south.
+std::vector<LatLon> RoundTripPoints() {
+  std::vector<LatLon> points;
+  for (int zone = 1; zone <= 19; ++zone) {
+    const long double cm = CentralMeridian(zone);
+    const long double lats[] = {zone <= 9 ? 19.5L : 25.5L, zone <= 9 ? 57.3L : 37.7L, zone <= 9 ? 64.1L : 47.2L,
+                                zone <= 9 ? 70.9L : 33.3L};
+    for (long double lat : lats)
+      for (long double dlon : {-2.9L, -0.7L, 0.0L, 1.3L, 2.95L}) points.push_back(MakeLatLon(lat, cm + dlon));
+  }
+  const long double eps = 1e-6L;
+  for (long double edge : {-120.0L, -114.0L, -108.0L, -102.0L, -96.0L, -90.0L, -84.0L, -78.0L, -72.0L, -156.0L})
+    for (long double lat : {34.2L, 44.8L, 61.5L}) {
+      points.push_back(MakeLatLon(lat, edge - eps));
+      points.push_back(MakeLatLon(lat, edge + eps));
+    }
+  for (long double edge : {24.0L, 32.0L, 40.0L, 48.0L, 56.0L, 64.0L, 72.0L})
+    for (long double lon : {-111.3L, -97.5L, -150.2L}) {
+      points.push_back(MakeLatLon(edge - eps, lon));
+      points.push_back(MakeLatLon(edge, lon));
+      points.push_back(MakeLatLon(edge + eps, lon));
+    }
+  for (long double lat : {-0.2L, -eps, 0.0L, eps, 0.2L, -8.0L, -8.0L - eps, -33.9L, -54.8L})
+    for (long double lon : {-78.4L, -60.1L, 18.4L}) points.push_back(MakeLatLon(lat, lon));
+  return points;
+}
+
+// Every reference the formatter writes, with and without blanks, reads back within the
+// square it names (its centre: half a square each way), unless the text already had
+// another reading, which it keeps.
+TEST(ParseCoordinate, MgrsReferencesReadBackWithinTheirSquare) {
+  int read = 0, kept[kFormatMGRS1m + 1] = {};
+  for (const LatLon& point : RoundTripPoints()) {
+    UtmCoord truth;
+    ASSERT_TRUE(TryLatLonToUTM(point, kNAD27, -1, truth));
+    for (int style = kFormatMGRS1km; style <= kFormatMGRS1m; ++style) {
+      const long double half = 1000 / std::pow(10.0L, style - kFormatMGRS1km) / 2;
+      const std::string written = FormatCoordinate(style, point, false);
+      for (const std::string& text : {written, WithoutBlanks(written)}) {
+        SCOPED_TRACE(text + " from " + std::to_string(static_cast<double>(point.Y)) + " " +
+                     std::to_string(static_cast<double>(point.X)));
+        ParserState st;
+        LatLon ll, before;
+        std::string comment, cleaned, problem;
+        ASSERT_TRUE(ParseCoordinate(text, ll, comment, cleaned, st, &problem)) << problem;
+        if (HasNumericReading(text, before)) {
+          EXPECT_EQ(ll.X, before.X);
+          EXPECT_EQ(ll.Y, before.Y);
+          ++kept[style];
+          continue;
+        }
+        const UtmCoord back = LatLonToUTM(ll, kNAD27, truth.Zone);
+        EXPECT_LE(std::fabs(static_cast<double>(back.Easting - truth.Easting)), half + 0.01);
+        long double dn = back.Northing - truth.Northing;
+        // A point on the equator carries the southern false northing, the centre north of it none.
+        if (std::fabs(dn) > kUtmFalseNorthingSouth / 2) dn -= std::copysign(kUtmFalseNorthingSouth, dn);
+        EXPECT_LE(std::fabs(static_cast<double>(dn)), half + 0.01);
+        EXPECT_EQ(ll.Datum, kNAD27);
+        ++read;
+      }
+    }
+  }
+  std::printf("%d references read back; kept their numeric reading at 1 km %d, 100 m %d, 10 m %d, 1 m %d\n", read,
+              kept[kFormatMGRS1km], kept[kFormatMGRS100m], kept[kFormatMGRS10m], kept[kFormatMGRS1m]);
+  EXPECT_GT(read, 0);
+}
+
+// Texts shaped like references, or near it, that the parser read before MGRS did.
+TEST(ParseCoordinate, ReferenceShapedTextsKeepTheirReading) {
+  struct Case {
+    const char* text;
+    bool utah;
+    double lat, lon;
+  } const cases[] = {
+      {"12S WE 12 34", false, -12, -(12 + 34 / 60.0)},  // band S, column W: 12 S 12 34 W
+      {"4N EE 12 34", false, 4, 12 + 34 / 60.0},
+      {"18W NE 12 34", false, 12 + 34 / 60.0, -18},
+      {"12TVL 16", false, 16, 12},  // a bare pair
+      {"12TVL 16", true, 16, 12},
+      {"N 40 W 111", false, 40, -111},
+      {"40 N 111 W", true, 40, -111},
+      {"W 111 57 N 40 46", false, 40 + 46 / 60.0, -(111 + 57 / 60.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ParserState st = c.utah ? UtahState() : ParserState{};
+    LatLon ll;
+    std::string comment, cleaned;
+    ASSERT_TRUE(ParseCoordinate(c.text, ll, comment, cleaned, st));
+    EXPECT_NEAR(static_cast<double>(ll.Y), c.lat, kTol);
+    EXPECT_NEAR(static_cast<double>(ll.X), c.lon, kTol);
+  }
+  // A UTM text with hemisphere letters stays UTM.
+  ParserState st;
+  LatLon ll;
+  std::string comment, cleaned;
+  ASSERT_TRUE(ParseCoordinate("457631 E 4483163 N Z 12", ll, comment, cleaned, st));
+  EXPECT_EQ(st.LastUTM.Zone, 12);
+  EXPECT_NEAR(static_cast<double>(st.LastUTM.Easting), 457631, 1e-6);
+}
+
+TEST(ParseCoordinate, MgrsFormsAndTheComment) {
+  // 40 46 N 111 57 W is 12T VA 19819 13077 in the Clarke lettering.
+  struct Case {
+    const char* text;
+    double tolerance;  // degrees, half the square and a little
+  } const cases[] = {
+      {"12T VA 19819 13077", 1e-5},       {"12TVA1981913077", 1e-5},  {"12T VA 1981 1307", 1e-4},
+      {"12t va 198 130", 1e-3},           {"  12T  VA 19 13 ", 1e-2}, {"12TVA1913", 1e-2},
+      {"12T VA 19819 13077 ; hut", 1e-5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ParserState st = UtahState();
+    LatLon ll;
+    std::string comment, cleaned, problem;
+    ASSERT_TRUE(ParseCoordinate(c.text, ll, comment, cleaned, st, &problem)) << problem;
+    EXPECT_NEAR(static_cast<double>(ll.Y), 40 + 46 / 60.0, c.tolerance);
+    EXPECT_NEAR(static_cast<double>(ll.X), -(111 + 57 / 60.0), c.tolerance);
+    EXPECT_EQ(comment, std::string(c.text).find(';') == std::string::npos ? "" : " hut");
+  }
+}
+
+TEST(ParseCoordinate, RelativeInputContinuesFromAReference) {
+  for (const char* text : {"12T VA 19819 13077", "19H CN 42082 92180"}) {  // north and south
+    SCOPED_TRACE(text);
+    ParserState st;
+    LatLon start, moved;
+    std::string comment, cleaned;
+    ASSERT_TRUE(ParseCoordinate(text, start, comment, cleaned, st));
+    ASSERT_TRUE(ParseCoordinate("@ Y=1000", moved, comment, cleaned, st));
+    EXPECT_NEAR(static_cast<double>(moved.Y - start.Y), 1000 / 111000.0, 1e-4);
+    EXPECT_NEAR(static_cast<double>(moved.X - start.X), 0, 1e-3);  // grid north is not true north
+  }
+}
+
+TEST(ParseCoordinate, RefusesReferencesToNoSquare) {
+  struct Case {
+    const char* text;
+    const char* problem;
+  } const cases[] = {
+      {"61T VA 19 13", "zone 61 is no UTM zone (1 to 60)"},
+      {"0T VA 19 13", "zone 0 is no UTM zone (1 to 60)"},
+      {"12I VA 19 13", "band I is no latitude band (C to X without I and O)"},
+      {"12Y VA 19 13", "band Y is no latitude band (C to X without I and O)"},
+      {"12T AA 19 13", "square AA: column A is not used in zone 12 (S to Z)"},
+      {"11T VA 19 13", "square VA: column V is not used in zone 11 (J to R)"},
+      {"12T VW 19 13", "square VW: row W is no row letter (A to V without I and O)"},
+      {"12T VA 198 13", "digits 198 13 are not an easting and a northing of 1 to 5 digits each"},
+      {"12TVA19813", "digits 19813 are not an easting and a northing of 1 to 5 digits each"},
+      {"12TVA198191307712", "digits 198191307712 are not an easting and a northing of 1 to 5 digits each"},
+      {"12T VL 19 13", "square VL of zone 12 does not reach into band T"},  // the WGS 84 lettering
+      {"12S VA 19 13", "square VA of zone 12 does not reach into band S"},
+  };
+  for (const bool utah : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + (utah ? " (Utah maps)" : " (no maps)"));
+      ParserState st = utah ? UtahState() : ParserState{};
+      LatLon ll = MakeLatLon(1, 1);
+      std::string comment, cleaned, problem;
+      EXPECT_FALSE(ParseCoordinate(c.text, ll, comment, cleaned, st, &problem));
+      EXPECT_EQ(problem, c.problem);
+      EXPECT_EQ(ll.X, 0);
+      EXPECT_EQ(ll.Y, 0);
+      EXPECT_EQ(st.LastUTM.Zone, -1);
+    }
+  }
 }
 
 }  // namespace

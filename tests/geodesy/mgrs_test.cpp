@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "geodesy/utm.h"
 
 namespace {
@@ -78,6 +80,49 @@ TEST(Mgrs, PointOnA100KmLineBelongsToTheSquareEastOfIt) {
   const UtmCoord west = MakeUTM(12, 499999.5L, 4500000);
   EXPECT_NE(SquareLetters(on)[0], SquareLetters(west)[0]);
   EXPECT_EQ(MGRSText(MakeLatLon(40.6L, -111), on, 3).substr(7), "00000 00000");
+}
+
+// Square centres as GeoConvert -u gives them for the same references in the WGS 84
+// lettering (row letters ten places back).
+TEST(Mgrs, ReadsTheCentreOfTheSquare) {
+  struct Case {
+    const char* text;
+    int zone;
+    double easting, northing;
+  } const cases[] = {
+      {"12T VA 19819 13077", 12, 419819.5, 4513077.5},
+      {"12TVA1981913077", 12, 419819.5, 4513077.5},
+      {"12t va 19 13", 12, 419500, 4513500},
+      {"40K CR 7 3", 40, 375000, 8035000},  // southern, 10 km: the cycle nearest the equator is wrong
+      {"19H DL 4 1", 19, 445000, 6015000},
+      {"19H CN 42082 92180", 19, 342082.5, 6292180.5},
+      {"12N VR 44361 00000", 12, 444361.5, 0.5},        // on the equator
+      {"12M VQ 44361 99998", 12, 444361.5, 9999998.5},  // just south of it
+      {"5W NK 86670 79408", 5, 586670.5, 7979408.5},    // the same square either side of 72 N
+      {"5X NK 86207 90565", 5, 586207.5, 7990565.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    UtmCoord utm;
+    LatLon ll;
+    std::string problem;
+    ASSERT_EQ(ReadMGRS(c.text, utm, ll, problem), MGRSReading::Read) << problem;
+    EXPECT_EQ(utm.Zone, c.zone);
+    EXPECT_NEAR(static_cast<double>(utm.Easting), c.easting, 1e-6);
+    EXPECT_NEAR(static_cast<double>(utm.Northing), c.northing, 1e-6);
+    // Bands C..M lie south of the equator.
+    EXPECT_EQ(ll.Y < 0, std::string_view("CDEFGHJKLM").find(c.text[c.zone < 10 ? 1 : 2]) != std::string_view::npos);
+  }
+}
+
+TEST(Mgrs, TextsWithoutTheShapeOfAReference) {
+  for (const char* text : {"", "12T VA", "12TV 1913", "123T VA 19 13", "T VA 19 13", "12T VA 19 13 5", "12T VA 19 13X",
+                           "N 40 W 111", "12T VA 19.5 13", "@ X=5"}) {
+    UtmCoord utm;
+    LatLon ll;
+    std::string problem;
+    EXPECT_EQ(ReadMGRS(text, utm, ll, problem), MGRSReading::NotAReference) << text;
+  }
 }
 
 }  // namespace

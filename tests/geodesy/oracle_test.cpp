@@ -198,4 +198,53 @@ TEST(Oracle, MgrsAgreesWithGeoConvertAfterTheClarkeRowShift) {
   }
 }
 
+// GeoConvert reads a reference as the centre of its square, as ReadMGRS does; it
+// takes the WGS 84 lettering, so the row letter is shifted back by ten.
+TEST(Oracle, MgrsReadsAsGeoConvertReadsIt) {
+  if (!testsupport::HaveProgram("GeoConvert")) GTEST_SKIP() << "GeoConvert (geographiclib-tools) is not installed";
+  auto points = oracle::UsPoints(60);
+  for (const auto& p : oracle::WorldPoints()) points.push_back(p);
+  static constexpr std::string_view kRows = "ABCDEFGHJKLMNPQRSTUV";
+  for (int precision = -1; precision <= 3; ++precision) {
+    std::string input;
+    std::vector<std::string> ours;
+    for (const auto& p : points) {
+      const double lat = static_cast<double>(p.lat);
+      // The band letter is chosen from each side's own latitude: keep clear of band edges.
+      if (std::fabs(lat / 8 - std::round(lat / 8)) * 8 < 0.01 || lat > 84 || lat < -80) continue;
+      const LatLon ll = MakeLatLon(p.lat, p.lon);
+      UtmCoord utm;
+      ASSERT_TRUE(TryLatLonToUTM(ll, kNAD27, -1, utm));
+      std::string ref = MGRSText(ll, utm, std::max(precision, 0));
+      if (precision < 0) ref = ref.substr(0, ref.size() - 4) + ref.substr(ref.size() - 2, 1);  // 10 km: one digit
+      std::string packed;
+      for (char c : ref)
+        if (c != ' ') packed += c;
+      ours.push_back(packed);
+      const size_t row = std::to_string(utm.Zone).size() + 2;
+      packed[row] = kRows[(kRows.find(packed[row]) + 10) % 20];
+      input += packed + "\n";
+    }
+    const auto r = testsupport::RunProgram({"GeoConvert", "-u", "-p", "1"}, input);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto lines = testsupport::Lines(r.out);
+    ASSERT_EQ(lines.size(), ours.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+      SCOPED_TRACE(ours[i] + " / GeoConvert " + lines[i]);
+      int zone = 0;
+      char hemisphere = 0;
+      double e = 0, n = 0;
+      ASSERT_EQ(std::sscanf(lines[i].c_str(), "%d%c %lf %lf", &zone, &hemisphere, &e, &n), 4);
+      UtmCoord utm;
+      LatLon ll;
+      std::string problem;
+      ASSERT_EQ(ReadMGRS(ours[i], utm, ll, problem), MGRSReading::Read) << problem;
+      EXPECT_EQ(utm.Zone, zone);
+      EXPECT_NEAR(static_cast<double>(utm.Easting), e, 1e-3);
+      EXPECT_NEAR(static_cast<double>(utm.Northing), n, 1e-3);
+    }
+    std::printf("mgrs reading precision %d: %zu references at GeoConvert's centre\n", precision, ours.size());
+  }
+}
+
 }  // namespace

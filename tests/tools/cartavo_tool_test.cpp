@@ -77,6 +77,28 @@ TEST(CartavoTool, ParseReadsEveryFormAndContinuesRelativeInput) {
   EXPECT_EQ(rel.out, "error: relative position before any position\n");
 }
 
+TEST(CartavoTool, ParseReadsTheMgrsReferencesFormatWrites) {
+  std::string refs;
+  for (int style = 4; style <= 7; ++style) {
+    auto f = RunProgram({Tool(), "format", "--style", std::to_string(style)}, "40.7666666667 -111.95\n");
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    refs += f.out;
+  }
+  auto r = RunProgram({Tool(), "parse"}, refs + "12TVA1981913077\n61T VA 19 13\n12T VL 19 13\n");
+  EXPECT_EQ(r.exitCode, 1);
+  auto out = Lines(r.out);
+  ASSERT_EQ(out.size(), 7u);
+  const double tolerance[] = {1e-2, 1e-3, 1e-4, 1e-5, 1e-5};
+  for (size_t i = 0; i < 5; ++i) {
+    double lat = 0, lon = 0;
+    ASSERT_EQ(std::sscanf(out[i].c_str(), "%lf %lf", &lat, &lon), 2) << out[i];
+    EXPECT_NEAR(lat, 40.7666666667, tolerance[i]) << out[i];
+    EXPECT_NEAR(lon, -111.95, tolerance[i]) << out[i];
+  }
+  EXPECT_EQ(out[5], "error: zone 61 is no UTM zone (1 to 60)");
+  EXPECT_EQ(out[6], "error: square VL of zone 12 does not reach into band T");
+}
+
 TEST(CartavoTool, UsageErrorsExitWithTwo) {
   EXPECT_EQ(RunProgram({Tool()}).exitCode, 2);
   EXPECT_EQ(RunProgram({Tool(), "nosuch"}).exitCode, 2);

@@ -22,6 +22,7 @@ int Run(const std::vector<std::string>& argv) {
   });
 }
 
-const tool::Registrar kRegistrar{{"parse", "", "coordinate text (D M S, D M.m, D.d, UTM, @ relative) -> lat lon", Run}};
+const tool::Registrar kRegistrar{
+    {"parse", "", "coordinate text (D M S, D M.m, D.d, UTM, MGRS, @ relative) -> lat lon", Run}};
 
 }  // namespace
