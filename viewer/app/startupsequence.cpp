@@ -67,7 +67,8 @@ std::optional<int> StartupSequence::Start() {
   if (auto exitCode = ChooseMapSet()) return exitCode;
   if (auto exitCode = LoadMapSet()) return exitCode;
   CreateMapWindow();
-  ShowFirstMap(true);
+  // A snapshot of a named map or position goes there directly, not by way of the last one.
+  if (!Unattended() || (shot_.map.empty() && shot_.at.empty())) ShowFirstMap(true);
   OpenAnnotationFile(true);
   // "Restoring {Spike}...": the map set's measurement spike and its marker (an annotation
   // file's own spike, placed while opening it, wins).
