@@ -18,6 +18,7 @@
 #include "maplib/elevation.h"
 #include "maplib/inifile.h"
 #include "maplib/mapcache.h"
+#include "maplib/maprestore.h"
 #include "maplib/tilestore.h"
 #include "maplib/vieweroptions.h"
 #include "tests/mkdemo/demo_fixture.h"
@@ -59,6 +60,17 @@ TEST(MkdemoLayout, ConfigurationPointsIntoTheDemoFolder) {
   maplib::ViewerOptions options;
   options.Read(ini);
   EXPECT_TRUE(options.ShowElevationBox);
+  // The first view: the first 1:24,000 map of TN, centred inside it, at a zoom where the
+  // map fills a window on a 1600 x 1000 screen.
+  const maplib::MapSetRestore first = maplib::ReadMapRestore(ini, "TN");
+  const auto& quad = *OfType(demo.tn.table, maplib::kMap24K).front();
+  EXPECT_EQ(first.MapName, quad.MapName);
+  EXPECT_GT(first.CenterX, 0);
+  EXPECT_LT(first.CenterX, quad.Width);
+  EXPECT_GT(first.CenterY, 0);
+  EXPECT_LT(first.CenterY, quad.Height);
+  EXPECT_GE(first.Zoom, std::min(400, static_cast<int>(100.0 * 1560 / quad.Width)));
+  EXPECT_LE(first.Zoom, 400);
 }
 
 TEST(MkdemoMapTable, EverySetHoldsEveryScale) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "maplib/mapinfo.h"
+#include "maplib/maprestore.h"
 #include "tools/mkdemo/world.h"
 
 namespace mkdemo {
@@ -16,5 +17,11 @@ namespace mkdemo {
 // is the maker's and is rewritten. False with `error` when a file cannot be written.
 bool WriteDemoAnnotations(const std::filesystem::path& userFile, const std::filesystem::path& autoDir,
                           const maplib::MapInfoRecord& quad, const std::vector<Place>& places, std::string& error);
+
+// Where the viewer first opens: the quadrangle at the zoom that shows the whole walk in
+// a view of `viewWidth` x `viewHeight` pixels while the map still fills it, centred on
+// the walk.
+maplib::MapSetRestore FirstView(const maplib::MapInfoRecord& quad, const std::vector<Place>& places, int viewWidth,
+                                int viewHeight);
 
 }  // namespace mkdemo

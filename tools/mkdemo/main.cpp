@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -559,7 +560,8 @@ int main(int argc, char** argv) {
   }
 
   // The annotation files on the first 1:24,000 quadrangle of the first set, where the
-  // viewer opens the first time.
+  // viewer opens the first time, showing the walk (a window on a 1600 x 1000 screen).
+  std::optional<maplib::MapSetRestore> firstView;
   for (const Job& job : jobs) {
     if (job.world->code != "TN" || job.map.scaleDenominator != 24000) continue;
     std::string error;
@@ -568,6 +570,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cartavo-mkdemo: %s\n", error.c_str());
       return 1;
     }
+    firstView = FirstView(job.record, job.world->places, 1560, 880);
     break;
   }
 
@@ -586,6 +589,8 @@ int main(int argc, char** argv) {
   ini.WriteString("ONCLOSE", "State", "TN");
   ini.WriteBool("OPTIONS", "DisplayNED", true);  // the demo ships elevation tiles: show the ground's height
   ini.WriteString("WAYPOINTS", "Filename", (opt.dir / "USER" / "Cartavo.hwp").string());
+  if (firstView && !maplib::ReadMapRestore(ini, "TN").MapName.empty()) firstView.reset();  // the user's own place
+  if (firstView) maplib::WriteMapRestore(ini, "TN", *firstView);
   std::string error;
   if (!ini.UpdateFile(&error)) {
     std::fprintf(stderr, "cartavo-mkdemo: cannot write Cartavo.ini: %s\n", error.c_str());
