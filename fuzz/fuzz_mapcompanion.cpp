@@ -8,26 +8,17 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/scratch.h"
 #include "maplib/mapcache.h"
 #include "maplib/mapinfo.h"
 #include "maplib/userinterface.h"
 
-namespace {
-
-const std::filesystem::path& Scratch() {
-  static const std::filesystem::path dir = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "cartavo-fuzz-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(t.data()));
-  }();
-  return dir;
-}
-
-}  // namespace
+using fuzzsupport::Scratch;
+using fuzzsupport::WriteInput;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace maplib;
-  const auto info = Scratch() / "K40111G8.mi";
-  std::ofstream(info, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+  const auto info = WriteInput("K40111G8.mi", data, size);
   RecordingUserInterface ui;
   MapInfoRecord record;
   const bool read = ReadMapRecord(Scratch() / "K40111G8.bmp", record, ui);

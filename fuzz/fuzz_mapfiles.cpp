@@ -8,22 +8,14 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/scratch.h"
 #include "maplib/cvmfile.h"
 #include "maplib/mapcache.h"
 #include "maplib/mapinfo.h"
 #include "maplib/mapinfotext.h"
 
-namespace {
-
-const std::filesystem::path& Scratch() {
-  static const std::filesystem::path dir = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "cartavo-fuzz-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(t.data()));
-  }();
-  return dir;
-}
-
-}  // namespace
+using fuzzsupport::Scratch;
+using fuzzsupport::WriteInput;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace maplib;
@@ -34,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MapInfoText(r, table, [](const std::string& c) { return c; });
     table.FindMapAnyScale(geodesy::MakeLatLon(40, -111), 0);
   }
-  const auto file = Scratch() / "input";
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+  const auto file = WriteInput("input", data, size);
   PaletteImage image;
   std::string error;
   ReadBmp8(file, image, error);

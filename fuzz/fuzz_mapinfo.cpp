@@ -12,19 +12,14 @@
 #include <vector>
 
 #include "common/diagnostics.h"
+#include "fuzz/scratch.h"
 #include "maplib/mapinfo.h"
 #include "maplib/mapinfotext.h"
 #include "maplib/maptable.h"
 
 namespace {
 
-const std::filesystem::path& Scratch() {
-  static const std::filesystem::path dir = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "cartavo-fuzz-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(t.data()));
-  }();
-  return dir;
-}
+using fuzzsupport::WriteInput;
 
 std::string Encoded(const std::vector<maplib::MapInfoRecord>& records) {
   std::string bytes(records.size() * maplib::kMapInfoRecordSize, '\0');
@@ -37,8 +32,7 @@ std::string Encoded(const std::vector<maplib::MapInfoRecord>& records) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace maplib;
-  const auto file = Scratch() / "UT.MI";
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+  const auto file = WriteInput("UT.MI", data, size);
 
   std::vector<MapInfoRecord> records;
   common::CollectingDiagnosticSink sink;

@@ -10,24 +10,15 @@
 #include <vector>
 
 #include "common/diagnostics.h"
+#include "fuzz/scratch.h"
 #include "maplib/placenames.h"
 
-namespace {
-
-const std::filesystem::path& Scratch() {
-  static const std::filesystem::path dir = [] {
-    std::string t = (std::filesystem::temp_directory_path() / "cartavo-fuzz-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(t.data()));
-  }();
-  return dir;
-}
-
-}  // namespace
+using fuzzsupport::Scratch;
+using fuzzsupport::WriteInput;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace maplib;
-  const auto file = Scratch() / "UTNAMES.PNF";
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+  const auto file = WriteInput("UTNAMES.PNF", data, size);
 
   std::vector<PlaceNameRecord> records;
   common::CollectingDiagnosticSink sink;
