@@ -44,6 +44,7 @@
 #include "maplib/tilestore.h"
 #include "maplib/winpath.h"
 #include "tools/mkdemo/demoannotations.h"
+#include "tools/mkdemo/democonfig.h"
 #include "tools/mkdemo/png.h"
 #include "tools/mkdemo/render.h"
 #include "tools/mkdemo/tiles.h"
@@ -575,24 +576,7 @@ int main(int argc, char** argv) {
   }
 
   // The configuration: every folder key points into DIR.
-  maplib::IniFile ini(opt.dir / "Cartavo.ini");
-  auto folder = [&](const char* sub) { return maplib::FolderText(opt.dir / sub); };
-  ini.WriteString("DIRECTORIES", "DataDirectory", folder("MAPDATA"));
-  ini.WriteString("DIRECTORIES", "DBDirectory", folder("DB"));
-  ini.WriteString("DIRECTORIES", "CacheDirectory", folder("CACHE"));
-  ini.WriteString("DIRECTORIES", "UserDirectory", folder("USER"));
-  ini.WriteString("DIRECTORIES", "AutoHWPDir", folder("AutoHWP"));
-  ini.WriteString("DIRECTORIES", "MosaikaDir", folder("Mosaika"));
-  ini.WriteString("DIRECTORIES", "UpdateDir", folder("UPDATE"));
-  ini.WriteString("DIRECTORIES", "BMPDir", folder("BMP"));
-  ini.WriteString("DIRECTORIES", "IDZBasePath", folder("ELEV"));
-  ini.WriteString("ONCLOSE", "State", "TN");
-  ini.WriteBool("OPTIONS", "DisplayNED", true);  // the demo ships elevation tiles: show the ground's height
-  ini.WriteString("WAYPOINTS", "Filename", (opt.dir / "USER" / "Cartavo.hwp").string());
-  if (firstView && !maplib::ReadMapRestore(ini, "TN").MapName.empty()) firstView.reset();  // the user's own place
-  if (firstView) maplib::WriteMapRestore(ini, "TN", *firstView);
-  std::string error;
-  if (!ini.UpdateFile(&error)) {
+  if (std::string error; !WriteDemoConfiguration(opt.dir, firstView, error)) {
     std::fprintf(stderr, "cartavo-mkdemo: cannot write Cartavo.ini: %s\n", error.c_str());
     return 1;
   }
