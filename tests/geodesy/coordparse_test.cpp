@@ -200,13 +200,35 @@ TEST(ParseCoordinate, ExchangesOnlyWhenTheMapsCoverTheExchangedPoint) {
   }
 }
 
+// Texts the parser must refuse with the given reason, with no maps loaded and with the
+// Utah maps; `lastUtmUntouched`: the last UTM position stays unset.
+struct RefusalCase {
+  const char* text;
+  const char* problem;
+};
+template <size_t N>
+void ExpectRefusedWithAndWithoutMaps(const RefusalCase (&cases)[N], bool lastUtmUntouched) {
+  for (const bool utah : {false, true}) {
+    for (const RefusalCase& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + (utah ? " (Utah maps)" : " (no maps)"));
+      ParserState st = utah ? UtahState() : ParserState{};
+      LatLon ll = MakeLatLon(1, 1);
+      std::string comment, cleaned, problem;
+      EXPECT_FALSE(ParseCoordinate(c.text, ll, comment, cleaned, st, &problem));
+      EXPECT_EQ(problem, c.problem);
+      EXPECT_EQ(ll.X, 0);
+      EXPECT_EQ(ll.Y, 0);
+      if (lastUtmUntouched) {
+        EXPECT_EQ(st.LastUTM.Zone, -1);
+      }
+    }
+  }
+}
+
 // Text that reads as numbers but names no place on the earth fails with the reason,
 // whether maps are loaded or not.
 TEST(ParseCoordinate, RefusesPositionsOffTheEarth) {
-  struct Case {
-    const char* text;
-    const char* problem;
-  } const cases[] = {
+  const RefusalCase cases[] = {
       {"N 400 W 111", "latitude 400.000000 is beyond 90 degrees"},
       {"S 91 W 10", "latitude -91.000000 is beyond 90 degrees"},
       {"N 40 W 200", "longitude -200.000000 is beyond 180 degrees"},
@@ -217,18 +239,7 @@ TEST(ParseCoordinate, RefusesPositionsOffTheEarth) {
       {"457631 E 4483163 N Z 61", "zone 61 is no UTM zone (1 to 60)"},
       {"457631 E 4483163 N Z 0", "zone 0 is no UTM zone (1 to 60)"},
   };
-  for (const bool utah : {false, true}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.text) + (utah ? " (Utah maps)" : " (no maps)"));
-      ParserState st = utah ? UtahState() : ParserState{};
-      LatLon ll = MakeLatLon(1, 1);
-      std::string comment, cleaned, problem;
-      EXPECT_FALSE(ParseCoordinate(c.text, ll, comment, cleaned, st, &problem));
-      EXPECT_EQ(problem, c.problem);
-      EXPECT_EQ(ll.X, 0);
-      EXPECT_EQ(ll.Y, 0);
-    }
-  }
+  ExpectRefusedWithAndWithoutMaps(cases, false);
 }
 
 TEST(ParseCoordinate, UtmTextAndTheEastingNorthingExchange) {
@@ -467,10 +478,7 @@ TEST(ParseCoordinate, RelativeInputContinuesFromAReference) {
 }
 
 TEST(ParseCoordinate, RefusesReferencesToNoSquare) {
-  struct Case {
-    const char* text;
-    const char* problem;
-  } const cases[] = {
+  const RefusalCase cases[] = {
       {"61T VA 19 13", "zone 61 is no UTM zone (1 to 60)"},
       {"0T VA 19 13", "zone 0 is no UTM zone (1 to 60)"},
       {"12I VA 19 13", "band I is no latitude band (C to X without I and O)"},
@@ -484,19 +492,7 @@ TEST(ParseCoordinate, RefusesReferencesToNoSquare) {
       {"12T VL 19 13", "square VL of zone 12 does not reach into band T"},  // the WGS 84 lettering
       {"12S VA 19 13", "square VA of zone 12 does not reach into band S"},
   };
-  for (const bool utah : {false, true}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.text) + (utah ? " (Utah maps)" : " (no maps)"));
-      ParserState st = utah ? UtahState() : ParserState{};
-      LatLon ll = MakeLatLon(1, 1);
-      std::string comment, cleaned, problem;
-      EXPECT_FALSE(ParseCoordinate(c.text, ll, comment, cleaned, st, &problem));
-      EXPECT_EQ(problem, c.problem);
-      EXPECT_EQ(ll.X, 0);
-      EXPECT_EQ(ll.Y, 0);
-      EXPECT_EQ(st.LastUTM.Zone, -1);
-    }
-  }
+  ExpectRefusedWithAndWithoutMaps(cases, true);
 }
 
 }  // namespace
