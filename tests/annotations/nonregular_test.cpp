@@ -10,26 +10,15 @@
 #include "annotations/dxf.h"
 #include "common/diagnostics.h"
 #include "tests/annotations/harness.h"
+#include "tests/support/nonregular.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using common::DiagnosticCode;
 
-enum class Target { Fifo, DevZero, LinkToFifo, Folder };
-
-void Make(Target t, const fs::path& path) {
-  const fs::path fifo = path.parent_path() / "the.fifo";
-  switch (t) {
-    case Target::Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
-    case Target::DevZero: fs::create_symlink("/dev/zero", path); break;
-    case Target::LinkToFifo:
-      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-      fs::create_symlink(fifo, path);
-      break;
-    case Target::Folder: fs::create_directory(path); break;
-  }
-}
+using Target = testsupport::NonRegular;
+void Make(Target t, const fs::path& path) { testsupport::MakeNonRegular(t, path); }
 
 TEST(NonRegularAnnotationFiles, AreRefusedAtOnceWithTheFileNamed) {
   struct Case {

@@ -23,6 +23,7 @@
 #include "maplib/placenames.h"
 #include "maplib/readfile.h"
 #include "maplib/tilestore.h"
+#include "tests/support/nonregular.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -36,36 +37,10 @@ void WriteBytes(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// The kinds of thing that stand where a file is expected.
-enum class Target { Fifo, DevZero, LinkToFifo, LinkToDevZero, Folder };
-const Target kTargets[] = {Target::Fifo, Target::DevZero, Target::LinkToFifo, Target::LinkToDevZero, Target::Folder};
-
-const char* TargetName(Target t) {
-  switch (t) {
-    case Target::Fifo: return "a FIFO";
-    case Target::DevZero: return "/dev/zero";
-    case Target::LinkToFifo: return "a link to a FIFO";
-    case Target::LinkToDevZero: return "a link to /dev/zero";
-    case Target::Folder: return "a folder";
-  }
-  return "";
-}
-
-// Puts the thing at `path` ("/dev/zero" itself goes in through a link of that name, so
-// every reader finds it under the name it looks for).
-void Make(Target t, const fs::path& path) {
-  const fs::path fifo = path.parent_path() / "the.fifo";
-  switch (t) {
-    case Target::Fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
-    case Target::DevZero:
-    case Target::LinkToDevZero: fs::create_symlink("/dev/zero", path); break;
-    case Target::LinkToFifo:
-      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-      fs::create_symlink(fifo, path);
-      break;
-    case Target::Folder: fs::create_directory(path); break;
-  }
-}
+using Target = testsupport::NonRegular;
+constexpr auto& kTargets = testsupport::kNonRegularKinds;
+const char* TargetName(Target t) { return testsupport::NonRegularName(t); }
+void Make(Target t, const fs::path& path) { testsupport::MakeNonRegular(t, path); }
 
 TEST(ReadRegularFile, ReadsExactlyTheFileAndRefusesEverythingElse) {
   TempDir dir;

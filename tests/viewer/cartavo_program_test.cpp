@@ -15,6 +15,11 @@
 
 namespace {
 
+std::string Slurp(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class ViewerProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -41,11 +46,7 @@ testsupport::TempDir* ViewerProgram::demo_ = nullptr;
 TEST_F(ViewerProgram, DrawsAMapAndLeavesTheUsersStateAlone) {
   const std::string ini = (demo_->path() / "Cartavo.ini").string();
   const std::string shot = (demo_->path() / "shot.png").string();
-  auto slurp = [](const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  const std::string before = slurp(ini);
+  const std::string before = Slurp(ini);
   const char* display = std::getenv("DISPLAY");
   const std::string savedDisplay = display ? display : "";
   unsetenv("DISPLAY");
@@ -66,7 +67,7 @@ TEST_F(ViewerProgram, DrawsAMapAndLeavesTheUsersStateAlone) {
     }
   EXPECT_GT(brown, 100);
   EXPECT_GT(paper, 100);
-  EXPECT_EQ(slurp(ini), before);
+  EXPECT_EQ(Slurp(ini), before);
   EXPECT_FALSE(std::filesystem::exists(demo_->path() / "data" / "applications" / "cartavo.desktop"));
   EXPECT_FALSE(std::filesystem::exists(demo_->path() / "data" / "mime"));
 }
@@ -179,11 +180,7 @@ TEST_F(ViewerProgram, DamagedMapSetsFailSnapshotsInsteadOfWaiting) {
 TEST_F(ViewerProgram, SnapshotsOfWhatIsNotThereFailWithOneLine) {
   const std::string ini = (demo_->path() / "Cartavo.ini").string();
   const std::string out = (demo_->path() / "never.png").string();
-  auto slurp = [](const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  const std::string before = slurp(ini);
+  const std::string before = Slurp(ini);
   struct Case {
     std::vector<std::string> args;
     std::string line;
@@ -202,7 +199,7 @@ TEST_F(ViewerProgram, SnapshotsOfWhatIsNotThereFailWithOneLine) {
     EXPECT_EQ(r.err.rfind("cartavo: " + c.line, 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_EQ(slurp(ini), before);
+    EXPECT_EQ(Slurp(ini), before);
   }
 }
 
