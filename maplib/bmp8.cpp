@@ -63,16 +63,8 @@ bool WriteBmp8(SafeFile& out, const PaletteImage& im, std::string& error) {
   return out.Commit(&error);
 }
 
-bool ReadBmp8(const std::filesystem::path& path, PaletteImage& im, std::string& error) {
-  const FileBytes file = ReadRegularFile(path);
-  if (!file.ok()) {
-    error = file.status == FileReadStatus::Missing ? "cannot open " + path.string() : file.Reason();
-    return false;
-  }
-  const auto* bytes = reinterpret_cast<const uint8_t*>(file.bytes.data());
-  const uint64_t fileSize = file.bytes.size();
-  const uint8_t* h = bytes;
-  if (fileSize < kFileHeader + kInfoHeader || h[0] != 'B' || h[1] != 'M') {
+bool ParseBmp8Layout(const uint8_t* h, size_t headSize, uint64_t fileSize, Bmp8Layout& layout, std::string& error) {
+  if (headSize < kFileHeader + kInfoHeader || h[0] != 'B' || h[1] != 'M') {
     error = "not a bitmap";
     return false;
   }
@@ -101,29 +93,52 @@ bool ReadBmp8(const std::filesystem::path& path, PaletteImage& im, std::string& 
     error = "bitmap without palette";
     return false;
   }
-  if (paletteStart + 4ull * colours > fileSize) {
+  if (paletteStart + 4ull * colours > std::min<uint64_t>(fileSize, headSize)) {
     error = "truncated palette";
     return false;
   }
-  const uint8_t* pal = bytes + paletteStart;
-  PaletteImage out;
-  out.width = width;
-  out.height = height;
-  for (uint32_t i = 0; i < colours; ++i) out.palette.push_back({pal[4 * i + 2], pal[4 * i + 1], pal[4 * i]});
   const size_t stride = RowStride(width);
   // Never allocate for pixels the file does not hold (a damaged header could ask for
   // gigabytes): the rows must lie inside the file.
   if (dataOffset > fileSize || static_cast<uint64_t>(stride) * height > fileSize - dataOffset) {
-    error = path.string() + " claims " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels but holds only " + std::to_string(fileSize - std::min<uint64_t>(dataOffset, fileSize)) +
+    error = "claims " + std::to_string(width) + " x " + std::to_string(height) + " pixels but holds only " +
+            std::to_string(fileSize - std::min<uint64_t>(dataOffset, fileSize)) +
             " bytes of rows (truncated pixel data)";
     return false;
   }
-  out.pixels.resize(static_cast<size_t>(width) * height);
-  for (int32_t r = 0; r < height; ++r) {
-    const uint8_t* row = bytes + dataOffset + static_cast<size_t>(r) * stride;
-    const int32_t y = rawHeight > 0 ? height - 1 - r : r;
-    std::copy_n(row, width, out.pixels.begin() + static_cast<size_t>(y) * width);
+  Bmp8Layout out;
+  out.width = width;
+  out.height = height;
+  out.bottomUp = rawHeight > 0;
+  out.dataOffset = dataOffset;
+  out.stride = stride;
+  const uint8_t* pal = h + paletteStart;
+  for (uint32_t i = 0; i < colours; ++i) out.palette.push_back({pal[4 * i + 2], pal[4 * i + 1], pal[4 * i]});
+  layout = std::move(out);
+  return true;
+}
+
+bool ReadBmp8(const std::filesystem::path& path, PaletteImage& im, std::string& error) {
+  const FileBytes file = ReadRegularFile(path);
+  if (!file.ok()) {
+    error = file.status == FileReadStatus::Missing ? "cannot open " + path.string() : file.Reason();
+    return false;
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file.bytes.data());
+  Bmp8Layout layout;
+  if (!ParseBmp8Layout(bytes, file.bytes.size(), file.bytes.size(), layout, error)) {
+    if (error.starts_with("claims ")) error = path.string() + " " + error;
+    return false;
+  }
+  PaletteImage out;
+  out.width = layout.width;
+  out.height = layout.height;
+  out.palette = std::move(layout.palette);
+  out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+  for (int32_t r = 0; r < out.height; ++r) {
+    const uint8_t* row = bytes + layout.dataOffset + static_cast<size_t>(r) * layout.stride;
+    const int32_t y = layout.bottomUp ? out.height - 1 - r : r;
+    std::copy_n(row, out.width, out.pixels.begin() + static_cast<size_t>(y) * out.width);
   }
   im = std::move(out);
   return true;

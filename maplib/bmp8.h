@@ -33,6 +33,17 @@ bool WriteBmp8(const std::filesystem::path& path, const PaletteImage& image, std
 // The same into a safe file its caller opened (and so could tell refusal from failure);
 // committed on success.
 bool WriteBmp8(SafeFile& out, const PaletteImage& image, std::string& error);
+// Where the parts of an uncompressed 8-bit bitmap lie.
+struct Bmp8Layout {
+  int32_t width = 0, height = 0;
+  bool bottomUp = true;     // rows stored from the bottom up (the usual order)
+  uint64_t dataOffset = 0;  // first byte of the first stored row
+  size_t stride = 0;        // bytes per stored row (four-byte aligned)
+  std::vector<Rgb> palette;
+};
+// From the file's first `headSize` bytes (at least up to the end of the palette) and
+// its size; the rows must lie inside the file. False with `error` set otherwise.
+bool ParseBmp8Layout(const uint8_t* head, size_t headSize, uint64_t fileSize, Bmp8Layout& layout, std::string& error);
 // Reads uncompressed 8-bit bitmaps (bottom-up or top-down, any palette length).
 bool ReadBmp8(const std::filesystem::path& path, PaletteImage& image, std::string& error);
 

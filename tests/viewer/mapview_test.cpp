@@ -2,6 +2,13 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+
 #include "maplib/bmp8.h"
 #include "tests/support/tempdir.h"
 #include "viewer/mapview/mapimage.h"
@@ -132,6 +139,131 @@ TEST(MapImage, TileCacheStaysBounded) {
   }
   // 8 x 6 tiles of 256 x 256 RGB at most, never the whole image converted twice.
   EXPECT_LE(m.CacheBytes(), 8u * 6 * 256 * 256 * 4);
+}
+
+// The reduced copies are exact rounded means of the four pixels each covers, from the
+// palette at the first step and from RGB after it (odd sizes drop the last column/row).
+TEST(MapImage, ReducedCopiesAreRoundedMeans) {
+  QImage im(302, 206, QImage::Format_Indexed8);
+  QVector<QRgb> colours;
+  for (int i = 0; i < 256; ++i) colours.push_back(qRgb((i * 37) % 256, (i * 101) % 256, 255 - i));
+  im.setColorTable(colours);
+  uint32_t state = 7;
+  for (int y = 0; y < im.height(); ++y)
+    for (int x = 0; x < im.width(); ++x)
+      im.scanLine(y)[x] = static_cast<uchar>((state = state * 1103515245u + 12345u) >> 24);
+  auto half = [](const QImage& src) {
+    QImage out(src.width() / 2, src.height() / 2, QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y)
+      for (int x = 0; x < out.width(); ++x) {
+        const QRgb a = src.pixel(2 * x, 2 * y), b = src.pixel(2 * x + 1, 2 * y), c = src.pixel(2 * x, 2 * y + 1),
+                   d = src.pixel(2 * x + 1, 2 * y + 1);
+        out.setPixel(x, y,
+                     qRgb((qRed(a) + qRed(b) + qRed(c) + qRed(d) + 2) / 4,
+                          (qGreen(a) + qGreen(b) + qGreen(c) + qGreen(d) + 2) / 4,
+                          (qBlue(a) + qBlue(b) + qBlue(c) + qBlue(d) + 2) / 4));
+      }
+    return out;
+  };
+  MapImage m;
+  m.SetImage(im);
+  const QImage level1 = half(im), level2 = half(level1);
+  for (const auto& [scale, want] : {std::pair{50, level1}, std::pair{25, level2}}) {
+    const QImage got = Render(m, Geometry(im.width(), im.height(), want.width(), want.height(), scale));
+    int wrong = 0;
+    for (int y = 0; y < want.height(); ++y)
+      for (int x = 0; x < want.width(); ++x) wrong += got.pixel(x, y) != want.pixel(x, y);
+    EXPECT_EQ(wrong, 0) << scale << " %";
+  }
+}
+
+// A palette bitmap as the cache stores it, optionally top-down (negative height, first
+// row first), with pseudo-random pixels over `colours` palette entries.
+maplib::PaletteImage TestBitmap(int w, int h, int colours) {
+  maplib::PaletteImage pi;
+  pi.width = w;
+  pi.height = h;
+  for (int i = 0; i < colours; ++i)
+    pi.palette.push_back({static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 3)});
+  pi.pixels.resize(static_cast<size_t>(w) * h);
+  uint32_t state = static_cast<uint32_t>(w * 31 + h);
+  for (auto& p : pi.pixels) p = static_cast<uint8_t>(((state = state * 1103515245u + 12345u) >> 16) % colours);
+  return pi;
+}
+
+void MakeTopDown(const std::filesystem::path& file, const maplib::PaletteImage& pi) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const size_t stride = (static_cast<size_t>(pi.width) + 3) & ~size_t{3};
+  std::string rows;
+  for (int r = pi.height - 1; r >= 0; --r) rows += bytes.substr(maplib::kBmp8HeaderSize + r * stride, stride);
+  bytes.replace(maplib::kBmp8HeaderSize, rows.size(), rows);
+  const int32_t negative = -pi.height;
+  std::memcpy(&bytes[22], &negative, 4);  // little-endian machine, as the format
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(MapImage, ReadsTheCachesBitmapsPixelForPixel) {
+  struct Case {
+    int w, h, colours;
+    bool topDown;
+  } cases[] = {
+      {1, 1, 2, false},        {3, 5, 256, false},   // rows padded to four bytes
+      {641, 480, 5, false},    {641, 480, 5, true},  // both row orders
+      {2100, 2100, 17, false},                       // large enough for the huge-page block
+  };
+  testsupport::TempDir dir;
+  for (const Case& c : cases) {
+    const std::string label = std::to_string(c.w) + "x" + std::to_string(c.h) + (c.topDown ? " top-down" : "");
+    const maplib::PaletteImage pi = TestBitmap(c.w, c.h, c.colours);
+    const auto file = dir / (label + ".bmp");
+    std::string error;
+    ASSERT_TRUE(maplib::WriteBmp8(file, pi, error)) << error;
+    if (c.topDown) MakeTopDown(file, pi);
+    MapImage m;
+    QString qerror;
+    ASSERT_TRUE(m.Load(QString::fromStdString(file.string()), &qerror)) << label << qerror.toStdString();
+    const QImage& im = m.Base();
+    ASSERT_EQ(im.format(), QImage::Format_Indexed8) << label;
+    ASSERT_EQ(im.size(), QSize(c.w, c.h)) << label;
+    ASSERT_EQ(im.colorCount(), c.colours) << label;
+    for (int i = 0; i < c.colours; ++i) {
+      const maplib::Rgb& p = pi.palette[static_cast<size_t>(i)];
+      EXPECT_EQ(im.color(i), qRgb(p.r, p.g, p.b)) << label << " colour " << i;
+    }
+    int wrong = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) wrong += im.constScanLine(y)[x] != pi.at(x, y);
+    EXPECT_EQ(wrong, 0) << label;
+  }
+}
+
+TEST(MapImage, OtherPicturesGoThroughQtAndDamageIsRefused) {
+  testsupport::TempDir dir;
+  QImage rgb(40, 30, QImage::Format_RGB32);
+  rgb.fill(qRgb(10, 200, 30));
+  rgb.setPixel(39, 29, qRgb(250, 0, 0));
+  ASSERT_TRUE(rgb.save(QString::fromStdString((dir / "map.png").string())));
+  ASSERT_TRUE(rgb.save(QString::fromStdString((dir / "map24.bmp").string())));
+  for (const char* name : {"map.png", "map24.bmp"}) {
+    MapImage m;
+    ASSERT_TRUE(m.Load(QString::fromStdString((dir / name).string()))) << name;
+    EXPECT_EQ(m.Base().pixel(39, 29), qRgb(250, 0, 0)) << name;
+  }
+  // A bitmap cut inside its rows is not read past its end (the sanitizer builds check).
+  std::string error;
+  ASSERT_TRUE(maplib::WriteBmp8(dir / "cut.bmp", TestBitmap(300, 200, 9), error)) << error;
+  std::filesystem::resize_file(dir / "cut.bmp", maplib::kBmp8HeaderSize + 300 * 100);
+  MapImage cut;
+  if (cut.Load(QString::fromStdString((dir / "cut.bmp").string()))) {
+    EXPECT_EQ(cut.Width(), 300);
+  }
+  MapImage none;
+  QString qerror;
+  EXPECT_FALSE(none.Load(QString::fromStdString((dir / "none.bmp").string()), &qerror));
+  EXPECT_FALSE(qerror.isEmpty());
+  EXPECT_TRUE(none.IsNull());
 }
 
 TEST(MapView, ShowsABitmapFromTheCache) {

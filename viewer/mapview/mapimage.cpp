@@ -1,18 +1,179 @@
 #include "viewer/mapview/mapimage.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/largebuffer.h"
+#include "maplib/bmp8.h"
 
 namespace viewer {
+namespace {
+
+// A QImage whose pixels live in a block of common::AllocateLarge (see there why).
+QImage LargeImage(int width, int height, QImage::Format format) {
+  const QImage probe(1, 1, format);  // for the bytes per pixel
+  const qsizetype bytesPerLine = ((static_cast<qsizetype>(width) * probe.depth() + 31) / 32) * 4;
+  const size_t bytes = static_cast<size_t>(bytesPerLine) * static_cast<size_t>(height);
+  if (width <= 0 || height <= 0) return QImage();
+  if (bytes < common::kLargeBlock) return QImage(width, height, format);
+  void* block = common::AllocateLarge(bytes);
+  if (!block) return QImage();
+  auto* held = new std::pair<void*, size_t>(block, bytes);
+  return QImage(
+      static_cast<uchar*>(block), width, height, bytesPerLine, format,
+      [](void* info) {
+        auto* h = static_cast<std::pair<void*, size_t>*>(info);
+        common::FreeLarge(h->first, h->second);
+        delete h;
+      },
+      held);
+}
+
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd) : fd_(fd) {}
+  ~ScopedFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads `bytes` at `offset`, retrying short reads. False on an error or the end of the file.
+bool ReadAt(int fd, void* to, size_t bytes, off_t offset) {
+  auto* p = static_cast<char*>(to);
+  while (bytes > 0) {
+    const ssize_t n = ::pread(fd, p, bytes, offset);
+    if (n <= 0) return false;
+    p += n;
+    offset += n;
+    bytes -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+enum class FastRead { Done, NotThisKind, Failed };
+
+// The cache's uncompressed 8-bit bitmaps, read straight into the image's rows: a bitmap
+// row is padded to four bytes exactly as a palette QImage's row is, so the rows are
+// read in large batches, each into its place (bottom-up files turn over on the way).
+// Anything else is left to Qt's readers.
+FastRead ReadPaletteBitmap(const QString& path, QImage& image, QString& error) {
+  const ScopedFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FastRead::NotThisKind;
+  std::vector<uint8_t> head(static_cast<size_t>(std::min<off_t>(st.st_size, 64 * 1024)));
+  if (!ReadAt(fd.get(), head.data(), head.size(), 0)) return FastRead::NotThisKind;
+  maplib::Bmp8Layout layout;
+  std::string why;
+  if (!maplib::ParseBmp8Layout(head.data(), head.size(), static_cast<uint64_t>(st.st_size), layout, why))
+    return FastRead::NotThisKind;
+  QImage im = LargeImage(layout.width, layout.height, QImage::Format_Indexed8);
+  if (im.isNull() || static_cast<size_t>(im.bytesPerLine()) != layout.stride) {
+    error = QString("not enough memory for a %1 x %2 map image").arg(layout.width).arg(layout.height);
+    return FastRead::Failed;
+  }
+  QVector<QRgb> colours;
+  for (const maplib::Rgb& c : layout.palette) colours.push_back(qRgb(c.r, c.g, c.b));
+  im.setColorTable(colours);
+  const int batch = static_cast<int>(std::min<long>(1024, sysconf(_SC_IOV_MAX)));
+  std::vector<iovec> rows(static_cast<size_t>(batch));
+  for (int first = 0; first < layout.height; first += batch) {
+    const int count = std::min(batch, layout.height - first);
+    for (int i = 0; i < count; ++i) {
+      const int stored = first + i;
+      const int y = layout.bottomUp ? layout.height - 1 - stored : stored;
+      rows[static_cast<size_t>(i)] = {im.scanLine(y), layout.stride};
+    }
+    const off_t offset = static_cast<off_t>(layout.dataOffset + static_cast<uint64_t>(first) * layout.stride);
+    const ssize_t want = static_cast<ssize_t>(static_cast<size_t>(count) * layout.stride);
+    const ssize_t got = ::preadv(fd.get(), rows.data(), count, offset);
+    if (got == want) continue;
+    // A short read: the rest of the batch row by row.
+    for (int i = static_cast<int>(std::max<ssize_t>(got, 0) / static_cast<ssize_t>(layout.stride)); i < count; ++i)
+      if (!ReadAt(fd.get(), rows[static_cast<size_t>(i)].iov_base, layout.stride,
+                  offset + static_cast<off_t>(static_cast<size_t>(i) * layout.stride))) {
+        error = "the file ends inside its pixel rows";
+        return FastRead::Failed;
+      }
+  }
+  image = std::move(im);
+  return FastRead::Done;
+}
+
+// Each channel in a 16-bit lane of a 64-bit word, so that four pixels add up at once.
+inline uint64_t Spread(QRgb c) {
+  return (static_cast<uint64_t>(qRed(c)) << 32) | (static_cast<uint64_t>(qGreen(c)) << 16) | qBlue(c);
+}
+
+// Half the size in each direction, each pixel the rounded mean of the four it covers
+// (so thin contour lines stay visible), as RGB.
+QImage HalfSize(const QImage& src) {
+  const int w = std::max(1, src.width() / 2), h = std::max(1, src.height() / 2);
+  QImage dst = LargeImage(w, h, QImage::Format_RGB32);
+  if (dst.isNull()) return dst;
+  const bool indexed = src.format() == QImage::Format_Indexed8;
+  uint64_t table[256] = {};
+  if (indexed) {
+    const QVector<QRgb> colours = src.colorTable();
+    for (int i = 0; i < std::min<int>(256, static_cast<int>(colours.size())); ++i) table[i] = Spread(colours[i]);
+  }
+  const int dx = src.width() > 1 ? 1 : 0;
+  constexpr uint64_t kRound = (uint64_t{2} << 32) | (uint64_t{2} << 16) | 2;
+  for (int y = 0; y < h; ++y) {
+    const uchar* r0 = src.constScanLine(std::min(2 * y, src.height() - 1));
+    const uchar* r1 = src.constScanLine(std::min(2 * y + 1, src.height() - 1));
+    QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
+    if (indexed) {
+      for (int x = 0; x < w; ++x) {
+        const int x0 = 2 * x, x1 = x0 + dx;
+        const uint64_t sum = table[r0[x0]] + table[r0[x1]] + table[r1[x0]] + table[r1[x1]] + kRound;
+        out[x] = 0xFF000000u |
+                 static_cast<QRgb>(((sum >> 34) & 0xFF) << 16 | ((sum >> 18) & 0xFF) << 8 | ((sum >> 2) & 0xFF));
+      }
+    } else {
+      const auto* p0 = reinterpret_cast<const QRgb*>(r0);
+      const auto* p1 = reinterpret_cast<const QRgb*>(r1);
+      for (int x = 0; x < w; ++x) {
+        const int x0 = 2 * x, x1 = x0 + dx;
+        const uint64_t sum = Spread(p0[x0]) + Spread(p0[x1]) + Spread(p1[x0]) + Spread(p1[x1]) + kRound;
+        out[x] = 0xFF000000u |
+                 static_cast<QRgb>(((sum >> 34) & 0xFF) << 16 | ((sum >> 18) & 0xFF) << 8 | ((sum >> 2) & 0xFF));
+      }
+    }
+  }
+  return dst;
+}
+
+}  // namespace
 
 bool MapImage::Load(const QString& path, QString* error) {
   Clear();
+  QImage image;
+  QString why;
+  switch (ReadPaletteBitmap(path, image, why)) {
+    case FastRead::Done: SetImage(image); return true;
+    case FastRead::Failed:
+      if (error) *error = why;
+      return false;
+    case FastRead::NotThisKind: break;
+  }
   QImageReader reader(path);
   reader.setAutoTransform(false);
-  QImage image;
   if (!reader.read(&image)) {
     if (error) *error = reader.errorString();
     return false;
@@ -68,31 +229,8 @@ const QImage& MapImage::Tile(int tx, int ty) const {
 const QImage& MapImage::Level(int k) const {
   if (k <= 0) return base_;
   if (static_cast<int>(levels_.size()) < k) {
-    const QImage& src = Level(k - 1);
-    const int w = std::max(1, src.width() / 2), h = std::max(1, src.height() / 2);
-    QImage dst(w, h, QImage::Format_RGB32);
-    const bool fromIndexed = k == 1 && indexed_;
-    const QVector<QRgb> table = fromIndexed ? src.colorTable() : QVector<QRgb>();
-    auto colour = [&](const uchar* row, int x) -> QRgb {
-      if (fromIndexed) {
-        const uchar i = row[x];
-        return i < table.size() ? table[i] : 0;
-      }
-      return reinterpret_cast<const QRgb*>(row)[x];
-    };
-    for (int y = 0; y < h; ++y) {
-      const uchar* r0 = src.constScanLine(std::min(2 * y, src.height() - 1));
-      const uchar* r1 = src.constScanLine(std::min(2 * y + 1, src.height() - 1));
-      QRgb* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
-      for (int x = 0; x < w; ++x) {
-        const int x0 = std::min(2 * x, src.width() - 1), x1 = std::min(2 * x + 1, src.width() - 1);
-        const QRgb a = colour(r0, x0), b = colour(r0, x1), c = colour(r1, x0), d = colour(r1, x1);
-        out[x] = qRgb((qRed(a) + qRed(b) + qRed(c) + qRed(d) + 2) / 4,
-                      (qGreen(a) + qGreen(b) + qGreen(c) + qGreen(d) + 2) / 4,
-                      (qBlue(a) + qBlue(b) + qBlue(c) + qBlue(d) + 2) / 4);
-      }
-    }
-    levels_.push_back(std::move(dst));
+    QImage half = HalfSize(Level(k - 1));
+    levels_.push_back(std::move(half));
   }
   return levels_[k - 1];
 }
