@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "annotations/annotypes.h"
+#include "common/largebuffer.h"
 #include "maplib/userinterface.h"
 
 namespace annotations {
@@ -26,8 +27,9 @@ class AnnotationSet {
   // PassThrough the metatag text waiting for the next waypoint.
   Annotation Current;
   // The pool. Free general slots only through DeleteAnnotation, ClearAnnotations or
-  // FreeSlot, which keep the free-slot hint right.
-  std::vector<Annotation> Annotations;
+  // FreeSlot, which keep the free-slot hint right. Some 32 MB, in huge pages (it is
+  // made while the viewer starts).
+  std::vector<Annotation, common::LargeAllocator<Annotation>> Annotations;
   // Where "no free annotations" is said; nothing is said without one.
   maplib::UserInterface* UI = nullptr;
 
