@@ -49,7 +49,8 @@ class StartupSequence {
   std::optional<int> LoadMapSet();
   void CreateMapWindow();
   void ShowFirstMap(bool fromCommandLine);
-  void OpenAnnotationFile(bool fromCommandLine);
+  // `goToItsStart`: show the position the file asks to open at (its start position).
+  void OpenAnnotationFile(bool fromCommandLine, bool goToItsStart);
   void OpenOtherMapSet();
   void ArrangeSnapshot();
   void SnapshotFailed(const std::string& why);
