@@ -206,6 +206,15 @@ int SPC83ZoneFromText(std::string_view text) {
   return FindZone(kSpc83Zones, kSpc83ZoneCount, common::UpperAscii(common::TrimView(text)));
 }
 
+int SpcZoneFromCode(uint8_t system, int32_t code) {
+  const bool is27 = system == kSpcs27;
+  if (code <= 0 || (!is27 && system != kSpcs83)) return -1;
+  const int count = is27 ? kSpc27ZoneCount : kSpc83ZoneCount;
+  for (int row = 1; row <= count; ++row)
+    if ((is27 ? Spc27Zone(row) : Spc83Zone(row))->code == code) return row;
+  return -1;
+}
+
 std::string SPC27ZoneAbbrev(int row) {
   const SpcZone* z = Spc27Zone(row);
   return z ? z->abbrev : "";

@@ -95,6 +95,8 @@ SpcResult SPCToLatLon(const SpcCoord& spc, LatLon& out);
 int SPC27ZoneFromText(std::string_view text);
 // Upper-cased and trimmed, then compared with the 1983 abbreviations; -1 when none.
 int SPC83ZoneFromText(std::string_view text);
+// The row of the zone with the four-digit code (4203 for Texas Central); -1 when none.
+int SpcZoneFromCode(uint8_t system, int32_t code);
 // Empty outside the table.
 std::string SPC27ZoneAbbrev(int row);
 std::string SPC83ZoneAbbrev(int row);

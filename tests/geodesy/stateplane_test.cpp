@@ -92,6 +92,12 @@ TEST(StatePlaneZones, RecognisedFromText) {
     EXPECT_EQ(c.system == kSpcs27 ? SPC27ZoneAbbrev(row) : SPC83ZoneAbbrev(row), want);
   }
   EXPECT_EQ(SPC27ZoneAbbrev(mic2), "MIC2");
+  EXPECT_EQ(SPC27ZoneAbbrev(SpcZoneFromCode(kSpcs27, 2111)), "MIN");
+  EXPECT_EQ(SPC27ZoneAbbrev(SpcZoneFromCode(kSpcs27, 2201)), "MNN");
+  EXPECT_EQ(SPC83ZoneAbbrev(SpcZoneFromCode(kSpcs83, 2500)), "MT");
+  EXPECT_EQ(SpcZoneFromCode(kSpcs83, 2101), -1);
+  EXPECT_EQ(SpcZoneFromCode(kSpcs83, 0), -1);  // the empty slots
+  EXPECT_EQ(SpcZoneFromCode(2, 101), -1);
   EXPECT_EQ(SPC27ZoneAbbrev(0), "");
   EXPECT_EQ(SPC27ZoneAbbrev(kSpc27ZoneCount + 1), "");
   EXPECT_EQ(SPC83ZoneAbbrev(-3), "");

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "tests/support/process.h"
 
@@ -97,6 +99,39 @@ TEST(CartavoTool, ParseReadsTheMgrsReferencesFormatWrites) {
   }
   EXPECT_EQ(out[5], "error: zone 61 is no UTM zone (1 to 60)");
   EXPECT_EQ(out[6], "error: square VL of zone 12 does not reach into band T");
+}
+
+TEST(CartavoTool, SpcReadsEastingNorthingInTheZonesUnit) {
+  // The origin of Alabama East in 1927 (survey feet), the same zone by its code, and in
+  // 1983 in its survey feet, in metres, and by its name in any case.
+  auto r27 = RunProgram({Tool(), "spc", "--system", "27", "--zone", "ALE"}, "500000 0\nnot numbers\n\n1e12 1e12\n");
+  EXPECT_EQ(r27.exitCode, 1);
+  EXPECT_EQ(r27.out, "30.500000000 -85.833333333\nerror: not a number: not\n\nerror: no position in this zone\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::string input;
+  } cases[] = {
+      {{"--system", "27", "--zone", "0101"}, "500000 0\n"},
+      {{"--system", "83", "--zone", "ale"}, "656166.6667 0\n"},
+      {{"--system", "83", "--zone", "101", "--unit", "METERS"}, "200000 0\n"},
+      {{"--system", "27", "--zone", "ALE", "--unit", "ME"}, "152400.3048006096 0\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{Tool(), "spc"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    auto r = RunProgram(argv, c.input);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "30.500000000 -85.833333333\n") << c.options[3];
+  }
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--system", "84", "--zone", "ALE"},
+                                              {"--system", "27", "--zone", "ale"},
+                                              {"--system", "83", "--zone", "MIE"},
+                                              {"--system", "83"},
+                                              {"--system", "83", "--zone", "ALE", "--unit", "X"}}) {
+    std::vector<std::string> argv{Tool(), "spc"};
+    argv.insert(argv.end(), bad.begin(), bad.end());
+    EXPECT_EQ(RunProgram(argv, "1 1\n").exitCode, 2) << bad.back();
+  }
 }
 
 TEST(CartavoTool, UsageErrorsExitWithTwo) {
