@@ -180,7 +180,8 @@ TEST(CartavoTool, UsageErrorsExitWithTwo) {
   EXPECT_EQ(RunProgram({Tool(), "datum", "--from", "NAD27"}).exitCode, 2);
   auto help = RunProgram({Tool(), "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* c : {"utm", "geo", "datum", "format", "parse"}) EXPECT_NE(help.out.find(c), std::string::npos) << c;
+  for (const char* c : {"utm", "geo", "datum", "format", "parse", "line", "spc"})
+    EXPECT_NE(help.out.find(c), std::string::npos) << c;
 }
 
 }  // namespace
