@@ -226,7 +226,7 @@ std::string PlsSectionText(const PlsTownshipId& id, int section) {
 
 std::optional<PlsCell> FindPlsCell(const PlsTownship& t, long double lon, long double lat) {
   for (int s = 1; s <= 36; ++s) {
-    int e0, f0;
+    int e0 = 0, f0 = 0;
     PlsSectionOrigin(s, e0, f0);
     for (int q = 0; q < 16; ++q) {
       const int e = e0 + q % 4, f = f0 + q / 4;
@@ -254,7 +254,7 @@ PlsTexts PlsDescriptions(const PlsTownship& t, const PlsCell& cell, long double 
   const std::string section = PlsSectionText(t.id, cell.section);
   out[0] = PlsQuarterQuarterName(cell.quarter) + " " + section;
 
-  int e, f;
+  int e = 0, f = 0;
   PlsSectionOrigin(cell.section, e, f);
   const PlsCorner* corners[4] = {&t.At(e, f + 4), &t.At(e + 4, f + 4), &t.At(e + 4, f), &t.At(e, f)};
   const int32_t zone = ZoneOfLongitude(lon);
@@ -333,7 +333,7 @@ PlsTexts PlsDescriptions(const PlsTownship& t, const PlsCell& cell, long double 
 }
 
 std::optional<LatLon> PlsSectionPositionIn(const PlsTownship& t, int section) {
-  int e, f;
+  int e = 0, f = 0;
   if (!PlsSectionOrigin(section, e, f)) return std::nullopt;
   static constexpr int kOrder[][2] = {{2, 2},                                                          // the centre
                                       {1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3},  // the inner ring
