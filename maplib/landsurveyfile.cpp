@@ -1,5 +1,6 @@
 #include "maplib/landsurveyfile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <system_error>
@@ -99,15 +100,17 @@ bool LandSurvey::Open(const fs::path& dataFile) {
   if (hasIndex && Older(indexFile, dataTime)) force(" NDX file older than PLS file, NDX rebuild forced.");
   if (hasList && Older(listFile, dataTime)) force(" Meridian list file older than PLS file, NDX rebuild forced.");
   if (hasIndex) {
-    // An index never has more entries than the data file has records; it has fewer when
-    // the data file holds empty records.
+    // One entry for each record in use: empty records have none, so the index is compared
+    // with the count of records in use, not with the count of records.
+    const std::vector<bool> inUse = RecordsInUse();
+    const auto entries = static_cast<uint64_t>(std::count(inUse.begin(), inUse.end(), true));
     const uint64_t size = fs::file_size(indexFile, ec);
-    if (ec || size % kPlsIndexEntrySize != 0 || size / kPlsIndexEntrySize > recordCount_)
-      force(" NDX file size incorrect, NDX rebuild forced.");
-  }
-  if (!rebuild) {
-    Log(Severity::Note, DiagnosticCode::LandSurveyLoaded, indexFile.string(), "Using index file " + indexFile.string());
-    if (!LoadIndex(indexFile, listFile)) force(" NDX file damaged, NDX rebuild forced.");
+    if (ec || size != entries * kPlsIndexEntrySize) force(" NDX file size incorrect, NDX rebuild forced.");
+    if (!rebuild) {
+      Log(Severity::Note, DiagnosticCode::LandSurveyLoaded, indexFile.string(),
+          "Using index file " + indexFile.string());
+      if (!LoadIndex(indexFile, listFile, inUse)) force(" NDX file damaged, NDX rebuild forced.");
+    }
   }
   if (rebuild) RebuildIndex(indexFile, listFile);
 
@@ -124,18 +127,30 @@ bool LandSurvey::Open(const fs::path& dataFile) {
   return true;
 }
 
-bool LandSurvey::LoadIndex(const fs::path& indexFile, const fs::path& listFile) {
+std::vector<bool> LandSurvey::RecordsInUse() const {
+  std::vector<bool> inUse(recordCount_);
+  for (uint64_t n = 0; n < recordCount_; ++n) {
+    uint8_t flag = 0;
+    // A record that cannot be read counts as empty; an index naming it is rebuilt.
+    if (data_.ReadAt(n * kPlsRecordSize, &flag, 1))
+      inUse[n] = (flag ^ geodesy::PlsScrambleKey(static_cast<uint32_t>(n))) != 0;
+  }
+  return inUse;
+}
+
+bool LandSurvey::LoadIndex(const fs::path& indexFile, const fs::path& listFile, const std::vector<bool>& inUse) {
   index_.clear();
   meridianList_.clear();
   const FileBytes bytes = ReadRegularFile(indexFile, recordCount_ * kPlsIndexEntrySize);
   const FileBytes list = ReadRegularFile(listFile, 1 << 20, OverLimit::ReadFirstPart);
   if (!bytes.ok() || !list.ok() || bytes.bytes.size() % kPlsIndexEntrySize != 0) return false;
-  // Entries name increasing positions inside the data file; anything else is an index of
-  // some other file, or a damaged one.
+  // Entries name records in use, in increasing order; anything else is an index of some
+  // other file, or a damaged one.
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.bytes.data());
   for (size_t at = 0; at < bytes.bytes.size(); at += kPlsIndexEntrySize) {
     const geodesy::PlsIndexEntry e = geodesy::DecodePlsIndexEntry(p + at);
-    if (e.recordNumber >= recordCount_ || (!index_.empty() && e.recordNumber <= index_.back().recordNumber)) {
+    if (e.recordNumber >= recordCount_ || !inUse[e.recordNumber] ||
+        (!index_.empty() && e.recordNumber <= index_.back().recordNumber)) {
       index_.clear();
       return false;
     }

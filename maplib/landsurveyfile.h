@@ -8,11 +8,10 @@
 // township read is kept, since the cursor mostly moves within one township.
 //
 // The index is rebuilt when it or the meridian list is missing or older than the data
-// file, or when it does not fit the data file: its size is not a whole number of
-// entries, it has more entries than the data file has records, or its record numbers
-// are not increasing positions inside the data file. (A data file with empty records
-// has fewer entries than records, so the entry count is not compared with the record
-// count for equality.) An index that cannot be written is used from memory.
+// file, or when it does not fit the data file: its size is not one entry for each record
+// in use (the in-use flags are read from the data file, a byte a record; empty records
+// have no entry), or its record numbers are not increasing numbers of records in use.
+// An index that cannot be written is used from memory.
 //
 // Log lines (each a Diagnostic with its file) go to the sink given; none without one.
 #include <array>
@@ -70,7 +69,10 @@ class LandSurvey {
   // The texts of a position (all empty when no township holds it); false when a record
   // cannot be read.
   bool Search(long double lon, long double lat, geodesy::PlsTexts& out);
-  bool LoadIndex(const std::filesystem::path& indexFile, const std::filesystem::path& listFile);
+  // Whether each record of the data file is in use (unreadable ones are not).
+  std::vector<bool> RecordsInUse() const;
+  bool LoadIndex(const std::filesystem::path& indexFile, const std::filesystem::path& listFile,
+                 const std::vector<bool>& inUse);
   void RebuildIndex(const std::filesystem::path& indexFile, const std::filesystem::path& listFile);
 
   common::DiagnosticSink* log_ = nullptr;

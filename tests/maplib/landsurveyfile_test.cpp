@@ -164,6 +164,17 @@ TEST(LandSurveyFile, EachReasonForARebuildIsLoggedAndTheIndexIsMadeWholeAgain) {
          Put(x.pln, b + b);
        },
        [](Fixture&) { return std::string(" NDX file size incorrect, NDX rebuild forced."); }},
+      {"an entry short", [](Fixture& x) { Put(x.pln, Bytes(x.pln).substr(76)); },
+       [](Fixture&) { return std::string(" NDX file size incorrect, NDX rebuild forced."); }},
+      {"empty", [](Fixture& x) { Put(x.pln, ""); },
+       [](Fixture&) { return std::string(" NDX file size incorrect, NDX rebuild forced."); }},
+      {"an entry naming the empty record",
+       [](Fixture& x) {
+         std::string b = Bytes(x.pln);
+         b[76] = 1;  // entry 2 names record 1
+         Put(x.pln, b);
+       },
+       [](Fixture&) { return std::string(" NDX file damaged, NDX rebuild forced."); }},
       {"record number beyond the data file",
        [](Fixture& x) {
          std::string b = Bytes(x.pln);
