@@ -234,11 +234,17 @@ std::optional<PlsCell> FindPlsCell(const PlsTownship& t, long double lon, long d
       bool known = true;
       for (const PlsCorner* c : ring) known = known && c->Known();
       if (!known) continue;
+      // No edge can be crossed when the point lies outside the cell's latitudes or east
+      // of all its corners: most cells end here, before any division.
+      const long double minLat = std::min({ring[0]->lat, ring[1]->lat, ring[2]->lat, ring[3]->lat});
+      const long double maxLat = std::max({ring[0]->lat, ring[1]->lat, ring[2]->lat, ring[3]->lat});
+      const long double maxLon = std::max({ring[0]->lon, ring[1]->lon, ring[2]->lon, ring[3]->lon});
+      if (!(lat >= minLat && lat < maxLat) || lon > maxLon) continue;
       int crossings = 0;
       for (int i = 0; i < 4; ++i) {
         const PlsCorner& a = *ring[i];
         const PlsCorner& b = *ring[(i + 1) % 4];
-        const long double lower = std::fmin(a.lat, b.lat), upper = std::fmax(a.lat, b.lat);
+        const long double lower = std::min(a.lat, b.lat), upper = std::max(a.lat, b.lat);
         if (!(lat >= lower && lat < upper)) continue;
         const long double lonAt = a.lon + (lat - a.lat) * (b.lon - a.lon) / (b.lat - a.lat);
         if (lonAt > lon) ++crossings;
