@@ -26,6 +26,11 @@ std::string_view CodeName(DiagnosticCode code) {
     case DiagnosticCode::PositionOffTheEarth: return "anno.position-off-earth";
     case DiagnosticCode::ValueOutOfRange: return "anno.value-out-of-range";
     case DiagnosticCode::MapRecordOutOfRange: return "mapset.record-out-of-range";
+    case DiagnosticCode::LandSurveyUnavailable: return "pls.unavailable";
+    case DiagnosticCode::LandSurveyIndexRebuilt: return "pls.index-rebuilt";
+    case DiagnosticCode::LandSurveyLoaded: return "pls.loaded";
+    case DiagnosticCode::LandSurveyIndexUnwritable: return "pls.index-unwritable";
+    case DiagnosticCode::LandSurveyDataDamaged: return "pls.data-damaged";
   }
   return "unknown";
 }

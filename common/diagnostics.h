@@ -40,6 +40,12 @@ enum class DiagnosticCode {
   PositionOffTheEarth,      // a waypoint line whose position cannot be real; not placed
   ValueOutOfRange,          // a metatag value no map could show (a pen wider than the view); ignored
   MapRecordOutOfRange,      // a map information record with a corner, size or scale that cannot be real
+  // Public Land Survey files
+  LandSurveyUnavailable,      // the ".plx" data file is missing, unreadable or holds no whole record
+  LandSurveyIndexRebuilt,     // the ".pln" index is (re)built from the data file: why, and the result
+  LandSurveyLoaded,           // the index in use and the townships loaded
+  LandSurveyIndexUnwritable,  // the rebuilt index or meridian list cannot be written; kept in memory
+  LandSurveyDataDamaged,      // a partial record at the end, or a record that cannot be read
 };
 
 // A stable short identifier of each code ("anno.unknown-metatag"), for tools' output

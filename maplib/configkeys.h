@@ -14,6 +14,7 @@ inline constexpr const char* kSecWaypoints = "WAYPOINTS";
 inline constexpr const char* kSecOnClose = "ONCLOSE";
 inline constexpr const char* kSecOptions = "OPTIONS";
 inline constexpr const char* kSecPLS = "PLS";
+inline constexpr const char* kSecPLSConfig = "PLS_CONFIG";
 inline constexpr const char* kSecMainWindow = "_CRVmain";
 inline constexpr const char* kSecExport = "EXPORT";
 inline constexpr const char* kSecDistArea = "DispDistArea";
@@ -47,5 +48,9 @@ inline constexpr IniKey<int> kCacheSizeCodeKey{kSecOptions, "CacheSizeCode", 1};
 // Read at start-up and written back at shut-down.
 inline constexpr IniKey<const char*> kDataDirectoryKey{kSecDirectories, "DataDirectory", ""};
 inline constexpr IniKey<const char*> kAnnotationFileKey{kSecWaypoints, "Filename", ""};
+
+// The Public Land Survey display form (geodesy::PlsForm, 0 .. 6), read when the display
+// settings open and written when they close.
+inline constexpr IniKey<int> kPlsDisplayFormKey{kSecPLSConfig, "DispType", 0};
 
 }  // namespace maplib

@@ -26,6 +26,35 @@ struct Descriptor {
   }
 };
 
+// Opens `path` for reading and checks that it is a regular file; on failure sets
+// `status` and `problem` and returns -1. `size` gets the file's size.
+int OpenRegular(const std::filesystem::path& path, FileReadStatus& status, std::string& problem, uint64_t& size) {
+  auto fail = [&](FileReadStatus s, std::string p) {
+    status = s;
+    problem = std::move(p);
+    return -1;
+  };
+  if (path.empty()) return fail(FileReadStatus::Missing, "does not exist (no file name)");
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. It has no
+  // effect on a regular file's reads.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ENOENT || e == ENOTDIR) return fail(FileReadStatus::Missing, "does not exist");
+    return fail(FileReadStatus::ReadFailed, std::string("cannot be opened: ") + std::strerror(e));
+  }
+  Descriptor file{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0)
+    return fail(FileReadStatus::ReadFailed, std::string("cannot be examined: ") + std::strerror(errno));
+  if (!S_ISREG(st.st_mode))
+    return fail(FileReadStatus::NotRegular, std::string(KindOf(st.st_mode)) + ", not a regular file");
+  size = static_cast<uint64_t>(st.st_size);
+  status = FileReadStatus::Ok;
+  file.fd = -1;
+  return fd;
+}
+
 }  // namespace
 
 FileBytes ReadRegularFile(const std::filesystem::path& path, uint64_t limit, OverLimit overLimit) {
@@ -37,21 +66,8 @@ FileBytes ReadRegularFile(const std::filesystem::path& path, uint64_t limit, Ove
     r.bytes.clear();
     return r;
   };
-  if (path.empty()) return fail(FileReadStatus::Missing, "does not exist (no file name)");
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. It has no
-  // effect on a regular file's reads.
-  const Descriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-  if (file.fd < 0) {
-    const int e = errno;
-    if (e == ENOENT || e == ENOTDIR) return fail(FileReadStatus::Missing, "does not exist");
-    return fail(FileReadStatus::ReadFailed, std::string("cannot be opened: ") + std::strerror(e));
-  }
-  struct stat st {};
-  if (fstat(file.fd, &st) != 0)
-    return fail(FileReadStatus::ReadFailed, std::string("cannot be examined: ") + std::strerror(errno));
-  if (!S_ISREG(st.st_mode))
-    return fail(FileReadStatus::NotRegular, std::string(KindOf(st.st_mode)) + ", not a regular file");
-  r.fileSize = static_cast<uint64_t>(st.st_size);
+  const Descriptor file{OpenRegular(path, r.status, r.problem, r.fileSize)};
+  if (file.fd < 0) return fail(r.status, r.problem);
   uint64_t wanted = r.fileSize;
   if (wanted > limit) {
     if (overLimit == OverLimit::Refuse)
@@ -73,6 +89,33 @@ FileBytes ReadRegularFile(const std::filesystem::path& path, uint64_t limit, Ove
   }
   r.status = FileReadStatus::Ok;
   return r;
+}
+
+RegularFile::~RegularFile() { Close(); }
+
+bool RegularFile::Open(const std::filesystem::path& path) {
+  Close();
+  path_ = path.string();
+  fd_ = OpenRegular(path, status_, problem_, size_);
+  return fd_ >= 0;
+}
+
+void RegularFile::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  size_ = 0;
+}
+
+bool RegularFile::ReadAt(uint64_t offset, void* data, size_t size) const {
+  if (fd_ < 0 || offset > size_ || size > size_ - offset) return false;
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(fd_, static_cast<char*>(data) + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace maplib

@@ -46,4 +46,35 @@ struct FileBytes {
 FileBytes ReadRegularFile(const std::filesystem::path& path, uint64_t limit = kNoSizeLimit,
                           OverLimit overLimit = OverLimit::Refuse);
 
+// A regular file kept open and read in pieces at any offset (a data file read record by
+// record), opened with the same checks as ReadRegularFile. Its size is the one the file
+// system gave when it was opened; reads beyond it fail.
+class RegularFile {
+ public:
+  RegularFile() = default;
+  ~RegularFile();
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  // False, with Status() and Problem() saying why, unless `path` is a regular file that
+  // can be opened.
+  bool Open(const std::filesystem::path& path);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  uint64_t Size() const { return size_; }
+  FileReadStatus Status() const { return status_; }
+  const std::string& Problem() const { return problem_; }
+  // The file's name and the problem, as FileBytes::Reason.
+  std::string Reason() const { return path_ + " " + problem_; }
+  // Exactly `size` bytes at `offset`; false when they lie beyond the size or the read
+  // fails.
+  bool ReadAt(uint64_t offset, void* data, size_t size) const;
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;
+  FileReadStatus status_ = FileReadStatus::ReadFailed;
+  std::string problem_, path_;
+};
+
 }  // namespace maplib

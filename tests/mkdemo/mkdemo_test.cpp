@@ -2,13 +2,16 @@
 // project's own readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
 
 #include "annotations/annotationreader.h"
 #include "common/numtext.h"
+#include "common/text1252.h"
 #include "geodesy/coordparse.h"
 #include "geodesy/utm.h"
 #include "maplib/appconfig.h"
@@ -17,11 +20,13 @@
 #include "maplib/cvmfile.h"
 #include "maplib/elevation.h"
 #include "maplib/inifile.h"
+#include "maplib/landsurveyfile.h"
 #include "maplib/mapcache.h"
 #include "maplib/maprestore.h"
 #include "maplib/tilestore.h"
 #include "maplib/vieweroptions.h"
 #include "tests/mkdemo/demo_fixture.h"
+#include "tests/support/process.h"
 #include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
@@ -366,6 +371,113 @@ TEST(MkdemoProgram, BadCommandLinesAreRefused) {
     EXPECT_EQ(mkdemotest::RunMaker(args, out), 2);
     EXPECT_NE(out.find("usage"), std::string::npos);
   }
+}
+
+// The Utah set's land survey, copied out of the demo (opening it writes the index beside
+// it) and decoded record by record.
+struct DemoLandSurvey {
+  testsupport::TempDir dir;
+  fs::path plx = dir / "UT.plx";
+  std::vector<geodesy::PlsTownship> records;
+  DemoLandSurvey() {
+    fs::copy_file(TheDemo().dir / "DB" / "UT.plx", plx);
+    const maplib::FileBytes bytes = maplib::ReadRegularFile(plx);
+    EXPECT_TRUE(bytes.ok());
+    EXPECT_EQ(bytes.bytes.size() % geodesy::kPlsRecordSize, 0u);
+    std::vector<uint8_t> record(geodesy::kPlsRecordSize);
+    for (size_t n = 0; n < bytes.bytes.size() / geodesy::kPlsRecordSize; ++n) {
+      std::memcpy(record.data(), bytes.bytes.data() + n * record.size(), record.size());
+      geodesy::PlsScramble(record.data(), static_cast<uint32_t>(n));
+      records.push_back(geodesy::DecodePlsTownship(record.data()));
+    }
+  }
+};
+
+// "T1S R12HW S5 PM26": the words pls-find takes.
+std::string SectionWords(const geodesy::PlsTownshipId& id, int section) {
+  auto part = [](const char* letter, int32_t n, bool half, const char* plus, const char* minus) {
+    return letter + std::to_string(std::abs(n)) + (half ? "H" : "") + (n > 0 ? plus : minus);
+  };
+  return part("T", id.township, id.townshipHalf, "N", "S") + " " + part("R", id.range, id.rangeHalf, "E", "W") + " S" +
+         std::to_string(section) + " PM" + std::to_string(id.meridian);
+}
+
+TEST(MkdemoLandSurvey, SaltLakeTownshipsCoverTheUtahSheetWithTheirIrregularities) {
+  DemoLandSurvey demo;
+  maplib::LandSurvey pls;
+  ASSERT_TRUE(pls.Open(demo.plx)) << pls.Status();
+  EXPECT_EQ(pls.MeridianList(), "Salt Lake; PM26\t");
+  ASSERT_GT(demo.records.size(), 150u);
+  EXPECT_EQ(pls.Index().size(), demo.records.size() - 1);  // one empty record
+  EXPECT_FALSE(demo.records[5].inUse);
+
+  // Nearly every point of the 1:250,000 sheet (40..41 N, 111..113 W) is described; only
+  // the unsurveyed half of the half township and the missing corners leave gaps.
+  int described = 0, total = 0;
+  for (int i = 0; i < 25; ++i)
+    for (int k = 0; k < 25; ++k, ++total)
+      described += !pls.Lookup(-113 + (k + 0.5L) * 2 / 25, 40 + (i + 0.5L) / 25)[0].empty();
+  EXPECT_GE(described, total - 3);
+
+  // The initial point: the corner of T1N R1E, T1N R1W, T1S R1E and T1S R1W.
+  const auto ip = pls.Lookup(-111.890833L + 0.0005L, 40.769722L + 0.0005L);
+  EXPECT_EQ(ip[0], "SW\xBC SW\xBC Sec 31 T 1N R 1E PM Salt Lake");
+
+  const geodesy::PlsTownship* half = nullptr;
+  const geodesy::PlsTownship *t4s = nullptr, *t5s = nullptr;
+  int unknown = 0;
+  for (const auto& t : demo.records) {
+    if (!t.inUse) continue;
+    if (t.id.townshipHalf) half = &t;
+    if (t.id.township == -4 && t.id.range == -5) t4s = &t;
+    if (t.id.township == -5 && t.id.range == -5) t5s = &t;
+    for (const auto& c : t.corners) unknown += !c.Known();
+  }
+  ASSERT_TRUE(half);
+  const auto p = pls.SectionPosition(half->id, 1);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(pls.Lookup(p->X, p->Y)[0].substr(8), "Sec  1 T 9HS R 3W PM Salt Lake");
+  EXPECT_GT(unknown, 12 * 25);  // the half township's south half and a few more
+  // The first standard parallel south is a correction line: the range line meets it at
+  // two corners some hundred metres apart.
+  ASSERT_TRUE(t4s && t5s);
+  EXPECT_NEAR(static_cast<double>(t4s->At(0, 0).lat), static_cast<double>(t5s->At(0, 24).lat), 0.0003);
+  EXPECT_GT(std::fabs(static_cast<double>(t4s->At(0, 0).lon - t5s->At(0, 24).lon)), 0.001);
+}
+
+// Every section: its position (pls-find) described again (pls) names that section.
+TEST(MkdemoLandSurvey, EverySectionIsFoundAndDescribedAgainByTheTool) {
+  DemoLandSurvey demo;
+  std::string input;
+  std::vector<std::pair<const geodesy::PlsTownship*, int>> sections;
+  for (const auto& t : demo.records) {
+    if (!t.inUse) continue;
+    for (int s = 1; s <= 36; ++s) {
+      input += SectionWords(t.id, s) + "\n";
+      sections.push_back({&t, s});
+    }
+  }
+  const auto found = testsupport::RunProgram({CARTAVO_TOOL_PATH, "pls-find", "--plx", demo.plx.string()}, input);
+  ASSERT_EQ(found.exitCode, 0) << found.err;
+  const auto described = testsupport::RunProgram({CARTAVO_TOOL_PATH, "pls", "--plx", demo.plx.string()}, found.out);
+  const auto lines = testsupport::Lines(described.out);
+  ASSERT_EQ(lines.size(), sections.size());
+  int checked = 0;
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const auto& [t, s] = sections[i];
+    int e, f;
+    geodesy::PlsSectionOrigin(s, e, f);
+    // A section without its centre corner is shown at a corner of its outline (or the
+    // township's middle), which may describe as the next section.
+    if (!t->At(e + 2, f + 2).Known()) continue;
+    ++checked;
+    const std::string first = lines[i].substr(0, lines[i].find('\t'));
+    // The first form, "SW¼ NE¼ Sec 12 ...", after the tool's UTF-8: the name is 10 bytes.
+    EXPECT_EQ(first.substr(std::min<size_t>(first.size(), 10)), common::Utf8From1252(geodesy::PlsSectionText(t->id, s)))
+        << SectionWords(t->id, s) << " -> " << lines[i];
+    EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '\t'), 6) << lines[i];
+  }
+  EXPECT_GT(checked, static_cast<int>(sections.size()) * 9 / 10);
 }
 
 }  // namespace

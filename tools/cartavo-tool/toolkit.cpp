@@ -158,4 +158,11 @@ void RequireFolder(const std::filesystem::path& path, const std::string& what) {
                              (std::filesystem::exists(path, ec) ? "not a folder" : "no such folder"));
 }
 
+void OpenLandSurvey(const Args& args, maplib::LandSurvey& pls) {
+  const auto file = args.Value("plx");
+  if (!file) throw UsageError("--plx FILE is required");
+  RequireReadableFile(*file);
+  if (!pls.Open(*file)) throw std::runtime_error(common::Utf8From1252(pls.Status()));
+}
+
 }  // namespace tool

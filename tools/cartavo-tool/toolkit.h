@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geodesy/coordinates.h"
+#include "maplib/landsurveyfile.h"
 #include "maplib/userinterface.h"
 
 namespace tool {
@@ -43,6 +44,11 @@ struct UsageError : std::runtime_error {
 void RequireReadableFile(const std::filesystem::path& path);
 // The same for a folder: "<what> X: no such folder".
 void RequireFolder(const std::filesystem::path& path, const std::string& what);
+
+// Opens the Public Land Survey data file given with --plx (its index and meridian list
+// are built beside it when missing, or kept in memory where they cannot be written).
+// UsageError without the option; exits with the status text when the file cannot be used.
+void OpenLandSurvey(const Args& args, maplib::LandSurvey& pls);
 
 // Thrown while handling one input line; becomes "error: <what>" on that line.
 struct LineError : std::runtime_error {

@@ -4,6 +4,7 @@
 //   Cartavo.ini              directory keys pointing into DIR
 //   DB/TN.MI, DB/UT.MI       map-information files
 //   DB/TNNAMES.PNF ...       place names, sorted by normalised name
+//   DB/UT.plx                Public Land Survey townships of the Salt Lake Meridian
 //   MAPDATA/*.CVM, *.CV3     the maps (some with .TXT companions)
 //   ELEV/36/36084E1.idz ...  1" elevation tiles covering the 1:24,000 quads
 //   CACHE, USER, AutoHWP, IDZCACHE, Mosaika, UPDATE, BMP   empty working folders
@@ -37,6 +38,7 @@
 #include "maplib/elevation.h"
 #include "maplib/idzcodec.h"
 #include "maplib/inifile.h"
+#include "maplib/landsurveyfile.h"
 #include "maplib/mapinfo.h"
 #include "maplib/mapsettable.h"
 #include "maplib/maptable.h"
@@ -45,6 +47,7 @@
 #include "maplib/winpath.h"
 #include "tools/mkdemo/demoannotations.h"
 #include "tools/mkdemo/democonfig.h"
+#include "tools/mkdemo/landsurvey.h"
 #include "tools/mkdemo/png.h"
 #include "tools/mkdemo/render.h"
 #include "tools/mkdemo/tiles.h"
@@ -555,6 +558,15 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (!maplib::WritePlaceNameFile(db / (code + "NAMES.PNF"), namesBySet[code], error)) {
+      std::fprintf(stderr, "cartavo-mkdemo: %s\n", error.c_str());
+      return 1;
+    }
+  }
+
+  // The Public Land Survey of the Utah set, over its 1:250,000 sheet.
+  for (const SetPlan& plan : Plans()) {
+    if (plan.code != "UT") continue;
+    if (std::string error; !maplib::WriteLandSurveyFile(db / "UT.plx", SaltLakeTownships(plan.map250K), error)) {
       std::fprintf(stderr, "cartavo-mkdemo: %s\n", error.c_str());
       return 1;
     }
