@@ -191,6 +191,7 @@ void LandSurvey::RebuildIndex(const fs::path& indexFile, const fs::path& listFil
 
   // Written beside the data file with its date, so that the next open uses them; where
   // that is not possible (a read-only folder or disc) they serve from memory.
+  if (!indexWrites_) return;  // a run that writes nothing but its output
   std::string error;
   const bool written =
       WriteFileSafely(indexFile, entries, &error) && WriteFileSafely(listFile, meridianList_ + "\r\n", &error);

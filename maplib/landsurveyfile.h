@@ -35,6 +35,9 @@ class LandSurvey {
 
   // The sink for the log lines; null for none.
   void SetLog(common::DiagnosticSink* log) { log_ = log; }
+  // False: an index that must be rebuilt is kept in memory only (for runs that must
+  // leave the disc as they found it).
+  void SetIndexWrites(bool on) { indexWrites_ = on; }
 
   // (Re)initialises from the data file named (its extension is made ".plx"), building
   // the index when needed. False, with the reason in Status(), when the data file is
@@ -85,6 +88,7 @@ class LandSurvey {
   std::string status_ = "PLS system is un-initialized - 0";
   std::string meridianList_;
   bool active_ = false;
+  bool indexWrites_ = true;
 };
 
 // Writes a data file: record n is townships[n], scrambled with its position. A township

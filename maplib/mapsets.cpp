@@ -242,9 +242,12 @@ bool MapSetLoader::LoadMapSet(const std::string& code) {
   session_.Restore = ReadMapRestore(ini_, code);
 
   ShowStep("Initializing PLS System");
-  if (InitLandSurvey) {
-    std::error_code ec;
-    InitLandSurvey(files.LandSurvey, fs::is_regular_file(files.LandSurvey, ec));
+  if (CloseCoordinateSearch) CloseCoordinateSearch();
+  session_.Survey.SetLog(&ui_);
+  session_.Survey.Close();
+  if (std::error_code ec; fs::is_regular_file(files.LandSurvey, ec)) {
+    ShowStep("Loading PLS database");
+    session_.Survey.Open(files.LandSurvey);
   }
 
   if (LayoutMapWindow) LayoutMapWindow();

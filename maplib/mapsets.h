@@ -14,6 +14,7 @@
 #include "geodesy/coordparse.h"
 #include "maplib/appconfig.h"
 #include "maplib/inifile.h"
+#include "maplib/landsurveyfile.h"
 #include "maplib/mapinfo.h"
 #include "maplib/maprestore.h"
 #include "maplib/mapsettable.h"
@@ -110,6 +111,7 @@ struct Session {
   geodesy::LatLon MeasurementSpike{};
   bool MapDrawn = false;
   geodesy::ParserState Parser;  // the coordinate parser's memory: last position, loaded maps' extent
+  LandSurvey Survey;            // the map set's Public Land Survey data, open while it has them
 };
 
 class MapSetLoader {
@@ -124,8 +126,9 @@ class MapSetLoader {
   std::function<void(const std::string& displayName)> SetCaptions;
   std::function<void()> FillMapList;  // location finder; a throw is logged
   std::function<void(const std::filesystem::path& pnf)> LoadPlaceNames;
-  // Closes the coordinate finder, resets the land survey and loads the .plx when it exists.
-  std::function<void(const std::filesystem::path& plx, bool exists)> InitLandSurvey;
+  // Closes the coordinate finder before the land survey data are reset (it lists their
+  // meridians).
+  std::function<void()> CloseCoordinateSearch;
   std::function<void()> LayoutMapWindow;
   // Saves the annotations when they are modified; false when that failed.
   std::function<bool()> SaveAnnotationsIfModified;

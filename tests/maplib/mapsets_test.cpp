@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -214,14 +215,13 @@ TEST(LoadMapSet, LoadsTheTableRestoreAndSpike) {
   loader.SetCaptions = [&](const std::string& n) { calls.push_back("caption " + n); };
   loader.FillMapList = [&] { calls.push_back("maplist"); };
   loader.LoadPlaceNames = [&](const fs::path& p) { calls.push_back("names " + p.filename().string()); };
-  loader.InitLandSurvey = [&](const fs::path& p, bool exists) {
-    calls.push_back("pls " + p.filename().string() + (exists ? " yes" : " no"));
-  };
+  loader.CloseCoordinateSearch = [&] { calls.push_back("close search"); };
   loader.LayoutMapWindow = [&] { calls.push_back("layout"); };
 
   ASSERT_TRUE(loader.LoadMapSet("UT"));
   EXPECT_EQ(calls,
-            (std::vector<std::string>{"caption Utah", "maplist", "names UTNAMES.PNF", "pls UT.plx no", "layout"}));
+            (std::vector<std::string>{"caption Utah", "maplist", "names UTNAMES.PNF", "close search", "layout"}));
+  EXPECT_FALSE(f.session.Survey.Active());  // the map set has no land survey data
   EXPECT_EQ(f.session.MapSetCode, "UT");
   EXPECT_EQ(f.session.MapSetName, "Utah");
   ASSERT_EQ(f.table.Count(), 2u);
@@ -240,6 +240,33 @@ TEST(LoadMapSet, LoadsTheTableRestoreAndSpike) {
                                       "Recall User Settings from " + f.session.Config.IniPath.string(),
                                       "Initializing PLS System", "Recall Measurement Spike location"}));
   EXPECT_TRUE(f.ui.messages.empty());
+}
+
+TEST(LoadMapSet, OpensTheMapSetsLandSurveyDataAndClosesThemWithIt) {
+  MapSetFixture f;
+  // One township whose corners lie on a regular grid over the map set's area.
+  geodesy::PlsTownship t;
+  t.inUse = true;
+  t.id = {3, false, -4, false, 26};
+  constexpr long double kStep = 0.0036L, kSouth = 40.7L, kWest = -112.05L;
+  for (int e = 0; e < geodesy::kPlsGridSize; ++e)
+    for (int n = 0; n < geodesy::kPlsGridSize; ++n) t.At(e, n) = {1, kSouth + n * kStep, kWest + e * kStep * 1.3L, 1};
+  t.box = {45000, true, kSouth + 24 * kStep, kSouth, kWest + 24 * kStep * 1.3L, kWest};
+  std::string error;
+  ASSERT_TRUE(maplib::WriteLandSurveyFile(f.dir / "DB" / "UT.plx", {t}, error)) << error;
+  const geodesy::LatLon inside = geodesy::MakeLatLon(kSouth + 2.5L * kStep, kWest + 2.5L * kStep * 1.3L);
+
+  MapSetLoader loader = f.Loader();
+  ASSERT_TRUE(loader.LoadMapSet("UT"));
+  ASSERT_TRUE(f.session.Survey.Active()) << f.session.Survey.Status();
+  EXPECT_NE(std::find(f.ui.statuses.begin(), f.ui.statuses.end(), "Loading PLS database"), f.ui.statuses.end());
+  EXPECT_TRUE(f.session.Survey.Text(inside, 0).starts_with("SW\xbc NE\xbc Sec 31 T"))
+      << f.session.Survey.Text(inside, 0);
+  // Opening the map set again after its data went: the old data are closed.
+  fs::remove(f.dir / "DB" / "UT.plx");
+  ASSERT_TRUE(loader.LoadMapSet("UT"));
+  EXPECT_FALSE(f.session.Survey.Active());
+  EXPECT_EQ(f.session.Survey.Text(inside, 0), "");
 }
 
 TEST(LoadMapSet, TheParserLearnsWhichNumberIsTheLatitude) {

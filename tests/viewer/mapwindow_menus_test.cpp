@@ -123,7 +123,7 @@ const char* const kExpected = R"(
   Display UTM 1K/10K &Grid [Alt+G] (off)
   High &Quality Display [Alt+Q] (on)
   Smooth Elevation Grid (disabled) (hidden) (on)
-  Display Township Range Section [Alt+T] (disabled) (hidden)
+  Display Township Range Section [Ctrl+Alt+T] (disabled) (hidden) (off)
   &Refresh Display [Alt+R]
   ----
   Display Map &Annotations [Ctrl+Alt+A] (on)
@@ -202,6 +202,7 @@ QSizeGrip
 QWidget Scale
 QLabel
 QLabel
+QLineEdit PLSDisp
 )";
 
 TEST(MapWindowMenus, EveryCommandInItsPlace) {

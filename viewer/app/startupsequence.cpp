@@ -184,6 +184,7 @@ std::optional<int> StartupSequence::ChooseMapSet() {
 
 std::optional<int> StartupSequence::LoadMapSet() {
   session_.Config = start_.Config;
+  session_.Survey.SetIndexWrites(!Unattended());  // a snapshot writes nothing but its picture
   loader_.emplace(session_, start_.Ini, table_, mapSets_, *ui_);
   loader_->SetCaptions = [this](const std::string& name) { splash_->SetMapSetName(name); };
   splash_->ShowStep("Reading map information database ...");
@@ -284,7 +285,7 @@ void StartupSequence::OpenOtherMapSet() {
     window_->close();
     return;
   }
-  window_->SyncMapType();
+  window_->MapSetLoaded();
   reopen_ = mapSetDialog_->ReopenProject();
   ShowFirstMap(false);
   if (!reopen_) window_->NewAnnotationFile();

@@ -8,6 +8,7 @@
 
 #include "annotations/annotationwriter.h"
 #include "geodesy/coordparse.h"
+#include "geodesy/datum.h"
 #include "viewer/log/logwindow.h"
 #include "viewer/mapview/mapview.h"
 #include "viewer/mapwindow/readout.h"
@@ -54,6 +55,12 @@ annotations::AnnotationEnvironment& AnnotationDocument::Environment() {
       const QLocale locale;
       return FromQt(locale.toString(when.date(), QLocale::ShortFormat) + " " +
                     locale.toString(when.time(), QLocale::LongFormat));
+    };
+  // The %PLS...% tokens, while the map set's land-survey data are open.
+  if (!env_.LandSurveyText)
+    env_.LandSurveyText = [this](int form, const geodesy::LatLon& p) -> std::optional<std::string> {
+      if (!session_.Survey.Active()) return std::nullopt;
+      return session_.Survey.Text(geodesy::ConvertDatum(p, geodesy::kNAD27), form);
     };
   set_.UI = &ui_;
   return env_;

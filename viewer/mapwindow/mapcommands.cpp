@@ -28,8 +28,6 @@ void Zoom(P& p) {
   p.navigator.SaveMapCenter();
 }
 
-void Hide(P&, QAction& a) { a.setVisible(false); }
-
 void Redraw(P& p) { p.view.viewport()->update(); }
 
 }  // namespace
@@ -58,7 +56,12 @@ const std::vector<MenuCommand>& MapCommands() {
       Do("&File", "E&xit", "Alt+F4", [](P& p) { p.window.close(); }),
 
       Do("&Edit", "&Copy Cursor Position to Clipboard", "Ctrl+X", [](P& p) { p.panels.CopyCursorPosition(); }),
-      Later("&Edit", "Copy &PLS position to Clipboard", "Ctrl+Z", Hide),
+      Do(
+          "&Edit", "Copy &PLS position to Clipboard", "Ctrl+Z", [](P& p) { p.landSurvey.CopyToClipboard(); },
+          [](P& p, QAction& a) {
+            p.landSurvey.SetCopyAction(&a);
+            p.landSurvey.Refresh();
+          }),
       Separator("&Edit"),
       Later("&Edit", "Add Current Location to &Waypoint List...", "F2"),
       Later("&Edit", "&Edit Nearest Waypoint", "Shift+F2"),
@@ -99,7 +102,13 @@ const std::vector<MenuCommand>& MapCommands() {
             p.panels.ShowElevation();
           },
           [](P& p, QAction& a) { a.setVisible(p.options.ShowElevationBox); }),
-      Later("&View", "Display Township Range Section", "Alt+T", Hide),
+      Check(
+          "&View", "Display Township Range Section", "Ctrl+Alt+T", [](const P& p) { return p.landSurvey.Shown(); },
+          [](P& p, bool on) { p.landSurvey.SetShown(on); },
+          [](P& p, QAction& a) {
+            p.landSurvey.SetDisplayAction(&a);
+            p.landSurvey.Refresh();
+          }),
       Do("&View", "&Refresh Display", "Alt+R", Redraw),
       Separator("&View"),
       Check(

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -64,6 +65,7 @@ MapWindow::MapWindow(maplib::Session& session, maplib::MapTable& table, maplib::
   p.panels.AddElevationBox(*row);
   BuildMenus(*this, p, MapCommands());
   p.panels.AddToStatusBar();
+  p.landSurvey.AddTo(*statusBar());
 
   view_->overlay = [&p](QPainter& painter, const QRect&) {
     p.overlay.Draw(painter);  // the grid and frame lines too
@@ -100,7 +102,10 @@ bool MapWindow::LoadMapByName(const std::string& name) { return parts_->navigato
 int MapWindow::FitMap(ViewGeometry::Fit mode, double percent) { return parts_->navigator.FitMap(mode, percent); }
 void MapWindow::CenterMapAt(double x, double y) { parts_->navigator.CenterMapAt(x, y); }
 void MapWindow::SaveMapCenter() { parts_->navigator.SaveMapCenter(); }
-void MapWindow::SyncMapType() { parts_->scales.SyncMapType(); }
+void MapWindow::MapSetLoaded() {
+  parts_->scales.SyncMapType();
+  parts_->landSurvey.Refresh();
+}
 void MapWindow::ClearMap() { parts_->loader.ClearMap(); }
 annotations::AnnotationSet& MapWindow::Annotations() { return parts_->annotations.Set(); }
 bool MapWindow::OpenAnnotations(const std::filesystem::path& file, bool startupPositioning) {

@@ -50,7 +50,8 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   PixelPoint MapCenter() const { return view_->PictureCenter(); }
   void CenterMapAt(double x, double y);
   void SaveMapCenter();
-  void SyncMapType();
+  // After another map set was loaded: the scale buttons and the land-survey box follow it.
+  void MapSetLoaded();
   void ClearMap();
   annotations::AnnotationSet& Annotations();
   bool OpenAnnotations(const std::filesystem::path& file, bool startupPositioning);

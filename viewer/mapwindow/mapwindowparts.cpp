@@ -15,6 +15,7 @@ MapWindowParts::MapWindowParts(MapWindow& w, maplib::Session& s, maplib::MapTabl
       options(o),
       view(v),
       panels(w, v, s, o, cursor),
+      landSurvey(w, s, o, i, w, cursor),
       annotations(w, s, t, o, w, l, v, panels),
       overlay(v, s, t, o, annotations),
       scales(t, s),
@@ -32,6 +33,7 @@ MapWindowParts::MapWindowParts(MapWindow& w, maplib::Session& s, maplib::MapTabl
   QObject::connect(&tools, &MouseTools::moved, &tools,
                    [this](const QPoint& pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
                      panels.FollowMouse(pos);
+                     landSurvey.FollowCursor();
                      spike.FollowCursor();
                      traces.FollowMouse(pos, buttons, modifiers);
                    });

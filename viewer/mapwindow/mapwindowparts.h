@@ -5,6 +5,7 @@
 #include "maplib/mapsets.h"
 #include "maplib/maptable.h"
 #include "maplib/vieweroptions.h"
+#include "viewer/landsurvey/landsurveybox.h"
 #include "viewer/mapwindow/annotationactions.h"
 #include "viewer/mapwindow/annotationdocument.h"
 #include "viewer/mapwindow/annotationoverlay.h"
@@ -48,6 +49,7 @@ struct MapWindowParts {
   // The parts, each built on those before it.
   MapCursor cursor;
   StatusPanels panels;
+  LandSurveyBox landSurvey;
   AnnotationDocument annotations;
   AnnotationOverlay overlay;
   ScaleButtons scales;
