@@ -1,6 +1,8 @@
 #include "ipc/apiblock.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "common/binary.h"
 #include "geodesy/coordformat.h"
@@ -25,19 +27,9 @@ std::string ReadZeroText(const uint8_t* p, size_t fieldSize) {
 }
 
 bool KeyNamesAnnotation(int32_t key) {
-  switch (key) {
-    case 42:
-    case 65:
-    case 83:
-    case 96:
-    case 106:
-    case 107:
-    case 110:
-    case 111:  // clang-format off
-    case 120: case 121: case 122: case 123: case 126:  // clang-format on
-      return true;
-    default: return false;
-  }
+  // Print, A, S, keypad 0 * + . /, F9 to F12, F15.
+  static constexpr int32_t kKeys[] = {42, 65, 83, 96, 106, 107, 110, 111, 120, 121, 122, 123, 126};
+  return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
 }
 
 namespace {
