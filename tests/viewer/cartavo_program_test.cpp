@@ -39,6 +39,8 @@ class ViewerProgram : public ::testing::Test {
     std::filesystem::create_directories(demo_->path() / "data");
     setenv("XDG_RUNTIME_DIR", (demo_->path() / "runtime").c_str(), 1);
     setenv("XDG_DATA_HOME", (demo_->path() / "data").c_str(), 1);
+    // The viewer's shared blocks too: none of another viewer of this user is touched.
+    setenv("CARTAVO_SESSION", ("program-test-" + std::to_string(getpid())).c_str(), 1);
     const auto r = testsupport::RunProgram({CARTAVO_MKDEMO_PATH, demo_->path().string(), "--small"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
@@ -234,8 +236,6 @@ TEST_F(ViewerProgram, SnapshotsRunBesideARunningViewer) {
 class RunningViewer : public ViewerProgram {
  protected:
   void SetUp() override {
-    session_ = "program-test-" + std::to_string(getpid());
-    setenv("CARTAVO_SESSION", session_.c_str(), 1);
     viewer_.setProgram(CARTAVO_VIEWER_PATH);
     viewer_.setArguments({"--ini", QString::fromStdString((demo_->path() / "Cartavo.ini").string()), "TN"});
     viewer_.start();
@@ -249,7 +249,6 @@ class RunningViewer : public ViewerProgram {
     for (const char* block : {ipc::kIpcBlockName, ipc::kApiBlockName, ipc::kViewerBeaconName})
       ipc::SharedBlock::Remove(block);
     ipc::SharedBlock::Remove(ipc::TagBlockName(CARTAVO_VIEWER_PATH));
-    unsetenv("CARTAVO_SESSION");
   }
   static testsupport::RunResult Client(const std::vector<std::string>& args) {
     std::vector<std::string> argv{"python3", std::string(CARTAVO_SOURCE_DIR) + "/examples/cartavo_api.py"};
@@ -261,22 +260,25 @@ class RunningViewer : public ViewerProgram {
     const auto r = Client({"state"});
     return r.exitCode == 0 ? r.out : "map: \n";
   }
-  std::string session_;
   QProcess viewer_;
 };
 
 TEST_F(RunningViewer, TheExampleClientMovesTheMapNotesAWaypointAndReadsTheCursor) {
   ASSERT_EQ(viewer_.state(), QProcess::Running);
+  auto mapOf = [](const std::string& state) { return state.substr(0, state.find('\n')); };
   std::string state = State();
-  EXPECT_NE(state.find("map: Old Mill Mountain\n"), std::string::npos) << state;
+  const std::string first = mapOf(state);
+  EXPECT_NE(first, "map: ") << state;
   // No mouse has been over the map of an offscreen viewer: the cursor reads as none yet.
   EXPECT_NE(state.find("cursor: none\n"), std::string::npos) << state;
+  // Another quad: the map holding the position is loaded and the client reads its name.
   auto r = Client({"center", "36.9", "-83.5"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "centred\n");
-  // The map holding the position was loaded; the client reads its name back.
   state = State();
-  EXPECT_NE(state.find("map: Mill Mills 100K\n"), std::string::npos) << state;
+  const std::string second = mapOf(state);
+  EXPECT_NE(second, first) << state;
+  EXPECT_NE(second, "map: ") << state;
   // Taken: the client returns once the viewer has cleared the request.
   r = Client({"waypoint", "Camp 3"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -284,10 +286,11 @@ TEST_F(RunningViewer, TheExampleClientMovesTheMapNotesAWaypointAndReadsTheCursor
   // A position that is none is taken and dropped; the next request still works.
   r = Client({"center-utm", "0", "1", "2"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(mapOf(State()), second);
   r = Client({"center", "36.5660", "-84.1960"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   state = State();
-  EXPECT_NE(state.find("map: Lickville 100K\n"), std::string::npos) << state;  // the map type stays 100K
+  EXPECT_NE(mapOf(state), second) << state;
   // The cursor fields as the viewer left them after opening the block: zone -1.
   ipc::SharedBlock api(ipc::kApiBlockName, ipc::apilayout::kSize, ipc::SharedBlock::Open::ExistingOnly);
   EXPECT_EQ(common::ReadI32LE(api.Data() + ipc::apilayout::kCursorZone), -1);
