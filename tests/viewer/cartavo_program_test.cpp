@@ -9,6 +9,16 @@
 #include <functional>
 #include <iterator>
 
+#include <signal.h>
+#include <unistd.h>
+#include <QProcess>
+#include <QThread>
+
+#include "common/binary.h"
+#include "ipc/apiblock.h"
+#include "ipc/ipcblock.h"
+#include "ipc/programtag.h"
+#include "ipc/viewerbeacon.h"
 #include "tests/support/process.h"
 #include "tests/support/tempdir.h"
 #include "viewer/desktopintegration.h"
@@ -29,6 +39,8 @@ class ViewerProgram : public ::testing::Test {
     std::filesystem::create_directories(demo_->path() / "data");
     setenv("XDG_RUNTIME_DIR", (demo_->path() / "runtime").c_str(), 1);
     setenv("XDG_DATA_HOME", (demo_->path() / "data").c_str(), 1);
+    // The viewer's shared blocks too: none of another viewer of this user is touched.
+    setenv("CARTAVO_SESSION", ("program-test-" + std::to_string(getpid())).c_str(), 1);
     const auto r = testsupport::RunProgram({CARTAVO_MKDEMO_PATH, demo_->path().string(), "--small"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
@@ -203,13 +215,105 @@ TEST_F(ViewerProgram, SnapshotsOfWhatIsNotThereFailWithOneLine) {
   }
 }
 
-TEST_F(ViewerProgram, ASecondCopyEndsWithCode101) {
+// A snapshot draws beside a running viewer: it neither is turned away nor takes the tag.
+TEST_F(ViewerProgram, SnapshotsRunBesideARunningViewer) {
   viewer::SingleInstance running;  // stands for a copy that is already open
   ASSERT_FALSE(running.OtherCopyRunning());
-  const auto r = testsupport::RunProgram({CARTAVO_VIEWER_PATH, "--ini", (demo_->path() / "Cartavo.ini").string(), "TN",
-                                          "--snapshot", (demo_->path() / "no.png").string()});
-  EXPECT_EQ(r.exitCode, 101);
-  EXPECT_FALSE(std::filesystem::exists(demo_->path() / "no.png"));
+  const std::string shot = (demo_->path() / "beside.png").string();
+  const auto r = testsupport::RunProgram(
+      {CARTAVO_VIEWER_PATH, "--ini", (demo_->path() / "Cartavo.ini").string(), "TN", "--snapshot", shot});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(shot));
+  ipc::RunningProgramTag tags;
+  EXPECT_FALSE(tags.IsProgramRunning(CARTAVO_VIEWER_PATH));
+  // Started as a user starts it, the second copy ends at once.
+  const auto second = testsupport::RunProgram({CARTAVO_VIEWER_PATH, "--ini", (demo_->path() / "Cartavo.ini").string()});
+  EXPECT_EQ(second.exitCode, 101) << second.err;
+}
+
+// A viewer running on the demo, the example client in Python talking to it through the
+// shared blocks, and a second start of the viewer.
+class RunningViewer : public ViewerProgram {
+ protected:
+  void SetUp() override {
+    viewer_.setProgram(CARTAVO_VIEWER_PATH);
+    viewer_.setArguments({"--ini", QString::fromStdString((demo_->path() / "Cartavo.ini").string()), "TN"});
+    viewer_.start();
+    ASSERT_TRUE(viewer_.waitForStarted());
+    // Up once the block for outside programs names the map on screen.
+    for (int i = 0; i < 1200 && State().find("map: \n") != std::string::npos; ++i) QThread::msleep(50);
+  }
+  void TearDown() override {
+    viewer_.kill();
+    viewer_.waitForFinished();
+    for (const char* block : {ipc::kIpcBlockName, ipc::kApiBlockName, ipc::kViewerBeaconName})
+      ipc::SharedBlock::Remove(block);
+    ipc::SharedBlock::Remove(ipc::TagBlockName(CARTAVO_VIEWER_PATH));
+  }
+  static testsupport::RunResult Client(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"python3", std::string(CARTAVO_SOURCE_DIR) + "/examples/cartavo_api.py"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testsupport::RunProgram(argv);
+  }
+  // The client's "state", or "map: " and a line end while the viewer is not up.
+  static std::string State() {
+    const auto r = Client({"state"});
+    return r.exitCode == 0 ? r.out : "map: \n";
+  }
+  QProcess viewer_;
+};
+
+TEST_F(RunningViewer, TheExampleClientMovesTheMapNotesAWaypointAndReadsTheCursor) {
+  ASSERT_EQ(viewer_.state(), QProcess::Running);
+  auto mapOf = [](const std::string& state) { return state.substr(0, state.find('\n')); };
+  std::string state = State();
+  const std::string first = mapOf(state);
+  EXPECT_NE(first, "map: ") << state;
+  // No mouse has been over the map of an offscreen viewer: the cursor reads as none yet.
+  EXPECT_NE(state.find("cursor: none\n"), std::string::npos) << state;
+  // Another quad: the map holding the position is loaded and the client reads its name.
+  auto r = Client({"center", "36.9", "-83.5"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "centred\n");
+  state = State();
+  const std::string second = mapOf(state);
+  EXPECT_NE(second, first) << state;
+  EXPECT_NE(second, "map: ") << state;
+  // Taken: the client returns once the viewer has cleared the request.
+  r = Client({"waypoint", "Camp 3"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "waypoint noted\n");
+  // A position that is none is taken and dropped; the next request still works.
+  r = Client({"center-utm", "0", "1", "2"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(mapOf(State()), second);
+  r = Client({"center", "36.5660", "-84.1960"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  state = State();
+  EXPECT_NE(mapOf(state), second) << state;
+  // The cursor fields as the viewer left them after opening the block: zone -1.
+  ipc::SharedBlock api(ipc::kApiBlockName, ipc::apilayout::kSize, ipc::SharedBlock::Open::ExistingOnly);
+  EXPECT_EQ(common::ReadI32LE(api.Data() + ipc::apilayout::kCursorZone), -1);
+  EXPECT_EQ(common::ReadI32LE(api.Data() + ipc::apilayout::kVersionField), 1);
+}
+
+TEST_F(RunningViewer, ASecondStartBringsTheFirstForwardAndEndsWithCode101) {
+  ASSERT_EQ(viewer_.state(), QProcess::Running);
+  const std::vector<std::string> second{CARTAVO_VIEWER_PATH, "--ini", (demo_->path() / "Cartavo.ini").string()};
+  auto r = testsupport::RunProgram(second);
+  EXPECT_EQ(r.exitCode, 101) << r.err;
+  EXPECT_NE(r.err.find("another copy of the viewer is already running"), std::string::npos) << r.err;
+  // Held still, the first copy cannot take the request: it stays in its tag until it runs.
+  ipc::SharedBlock tag(ipc::TagBlockName(CARTAVO_VIEWER_PATH), ipc::kTagSize, ipc::SharedBlock::Open::ExistingOnly);
+  kill(static_cast<pid_t>(viewer_.processId()), SIGSTOP);
+  tag.Data()[ipc::kTagFrontOffset] = 0;
+  r = testsupport::RunProgram(second);
+  EXPECT_EQ(r.exitCode, 101) << r.err;  // the lock still says it runs, though its heartbeat is old
+  EXPECT_EQ(tag.Data()[ipc::kTagFrontOffset], 1);
+  kill(static_cast<pid_t>(viewer_.processId()), SIGCONT);
+  for (int i = 0; i < 1200 && tag.Data()[ipc::kTagFrontOffset] != 0; ++i) QThread::msleep(50);
+  EXPECT_EQ(tag.Data()[ipc::kTagFrontOffset], 0);  // taken by the first copy's heartbeat
+  EXPECT_EQ(viewer_.state(), QProcess::Running);
 }
 
 }  // namespace

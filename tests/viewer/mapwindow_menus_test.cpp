@@ -159,8 +159,8 @@ const char* const kExpected = R"(
     9 (off)
   ----
   Coordinate, S&ystem Options... [Alt+Y] (disabled)
-  &GPS Tool [Ctrl+Shift+G] (disabled)
-  &Mosaika [Ctrl+Shift+B] (disabled)
+  &GPS Tool [Ctrl+Shift+G]
+  &Mosaika [Ctrl+Shift+B]
   ----
   Factory (disabled) (hidden)
     View MIEditor

@@ -79,6 +79,7 @@ std::optional<int> StartupSequence::Start() {
   loader_->SaveAnnotationsIfModified = [this] { return window_->AutoSaveAnnotations("when the map set closes"); };
   splash_->hide();
   window_->openMapSet = [this] { OpenOtherMapSet(); };
+  if (links_) links_->Attach(*window_);
   if (Unattended()) ArrangeSnapshot();
   return std::nullopt;
 }
@@ -91,12 +92,24 @@ std::optional<int> StartupSequence::TakeSnapshotOptions() {
   return std::nullopt;
 }
 
-// One copy at a time: a second one ends at once.
+// One copy at a time: a second start asks the first to come to the front and ends. Either
+// sign counts: the lock (a first copy still starting, or too busy to beat its tag) or a
+// live tag. A snapshot draws its picture beside a running viewer and takes no part in it.
 std::optional<int> StartupSequence::CheckOtherCopy() {
+  if (Unattended()) return std::nullopt;
+  const std::filesystem::path self = QCoreApplication::applicationFilePath().toStdString();
   instance_.emplace();
-  if (instance_->OtherCopyRunning()) {
+  if (ipc::RunningProgramTag others; instance_->OtherCopyRunning() || others.IsProgramRunning(self)) {
+    others.RequestFront(self);
     std::cerr << "cartavo: another copy of the viewer is already running\n";
     return maplib::kExitAlreadyRunning;
+  }
+  // Without its blocks the viewer still shows maps; other programs cannot reach it.
+  try {
+    links_ = std::make_unique<ProgramLinks>(self);
+  } catch (const ipc::SharedBlockError& e) {
+    std::cerr << "cartavo: " << e.what() << "\n";
+    linksFailure_ = e.what();
   }
   return std::nullopt;
 }
@@ -107,6 +120,7 @@ void StartupSequence::OpenStartupWindows() {
   splash_->show();
   ui_ = std::make_unique<StartupInterface>(*logger_, *splash_);
   ui_->unattended = Unattended();
+  if (!linksFailure_.empty()) logger_->ForceLog(linksFailure_);
 }
 
 void StartupSequence::CheckHelpFile() {

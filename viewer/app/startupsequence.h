@@ -19,6 +19,7 @@
 #include "viewer/desktopintegration.h"
 #include "viewer/log/logwindow.h"
 #include "viewer/mapwindow/mapwindow.h"
+#include "viewer/programlinks/programlinks.h"
 
 namespace viewer {
 
@@ -62,6 +63,7 @@ class StartupSequence {
   std::vector<std::string> args_;
   SnapshotOptions shot_;
   std::optional<SingleInstance> instance_;
+  std::string linksFailure_;  // why the shared blocks could not be opened
   maplib::MapSetTable& mapSets_;
   std::optional<LogWindow> logger_;
   std::optional<SplashWindow> splash_;
@@ -74,7 +76,8 @@ class StartupSequence {
   maplib::MapTable table_;
   std::optional<maplib::MapSetLoader> loader_;
   std::optional<MapWindow> window_;
-  int snapshotFailure_ = 0;  // 1 when a snapshot request could not be met
+  std::unique_ptr<ProgramLinks> links_;  // taken at the single-copy check, before the window
+  int snapshotFailure_ = 0;              // 1 when a snapshot request could not be met
 };
 
 }  // namespace viewer

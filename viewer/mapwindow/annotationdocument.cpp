@@ -137,6 +137,12 @@ bool AnnotationDocument::SaveAnnotations() {
   return files_.SaveAnnotations();
 }
 
+bool AnnotationDocument::WriteAnnotationsTo(const std::filesystem::path& file) {
+  Lock lock(*this);
+  Environment();
+  return files_.SaveAnnotationsTo(file);
+}
+
 bool AnnotationDocument::SaveAnnotationsAs() {
   QFileDialog dialog(&window_, "Save Map Annotations To",
                      StartPath(session_.Config.AnnotationFile, session_.Config.UserDir, "Cartavo.HWP"),

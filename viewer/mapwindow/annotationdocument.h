@@ -60,6 +60,8 @@ class AnnotationDocument : public QObject {
   void NewAnnotationFile();
   void OpenAnnotationsDialog();
   bool SaveAnnotations();
+  // Every annotation written to `file`; the current file stays what it was.
+  bool WriteAnnotationsTo(const std::filesystem::path& file);
   bool SaveAnnotationsAs();
   void ExportAnnotationsDialog();
   void ClearSystemAnnotations();

@@ -13,6 +13,7 @@
 #include "viewer/mapwindow/commandtable.h"
 #include "viewer/mapwindow/mapwindow.h"
 #include "viewer/mapwindow/mapwindowparts.h"
+#include "viewer/programlinks/companionprograms.h"
 #include "viewer/qtext.h"
 
 namespace viewer {
@@ -166,8 +167,8 @@ const std::vector<MenuCommand>& MapCommands() {
       Submenu("&Tools", "&Width", [](P& p, QMenu& m) { p.traces.FillPenWidthMenu(m); }),
       Separator("&Tools"),
       Later("&Tools", "Coordinate, S&ystem Options...", "Alt+Y"),
-      Later("&Tools", "&GPS Tool", "Ctrl+Shift+G"),
-      Later("&Tools", "&Mosaika", "Ctrl+Shift+B"),
+      Do("&Tools", "&GPS Tool", "Ctrl+Shift+G", [](P& p) { RunCompanionProgram(p.window, kGpsToolProgram); }),
+      Do("&Tools", "&Mosaika", "Ctrl+Shift+B", [](P& p) { RunCompanionProgram(p.window, kSeamerProgram); }),
       Separator("&Tools"),
       Submenu("&Tools", "Factory", nullptr, [](P& p, QAction& a) { a.setVisible(p.session.Config.FactoryMode); }),
       Do("&Tools/Factory", "View MIEditor", "", [](P& p) { p.factory.ViewEditor(); }),

@@ -155,6 +155,7 @@ void MapWindow::keyReleaseEvent(QKeyEvent* e) {
 
 void MapWindow::keyPressEvent(QKeyEvent* e) {
   MapWindowParts& p = *parts_;
+  if (keyPressed) keyPressed(*e);
   if (e->key() == Qt::Key_Shift || e->key() == Qt::Key_Control) {
     p.tools.ApplyModifiers(e->modifiers());
     return;

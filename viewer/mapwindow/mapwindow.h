@@ -66,6 +66,9 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   }
   // Opens another map set through the map-set dialog ("&Open Map Set...").
   std::function<void()> openMapSet;
+  // Every key pressed in the window, before the key's own action (the shared blocks
+  // report it to other programs).
+  std::function<void(const QKeyEvent&)> keyPressed;
   // The window as it will look once its timers have run (the zoom box, the scale bar), at
   // once: a headless run takes its picture without waiting for them.
   void Settle();
