@@ -1,6 +1,7 @@
 // Painting a 1920 x 1080 view of a 26-megapixel palette map while panning: ours (tiles
-// and reduced copies) beside Qt drawing the visible part straight from the palette
-// image, the way a plain image label would.
+// of the picture at the view's zoom, made once) beside Qt drawing the visible part
+// straight from the palette image, the way a plain image label would; and ours on the
+// first frame after a zoom step, when the tiles are made.
 #include <benchmark/benchmark.h>
 #include <QGuiApplication>
 #include <QImage>
@@ -63,16 +64,57 @@ void Pan(benchmark::State& state, bool ours) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The first frame after each change of zoom (one step up or down from the zoom given),
+// when every tile of the view is made afresh: what a zoom costs once before panning.
+void BM_ZoomStep_Ours(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(0));
+  viewer::MapImage image;
+  image.SetImage(Map());
+  QImage target(1920, 1080, QImage::Format_RGB32);
+  int64_t step = 0;
+  for (auto _ : state) {
+    viewer::ViewGeometry g = View(scale + (step++ % 2 ? 1 : -1));
+    g.SetScroll(g.MaxScrollX() / 2, g.MaxScrollY() / 2);
+    QPainter p(&target);
+    image.Paint(p, g, target.rect(), true, Qt::gray);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_Pan_Ours(benchmark::State& s) { Pan(s, true); }
 void BM_Pan_PlainQt(benchmark::State& s) { Pan(s, false); }
-BENCHMARK(BM_Pan_Ours)->Arg(100)->Arg(67)->Arg(33)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Pan_PlainQt)->Arg(100)->Arg(67)->Arg(33)->Arg(10)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+constexpr int kZooms[] = {100, 67, 33, 10, 5, 200, 700};
+BENCHMARK(BM_Pan_Ours)
+    ->Arg(100)
+    ->Arg(67)
+    ->Arg(33)
+    ->Arg(10)
+    ->Arg(5)
+    ->Arg(200)
+    ->Arg(700)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Pan_PlainQt)
+    ->Arg(100)
+    ->Arg(67)
+    ->Arg(33)
+    ->Arg(10)
+    ->Arg(5)
+    ->Arg(200)
+    ->Arg(700)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ZoomStep_Ours)->Arg(67)->Arg(33)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const bool kDeclared = [] {
-  for (int z : {100, 67, 33, 10, 200})
+  for (int z : kZooms)
     benchratio::Declare({"BM_Pan_Ours/" + std::to_string(z) + "/real_time",
                          "BM_Pan_PlainQt/" + std::to_string(z) + "/real_time",
-                         "map view frame at " + std::to_string(z) + " %, ours vs plain Qt"});
+                         "map view frame at " + std::to_string(z) + " % while panning, ours vs plain Qt"});
+  for (int z : {67, 33, 200})
+    benchratio::Declare({"BM_ZoomStep_Ours/" + std::to_string(z) + "/real_time",
+                         "BM_Pan_PlainQt/" + std::to_string(z) + "/real_time",
+                         "first frame after a zoom step near " + std::to_string(z) + " %, ours vs plain Qt"});
   return true;
 }();
 

@@ -2,6 +2,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -174,6 +176,41 @@ TEST(MapImage, ReducedCopiesAreRoundedMeans) {
     for (int y = 0; y < want.height(); ++y)
       for (int x = 0; x < want.width(); ++x) wrong += got.pixel(x, y) != want.pixel(x, y);
     EXPECT_EQ(wrong, 0) << scale << " %";
+  }
+}
+
+// Above 50 % the view is made of tiles scaled one by one; where tiles meet, the picture
+// must be what scaling the whole image at once gives (no seam lines).
+TEST(MapImage, TilesMeetWithoutSeams) {
+  QImage im(900, 700, QImage::Format_Indexed8);
+  QVector<QRgb> colours;
+  for (int i = 0; i < 256; ++i) colours.push_back(qRgb(i, (i * 7) % 256, 255 - i));
+  im.setColorTable(colours);
+  uint32_t state = 11;  // noise: any difference in filtering shows
+  for (int y = 0; y < im.height(); ++y)
+    for (int x = 0; x < im.width(); ++x)
+      im.scanLine(y)[x] = static_cast<uchar>((state = state * 1103515245u + 12345u) >> 24);
+  const QImage rgb = im.convertToFormat(QImage::Format_RGB32);
+  MapImage m;
+  m.SetImage(im);
+  for (int scale : {67, 150, 300}) {
+    const ViewGeometry g = Geometry(im.width(), im.height(), 500, 400, scale);
+    const QImage got = Render(m, g, true);
+    QImage want(500, 400, QImage::Format_RGB32);
+    {
+      QPainter p(&want);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.scale(scale / 100.0, scale / 100.0);
+      p.drawImage(QPointF(0, 0), rgb);
+    }
+    int worst = 0;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 500; ++x) {
+        const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
+        worst = std::max(
+            {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      }
+    EXPECT_LE(worst, 2) << scale << " %";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QRegion>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -209,7 +210,13 @@ int MapImage::LevelForScale(int scale) {
   return k;
 }
 
-const QImage& MapImage::Tile(int tx, int ty) const {
+const QImage& MapImage::ZoomedTile(int scale, bool smooth, int tx, int ty) const {
+  if (scale != tileScale_ || smooth != tileSmooth_) {
+    tiles_.clear();
+    tileUse_.clear();
+    tileScale_ = scale;
+    tileSmooth_ = smooth;
+  }
   const int64_t key = (static_cast<int64_t>(ty) << 32) | static_cast<uint32_t>(tx);
   auto it = tiles_.find(key);
   if (it != tiles_.end()) {
@@ -220,10 +227,34 @@ const QImage& MapImage::Tile(int tx, int ty) const {
     tiles_.erase(tileUse_.back());
     tileUse_.pop_back();
   }
-  const QRect r(tx * kTileSize, ty * kTileSize, kTileSize, kTileSize);
-  QImage tile = base_.copy(r.intersected(base_.rect())).convertToFormat(QImage::Format_RGB32);
+  const int k = LevelForScale(scale);
+  const QImage& source = Level(k);
+  const double lf = scale / 100.0 * (1 << k);  // view pixels per pixel of the source
+  const QRect r = QRect(tx * kTileSize, ty * kTileSize, kTileSize, kTileSize).intersected(ZoomedRect(scale));
+  QImage tile;
+  if (scale * (1 << k) == 100) {
+    tile = source.copy(r.intersected(source.rect())).convertToFormat(QImage::Format_RGB32);  // pixel for pixel
+  } else {
+    // The source pixels under the tile with a margin, as RGB, drawn at the zoom with the
+    // tile cutting them: a pixel on the tile's edge is filtered with its real neighbours,
+    // so no seam shows where tiles meet.
+    const QRectF from(r.x() / lf, r.y() / lf, r.width() / lf, r.height() / lf);
+    const QRect around = from.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(source.rect());
+    const QImage part = source.copy(around).convertToFormat(QImage::Format_RGB32);
+    tile = QImage(r.size(), QImage::Format_RGB32);
+    QPainter tp(&tile);
+    tp.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    tp.translate(-r.x(), -r.y());
+    tp.scale(lf, lf);
+    tp.drawImage(QPointF(around.topLeft()), part);
+  }
   tileUse_.push_front(key);
   return tiles_.emplace(key, CachedTile{std::move(tile), tileUse_.begin()}).first->second.image;
+}
+
+QRect MapImage::ZoomedRect(int scale) const {
+  return QRect(0, 0, static_cast<int>(std::ceil(base_.width() * (scale / 100.0))),
+               static_cast<int>(std::ceil(base_.height() * (scale / 100.0))));
 }
 
 const QImage& MapImage::Level(int k) const {
@@ -237,39 +268,24 @@ const QImage& MapImage::Level(int k) const {
 
 void MapImage::Paint(QPainter& p, const ViewGeometry& g, const QRect& viewRect, bool smooth,
                      const QColor& background) const {
-  p.fillRect(viewRect, background);
-  if (base_.isNull()) return;
-  const double f = g.Scale() / 100.0;
-  // The image's rectangle in view coordinates, clipped to what must be drawn.
-  const PixelPoint origin = g.ImageToView(0, 0);
-  const QRectF imageInView(origin.x, origin.y, base_.width() * f, base_.height() * f);
-  const QRectF target = imageInView.intersected(QRectF(viewRect));
-  if (target.isEmpty()) return;
-  p.save();
-  p.setRenderHint(QPainter::SmoothPixmapTransform, smooth && g.Scale() != 100);
-  p.setClipRect(viewRect);
-  const int k = LevelForScale(g.Scale());
-  if (k > 0 || !indexed_) {
-    const QImage& level = Level(k);
-    const double lf = f * (1 << k);  // view pixels per pixel of this copy
-    const QRectF source((target.left() - origin.x) / lf, (target.top() - origin.y) / lf, target.width() / lf,
-                        target.height() / lf);
-    p.drawImage(target, level, source);
-  } else {
-    // Tiles under the target, in image pixels.
-    const int x0 = static_cast<int>(std::floor((target.left() - origin.x) / f));
-    const int y0 = static_cast<int>(std::floor((target.top() - origin.y) / f));
-    const int x1 = static_cast<int>(std::ceil((target.right() - origin.x) / f));
-    const int y1 = static_cast<int>(std::ceil((target.bottom() - origin.y) / f));
-    for (int ty = std::max(0, y0 / kTileSize); ty <= std::min(base_.height() - 1, y1) / kTileSize; ++ty)
-      for (int tx = std::max(0, x0 / kTileSize); tx <= std::min(base_.width() - 1, x1) / kTileSize; ++tx) {
-        const QImage& tile = Tile(tx, ty);
-        const QRectF dst(origin.x + tx * kTileSize * f, origin.y + ty * kTileSize * f, tile.width() * f,
-                         tile.height() * f);
-        p.drawImage(dst, tile);
-      }
+  if (base_.isNull()) {
+    p.fillRect(viewRect, background);
+    return;
   }
-  p.restore();
+  const int scale = g.Scale();
+  // The picture at this zoom in view coordinates; the background only around it.
+  const PixelPoint origin = g.ImageToView(0, 0);
+  const QPoint at(static_cast<int>(std::lround(origin.x)), static_cast<int>(std::lround(origin.y)));
+  const QRect picture = ZoomedRect(scale).translated(at);
+  for (const QRect& r : QRegion(viewRect).subtracted(QRegion(picture))) p.fillRect(r, background);
+  const QRect target = picture.intersected(viewRect);
+  if (target.isEmpty()) return;
+  // The tiles under the target, copied as they are.
+  const QRect inPicture = target.translated(-at);
+  const bool smoothed = smooth && scale != 100;
+  for (int ty = inPicture.top() / kTileSize; ty <= inPicture.bottom() / kTileSize; ++ty)
+    for (int tx = inPicture.left() / kTileSize; tx <= inPicture.right() / kTileSize; ++tx)
+      p.drawImage(at + QPoint(tx * kTileSize, ty * kTileSize), ZoomedTile(scale, smoothed, tx, ty));
 }
 
 }  // namespace viewer

@@ -1,9 +1,11 @@
 #pragma once
 // The picture behind the map view: a palette image of up to tens of megapixels drawn at
-// any zoom without converting the whole image on a paint. Above 50 % the visible
-// part is drawn from 256 x 256 tiles converted to RGB once and kept (least recently used
-// go first); at 50 % and below from reduced copies (each half the size of the one before,
-// area-averaged so thin contour lines stay visible), made once when first needed.
+// any zoom without converting or scaling the whole image on a paint. The view is drawn
+// from 256 x 256 tiles of the picture as shown at the current zoom, each made once (least
+// recently used go first) and then only copied while the map is panned; a new zoom starts
+// them afresh. Above 50 % a tile is made from the image itself, at 50 % and below from a
+// reduced copy (each half the size of the one before, area-averaged so thin contour
+// lines stay visible) made once when first needed.
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -45,7 +47,10 @@ class MapImage {
   static int LevelForScale(int scale);
 
  private:
-  const QImage& Tile(int tx, int ty) const;
+  // Tile (tx, ty) of the picture at `scale` percent: view pixels from tx * kTileSize.
+  const QImage& ZoomedTile(int scale, bool smooth, int tx, int ty) const;
+  // The picture at `scale` percent, from (0, 0).
+  QRect ZoomedRect(int scale) const;
   const QImage& Level(int k) const;
 
   QImage base_;
@@ -56,7 +61,9 @@ class MapImage {
     std::list<int64_t>::iterator use;
   };
   mutable std::unordered_map<int64_t, CachedTile> tiles_;
-  mutable std::list<int64_t> tileUse_;      // most recent first
+  mutable std::list<int64_t> tileUse_;  // most recent first
+  mutable int tileScale_ = 0;           // the zoom and smoothing the tiles are made for
+  mutable bool tileSmooth_ = false;
   static constexpr size_t kMaxTiles = 512;  // 128 MB of RGB tiles
 };
 
