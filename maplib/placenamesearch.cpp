@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "geodesy/numberformat.h"
+
 namespace maplib {
 
 namespace {
@@ -147,6 +149,31 @@ std::vector<size_t> FindPlaceNamesContaining(const PlaceNameSet& set, std::strin
     }
   }
   return search.Matches();
+}
+
+std::string SubstringSearchProgressText(size_t index, size_t lastIndex, size_t matches) {
+  return "Searching " + geodesy::FormatGrouped(0, static_cast<long double>(index)) + " of " +
+         geodesy::FormatGrouped(0, static_cast<long double>(lastIndex)) + " records, found " +
+         geodesy::FormatGrouped(0, static_cast<long double>(matches)) + " matches...";
+}
+
+std::string SubstringSearchDoneText(size_t matches) { return "Found " + std::to_string(matches) + " matches."; }
+
+std::string PlaceColumnHeading(int column) {
+  static const char* kHeadings[kPlaceColumnCount] = {"Name", "Type", "County", "TopoMap", "Elevation", "Lat/Lon"};
+  return column >= 0 && column < kPlaceColumnCount ? kHeadings[column] : "?";
+}
+
+std::string PlaceColumnText(const PlaceNameRecord& r, int column) {
+  switch (column) {
+    case 0: return r.Name;
+    case 1: return r.Type;
+    case 2: return r.County;
+    case 3: return r.TopoMap;
+    case 4: return r.Elevation;
+    case 5: return r.LatLon;
+    default: return "?";
+  }
 }
 
 }  // namespace maplib

@@ -93,4 +93,15 @@ std::vector<size_t> FindPlaceNamesContaining(const PlaceNameSet& set, std::strin
                                              const std::function<void(size_t scanned, size_t matches)>& progress = {},
                                              const std::atomic<bool>* stop = nullptr, bool* stopped = nullptr);
 
+// The status lines of the searches ("Searching 2,345 of 9,999 records, found 12
+// matches...", "Found 12 matches.").
+std::string SubstringSearchProgressText(size_t index, size_t lastIndex, size_t matches);
+std::string SubstringSearchDoneText(size_t matches);
+
+// The columns of the lists: "Name", "Type", "County", "TopoMap", "Elevation",
+// "Lat/Lon"; a column outside 0..5 reads "?" (heading and field alike).
+inline constexpr int kPlaceColumnCount = 6;
+std::string PlaceColumnHeading(int column);
+std::string PlaceColumnText(const PlaceNameRecord& r, int column);
+
 }  // namespace maplib

@@ -235,3 +235,22 @@ TEST(PlaceNameSubstring, StepsReportProgressAndStop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlaceNameTexts, StatusLinesAndColumns) {
+  EXPECT_EQ(maplib::SubstringSearchProgressText(2345, 2700000, 1234),
+            "Searching 2,345 of 2,700,000 records, found 1,234 matches...");
+  EXPECT_EQ(maplib::SubstringSearchProgressText(0, 0, 0), "Searching 0 of 0 records, found 0 matches...");
+  EXPECT_EQ(maplib::SubstringSearchDoneText(7), "Found 7 matches.");
+  const PlaceNameRecord r{"Alta", "ppl", "Salt Lake", "403518N1113812W", "8530", "Dromedary Peak", {}};
+  const char* headings[] = {"Name", "Type", "County", "TopoMap", "Elevation", "Lat/Lon", "?"};
+  const char* fields[] = {"Alta", "ppl", "Salt Lake", "Dromedary Peak", "8530", "403518N1113812W", "?"};
+  for (int c = 0; c <= 6; ++c) {
+    EXPECT_EQ(maplib::PlaceColumnHeading(c), headings[c]);
+    EXPECT_EQ(maplib::PlaceColumnText(r, c), fields[c]);
+  }
+  EXPECT_EQ(maplib::PlaceColumnHeading(-1), "?");
+}
+
+}  // namespace
