@@ -105,6 +105,7 @@ void MapWindow::SaveMapCenter() { parts_->navigator.SaveMapCenter(); }
 void MapWindow::MapSetLoaded() {
   parts_->scales.SyncMapType();
   parts_->landSurvey.Refresh();
+  parts_->placeSearch.MapSetLoaded(*parts_);
 }
 void MapWindow::ClearMap() { parts_->loader.ClearMap(); }
 annotations::AnnotationSet& MapWindow::Annotations() { return parts_->annotations.Set(); }
