@@ -40,7 +40,6 @@ inline void WriteKey(IniFile& ini, const IniKey<const char*>& k, const std::stri
   ini.WriteString(k.Section, k.Name, value);
 }
 
-// Read at start-up into the application state and kept by the map window's options too.
 // The place-name search window: its bounds (the window-bounds keys; 0 width or height:
 // automatic), the last texts typed, the waypoint box and the column widths ("SCOL_0" ..
 // "SCOL_5").
@@ -49,6 +48,7 @@ inline constexpr IniKey<const char*> kPlaceSearchAdvancedKey{kSecPlaceSearch, "A
 inline constexpr IniKey<bool> kPlaceSearchAddWPKey{kSecPlaceSearch, "AddWP", false};
 inline constexpr const char* kPlaceSearchColumnPrefix = "SCOL_";
 
+// Read at start-up into the application state and kept by the map window's options too.
 inline constexpr IniKey<bool> kFactoryModeKey{kSecOptions, "MasterOfUniverse", false};
 inline constexpr IniKey<bool> kAnnotateCollarsKey{kSecOptions, "AnnotateCollars", true};
 inline constexpr IniKey<bool> kAnnAllPositionsKey{kSecOptions, "AnnAllPositions", false};
