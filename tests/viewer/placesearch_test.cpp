@@ -106,9 +106,13 @@ TEST(PlaceSearchWindow, TypingSelectsTheNearestNameAndDisplaysIt) {
   EXPECT_EQ(s->SelectedIndex(), 0u);
   EXPECT_EQ(w->Annotations().UsedGeneralCount(), before + 1);
 
-  // Esc hides; the settings are written at close.
-  s->close();
+  // The settings go with the map window's (before the configuration is saved) and at
+  // close.
+  w->WriteOptions();
   EXPECT_EQ(f.ini.ReadString("_PlaceSearch", "SimpleLookFor", ""), "alta");
+  s->SimpleText()->setText("Alta");
+  s->close();
+  EXPECT_EQ(f.ini.ReadString("_PlaceSearch", "SimpleLookFor", ""), "Alta");
   EXPECT_TRUE(f.ini.ReadBool("_PlaceSearch", "AddWP", false));
   EXPECT_GT(f.ini.ReadInteger("_PlaceSearch", "SCOL_0", 0), 0);
 }

@@ -16,6 +16,7 @@
 #include "viewer/mapwindow/commandtable.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/qtext.h"
+#include "viewer/search/placesearchwindow.h"
 #include "viewer/windows/windowbounds.h"
 
 namespace viewer {
@@ -131,6 +132,7 @@ void MapWindow::WriteOptions() {
   options_.HighQualityDisp = view_->Smoothing();
   options_.Write(ini_);
   parts_->traces.WriteSettings();
+  if (auto* places = parts_->placeSearch.Window()) places->WriteSettings();
 }
 
 void MapWindow::ResetAllWindowSizes() {

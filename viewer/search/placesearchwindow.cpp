@@ -196,9 +196,7 @@ PlaceSearchWindow::PlaceSearchWindow(maplib::IniFile* ini, PlaceSearchHooks hook
   connect(toMap, &QPushButton::clicked, this, [this] { PlacesToMap(); });
 }
 
-PlaceSearchWindow::~PlaceSearchWindow() {
-  if (settingsRead_) WriteSettings();
-}
+PlaceSearchWindow::~PlaceSearchWindow() { WriteSettings(); }
 
 void PlaceSearchWindow::LoadPlaceNames(const std::filesystem::path& pnf) {
   RequestStop();
@@ -245,7 +243,7 @@ void PlaceSearchWindow::ReadSettings() {
 }
 
 void PlaceSearchWindow::WriteSettings() {
-  if (!ini_) return;
+  if (!ini_ || !settingsRead_) return;
   WriteWindowBounds(*ini_, maplib::kSecPlaceSearch, geometry());
   maplib::WriteKey(*ini_, maplib::kPlaceSearchSimpleKey, FromQt(simpleText_->text()));
   maplib::WriteKey(*ini_, maplib::kPlaceSearchAdvancedKey, FromQt(advancedText_->text()));

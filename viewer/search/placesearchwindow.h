@@ -112,7 +112,8 @@ class PlaceSearchWindow : public QWidget {
   QTabWidget* Tabs() const { return tabs_; }
   QCheckBox* AddWaypoint() const { return addWaypoint_; }
 
-  // Puts the window's keys into the configuration ("_PlaceSearch").
+  // Puts the window's keys into the configuration ("_PlaceSearch"); nothing before the
+  // window was first shown.
   void WriteSettings();
 
  protected:
