@@ -18,6 +18,7 @@ inline constexpr const char* kSecPLSConfig = "PLS_CONFIG";
 inline constexpr const char* kSecMainWindow = "_CRVmain";
 inline constexpr const char* kSecExport = "EXPORT";
 inline constexpr const char* kSecDistArea = "DispDistArea";
+inline constexpr const char* kSecPlaceSearch = "_PlaceSearch";
 
 // A key of the configuration file and the value it reads as when absent. T is bool, int
 // or const char* (a text).
@@ -38,6 +39,14 @@ inline void WriteKey(IniFile& ini, const IniKey<int>& k, int value) { ini.WriteI
 inline void WriteKey(IniFile& ini, const IniKey<const char*>& k, const std::string& value) {
   ini.WriteString(k.Section, k.Name, value);
 }
+
+// The place-name search window: its bounds (the window-bounds keys; 0 width or height:
+// automatic), the last texts typed, the waypoint box and the column widths ("SCOL_0" ..
+// "SCOL_5").
+inline constexpr IniKey<const char*> kPlaceSearchSimpleKey{kSecPlaceSearch, "SimpleLookFor", ""};
+inline constexpr IniKey<const char*> kPlaceSearchAdvancedKey{kSecPlaceSearch, "AdvancedLookFor", ""};
+inline constexpr IniKey<bool> kPlaceSearchAddWPKey{kSecPlaceSearch, "AddWP", false};
+inline constexpr const char* kPlaceSearchColumnPrefix = "SCOL_";
 
 // Read at start-up into the application state and kept by the map window's options too.
 inline constexpr IniKey<bool> kFactoryModeKey{kSecOptions, "MasterOfUniverse", false};

@@ -109,8 +109,9 @@ bool WritePlaceNameFile(const std::filesystem::path& path, std::vector<PlaceName
   std::vector<std::pair<std::string, size_t>> keys;
   keys.reserve(records.size());
   for (size_t i = 0; i < records.size(); ++i) keys.emplace_back(NormalisedPlaceName(records[i].Name), i);
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const auto& a, const auto& b) { return ComparePlaceNames(a.first, b.first) < 0; });
+  // The keys are normalised already: ComparePlaceNames's order is their byte order
+  // (std::string compares bytes as unsigned), without normalising again per comparison.
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string bytes(records.size() * kPlaceNameRecordSize, '\0');
   for (size_t k = 0; k < keys.size(); ++k)
     EncodePlaceName(records[keys[k].second], reinterpret_cast<uint8_t*>(bytes.data()) + k * kPlaceNameRecordSize);

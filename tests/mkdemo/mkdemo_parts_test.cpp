@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
+#include "geodesy/coordparse.h"
 #include "maplib/elevation.h"
 #include "tools/mkdemo/hydrology.h"
+#include "tools/mkdemo/namesstress.h"
 #include "tools/mkdemo/terrain.h"
 #include "tools/mkdemo/tiles.h"
 
@@ -101,3 +105,33 @@ TEST(MkdemoTileNames, NamesAndBoxesMatchTheLookup) {
 }
 
 }  // namespace
+
+// The stress place names: as many as asked, the same for a seed, every field within its
+// slot, positions that read back, a spread of feature classes and many repeated names.
+TEST(StressPlaceNames, RealisticRecordsMadeFromTheTowns) {
+  mkdemo::Gazetteer g;
+  g.towns = {{"Salt Lake City", "UT", "Salt Lake", 40.76, -111.89},
+             {"Knoxville", "TN", "Knox", 35.96, -83.92},
+             {"Boise", "ID", "Ada", 43.61, -116.2}};
+  const auto records = mkdemo::MakeStressPlaceNames(g, 20000, 7);
+  ASSERT_EQ(records.size(), 20000u);
+  EXPECT_EQ(records, mkdemo::MakeStressPlaceNames(g, 20000, 7));
+  EXPECT_NE(records, mkdemo::MakeStressPlaceNames(g, 20000, 8));
+  std::map<std::string, size_t> types;
+  std::set<std::string> names;
+  for (const auto& r : records) {
+    ASSERT_FALSE(r.Name.empty());
+    EXPECT_LE(r.Name.size(), maplib::kPlaceNameCapacity);
+    EXPECT_LE(r.TopoMap.size(), maplib::kPlaceTopoMapCapacity);
+    geodesy::LatLon ll{};
+    ASSERT_TRUE(geodesy::ParsePackedDMS(r.LatLon, ll)) << r.LatLon;
+    EXPECT_LT(std::fabs(ll.Y - 40), 5) << r.Name;  // near one of the towns
+    ++types[r.Type];
+    names.insert(r.Name);
+  }
+  EXPECT_GE(types.size(), 20u);
+  EXPECT_GT(types["stream"], types["summit"]);
+  EXPECT_GT(names.size(), 2000u);   // varied...
+  EXPECT_LT(names.size(), 20000u);  // ...with names repeated as in real gazetteers
+  EXPECT_TRUE(names.count("Knoxville"));
+}

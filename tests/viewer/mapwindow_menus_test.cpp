@@ -135,7 +135,7 @@ const char* const kExpected = R"(
   ----
   Reset All &Window Sizes [Alt+F1]
 &Search
-  Search by &Place or Feature Name... [Alt+P] (disabled)
+  Search by &Place or Feature Name... [Alt+P]
   Search by Location or &Map Name... [Alt+M] (disabled)
   Search by Coordinate &Location... [Alt+L] (disabled)
   Search &Waypoint List... [Alt+W] (disabled)

@@ -48,6 +48,7 @@
 #include "tools/mkdemo/demoannotations.h"
 #include "tools/mkdemo/democonfig.h"
 #include "tools/mkdemo/landsurvey.h"
+#include "tools/mkdemo/namesstress.h"
 #include "tools/mkdemo/png.h"
 #include "tools/mkdemo/render.h"
 #include "tools/mkdemo/tiles.h"
@@ -79,6 +80,7 @@ struct Options {
   uint64_t seed = 1;
   fs::path png;
   std::string dataDir;
+  size_t namesStress = 0;  // --names-stress N: only the place-name file for measuring
 };
 
 // One map set's layout: the 3 x 3 block of 7.5' quads (south-west corner), the other
@@ -183,8 +185,28 @@ int Usage() {
   std::fprintf(stderr,
                "usage: cartavo-mkdemo DIR [--small] [--seed N] [--png FOLDER] [--force]\n"
                "  writes the demo map sets TN and UT into DIR (skipped when DIR holds a current demo\n"
-               "  made with the same options, unless --force)\n");
+               "  made with the same options, unless --force)\n"
+               "       cartavo-mkdemo DIR --names-stress N [--seed N]\n"
+               "  writes only DIR/USNAMES.PNF, a place-name file of N records made from the\n"
+               "  gazetteer's towns, for measuring the place-name search\n");
   return 2;
+}
+
+int WriteStressNames(const Options& opt) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const Gazetteer gazetteer = LoadGazetteer(opt.dataDir, GeoBox{17, 72, -180, -60});
+  if (!gazetteer.loaded) std::printf("warning: %s; names from the word lists only\n", gazetteer.error.c_str());
+  std::error_code ec;
+  fs::create_directories(opt.dir, ec);
+  const fs::path path = opt.dir / "USNAMES.PNF";
+  std::string error;
+  if (!maplib::WritePlaceNameFile(path, MakeStressPlaceNames(gazetteer, opt.namesStress, opt.seed), error)) {
+    std::fprintf(stderr, "cartavo-mkdemo: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %zu place names from %zu towns in %.1f s\n", path.string().c_str(), opt.namesStress,
+              gazetteer.towns.size(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  return 0;
 }
 
 }  // namespace
@@ -204,6 +226,8 @@ int main(int argc, char** argv) {
       opt.png = argv[++i];
     else if (a == "--data" && i + 1 < argc)
       opt.dataDir = argv[++i];
+    else if (a == "--names-stress" && i + 1 < argc)
+      opt.namesStress = std::strtoull(argv[++i], nullptr, 10);
     else if (a == "--help" || a == "-h")
       return Usage();
     else if (!a.empty() && a[0] != '-' && opt.dir.empty())
@@ -212,6 +236,7 @@ int main(int argc, char** argv) {
       return Usage();
   }
   if (opt.dir.empty()) return Usage();
+  if (opt.namesStress > 0) return WriteStressNames(opt);
   const auto t0 = std::chrono::steady_clock::now();
   std::error_code ec;
   fs::create_directories(opt.dir, ec);

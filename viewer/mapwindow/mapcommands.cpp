@@ -151,7 +151,7 @@ const std::vector<MenuCommand>& MapCommands() {
       Separator("&View"),
       Do("&View", "Reset All &Window Sizes", "Alt+F1", [](P& p) { p.window.ResetAllWindowSizes(); }),
 
-      Later("&Search", "Search by &Place or Feature Name...", "Alt+P"),
+      Do("&Search", "Search by &Place or Feature Name...", "Alt+P", [](P& p) { p.placeSearch.Show(p); }),
       Later("&Search", "Search by Location or &Map Name...", "Alt+M"),
       Later("&Search", "Search by Coordinate &Location...", "Alt+L"),
       Later("&Search", "Search &Waypoint List...", "Alt+W"),

@@ -16,6 +16,7 @@
 #include "viewer/mapwindow/commandtable.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/qtext.h"
+#include "viewer/search/placesearchwindow.h"
 #include "viewer/windows/windowbounds.h"
 
 namespace viewer {
@@ -105,6 +106,7 @@ void MapWindow::SaveMapCenter() { parts_->navigator.SaveMapCenter(); }
 void MapWindow::MapSetLoaded() {
   parts_->scales.SyncMapType();
   parts_->landSurvey.Refresh();
+  parts_->placeSearch.MapSetLoaded(*parts_);
 }
 void MapWindow::ClearMap() { parts_->loader.ClearMap(); }
 annotations::AnnotationSet& MapWindow::Annotations() { return parts_->annotations.Set(); }
@@ -130,6 +132,7 @@ void MapWindow::WriteOptions() {
   options_.HighQualityDisp = view_->Smoothing();
   options_.Write(ini_);
   parts_->traces.WriteSettings();
+  if (auto* places = parts_->placeSearch.Window()) places->WriteSettings();
 }
 
 void MapWindow::ResetAllWindowSizes() {

@@ -25,7 +25,8 @@ MapWindowParts::MapWindowParts(MapWindow& w, maplib::Session& s, maplib::MapTabl
       spike(v, s, o, cursor, annotations.Set(), panels, navigator),
       traces(w, v, s, o, i, cursor, annotations, tools, spike, w, unattended),
       factory(w, v, s, t, i, w, cursor, loader, navigator),
-      annotationActions(w, v, w, annotations, navigator, spike) {
+      annotationActions(w, v, w, annotations, navigator, spike),
+      placeSearch(i) {
   QObject::connect(&panels, &StatusPanels::zoomChosen, &panels,
                    [this](const QString& text) { navigator.ApplyZoomText(text); });
   QObject::connect(&scales, &ScaleButtons::typeClicked, &scales, [this](int type) { navigator.MapTypeClick(type); });

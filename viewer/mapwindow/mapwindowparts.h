@@ -15,6 +15,7 @@
 #include "viewer/mapwindow/mapnavigator.h"
 #include "viewer/mapwindow/measurementspike.h"
 #include "viewer/mapwindow/mousetools.h"
+#include "viewer/mapwindow/placesearchlink.h"
 #include "viewer/mapwindow/scalebuttons.h"
 #include "viewer/mapwindow/statuspanels.h"
 #include "viewer/mapwindow/tooltraces.h"
@@ -60,6 +61,7 @@ struct MapWindowParts {
   ToolTraces traces;
   FactoryCommands factory;
   AnnotationActions annotationActions;
+  PlaceSearchLink placeSearch;
 };
 
 }  // namespace viewer
