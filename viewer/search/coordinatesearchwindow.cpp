@@ -208,7 +208,15 @@ QWidget* CoordinateSearchWindow::BuildTab(CoordinateTab tab) {
 void CoordinateSearchWindow::Open() {
   const bool survey = session_.Survey.Active();
   const int plsIndex = static_cast<int>(CoordinateTab::Pls);
-  tabs_->setTabVisible(plsIndex, survey);
+  {
+    // The tab to show first: the stored one, or D M S for the township tab of a map set
+    // without land-survey data. Read once, below.
+    const QSignalBlocker quiet(tabs_);
+    if (lastTab_ < 0) tabs_->setCurrentIndex(static_cast<int>(TabOfSetting(settings_.Tab)));
+    if (!survey && tabs_->currentIndex() == plsIndex) tabs_->setCurrentIndex(static_cast<int>(CoordinateTab::Dms));
+    tabs_->setTabVisible(plsIndex, survey);
+    lastTab_ = tabs_->currentIndex();
+  }
   if (survey) {
     const QString stored = eMeridians_->count() > 0 ? eMeridians_->currentText() : ToQt(settings_.Pls.Meridian);
     const QSignalBlocker quiet(eMeridians_);
@@ -218,15 +226,7 @@ void CoordinateSearchWindow::Open() {
     const int at = eMeridians_->findText(stored);
     eMeridians_->setCurrentIndex(at >= 0 ? at : 0);
   }
-  if (lastTab_ < 0) {
-    CoordinateTab first = TabOfSetting(settings_.Tab);
-    if (first == CoordinateTab::Pls && !survey) first = CoordinateTab::Dms;
-    const QSignalBlocker quiet(tabs_);
-    tabs_->setCurrentIndex(static_cast<int>(first));
-    lastTab_ = tabs_->currentIndex();
-  } else if (ActiveTab() == CoordinateTab::Pls && !survey) {
-    SelectTab(CoordinateTab::Dms);  // reads it
-  }
+  if (isMinimized()) showNormal();
   show();
   raise();
   activateWindow();

@@ -43,6 +43,7 @@ MapSearchWindow::MapSearchWindow(maplib::MapTable& table, maplib::IniFile& ini, 
 
   group_ = new QGroupBox(ToQt(AdjacentCaption(maplib::kMap24K)), this);
   group_->setObjectName("AdjacentGroup");
+  group_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);  // the list takes the rest
   auto* grid = new QGridLayout(group_);
   for (int c = 0; c < kBoardCells; ++c) {
     cells_[c] = new QPushButton(group_);
