@@ -205,6 +205,8 @@ void MapWindow::ResetAllWindowSizes() {
   setWindowState(Qt::WindowNoState);
   setGeometry(b.Left, b.Top, b.Width, b.Height);
   logger_.ReasonableScreen();
+  if (mapSearch_) mapSearch_->ResetBounds();
+  if (coordinateSearch_) coordinateSearch_->move(5, 5);
 }
 
 void MapWindow::HousekeepingTick() {
