@@ -48,6 +48,58 @@ TEST(MapFileCommands, MiPrintsEveryRecord) {
   EXPECT_EQ(RunProgram({CARTAVO_TOOL_PATH, "mi"}).exitCode, 2);
 }
 
+TEST(MapFileCommands, MapsListsTheSetOrTheMapsAtAPosition) {
+  testsupport::TempDir dir;
+  // Two 1:24,000 quads side by side and a 1:100,000 map over both.
+  auto quad = [](const char* file, const char* name, long double west, long double east) {
+    maplib::MapInfoRecord r;
+    r.Filename = file;
+    r.MapName = name;
+    r.UTMZone = 12;
+    r.NorthLat = 40.75L;
+    r.SouthLat = 40.625L;
+    r.WestLon = west;
+    r.EastLon = east;
+    return r;
+  };
+  ASSERT_TRUE(maplib::WriteMapInfoFile(
+      dir / "UT.MI", {quad("K40111F8", "West Quad", -112, -111.875L),
+                      quad("K40111F7", "East Quad", -111.875L, -111.75L), quad("F40111A1", "Big Map", -112, -111)}));
+  const auto all = RunProgram({CARTAVO_TOOL_PATH, "maps", "--mapset", dir.path().string(), "UT"});
+  ASSERT_EQ(all.exitCode, 0) << all.err;
+  EXPECT_EQ(all.out,
+            "K40111F8\tWest Quad\t1:24,000\tN 40.750000 S 40.625000 W -112.000000 E -111.875000\n"
+            "K40111F7\tEast Quad\t1:24,000\tN 40.750000 S 40.625000 W -111.875000 E -111.750000\n"
+            "F40111A1\tBig Map\t1:100,000\tN 40.750000 S 40.625000 W -112.000000 E -111.000000\n");
+
+  // A position in the east quad: that quad and the large map, in table order.
+  const auto at = RunProgram({CARTAVO_TOOL_PATH, "maps", "--mapset", dir.path().string(), "ut", "--at", "40.7 -111.8"});
+  ASSERT_EQ(at.exitCode, 0) << at.err;
+  EXPECT_EQ(at.out,
+            "K40111F7\tEast Quad\t1:24,000\tN 40.750000 S 40.625000 W -111.875000 E -111.750000\n"
+            "F40111A1\tBig Map\t1:100,000\tN 40.750000 S 40.625000 W -112.000000 E -111.000000\n");
+
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  };
+  const std::string d = dir.path().string();
+  for (const Case& c : std::vector<Case>{
+           {{"--mapset", d, "UT", "--at", "40.7 -100.5"}, 1},  // no map there
+           {{"--mapset", d, "UT", "--at", "nowhere"}, 2},      // not a position
+           {{"--mapset", d, "AZ"}, 1},                         // no such map-information file
+           {{"--mapset", (dir / "none").string(), "UT"}, 1},   // no such folder
+           {{"UT"}, 2},                                        // no folder given
+           {{"--mapset", d}, 2},                               // no code given
+       }) {
+    std::vector<std::string> argv{CARTAVO_TOOL_PATH, "maps"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const auto r = RunProgram(argv);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << ": " << r.err;
+    if (c.exitCode != 0) EXPECT_FALSE(r.err.empty());
+  }
+}
+
 TEST(MapFileCommands, PackAndExtractAMap) {
   testsupport::TempDir dir;
   maplib::PaletteImage im;

@@ -35,31 +35,32 @@ struct Fixture {
     if (firstMap) AddMap("K40111G1", "Test Quad", 420000);
   }
 
-  // A 400 x 300 map of 10 m pixels whose north-west corner is at (`west` E, 4 515 000 N)
+  // A 400 x 300 map of 10 m pixels whose north-west corner is at (`west` E, `north` N)
   // in zone 12, with its compressed file in MAPDATA; its neatline lies `collar` metres
   // inside the picture on every side.
-  void AddMap(const std::string& filename, const std::string& name, long double west, long double collar = 0) {
+  void AddMap(const std::string& filename, const std::string& name, long double west, long double collar = 0,
+              long double north = 4515000) {
     maplib::MapInfoRecord r;
     r.Filename = filename;
     r.MapName = name;
     r.UTMZone = 12;
     r.UTMOriginX = west;
-    r.UTMOriginY = 4515000;
+    r.UTMOriginY = north;
     r.UTMScaleX = 10;
     r.UTMScaleY = -10;
     r.Width = 400;
     r.Height = 300;
     geodesy::LatLon nw, se;
-    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, west + collar, 4515000 - collar), geodesy::kNAD27, nw);
-    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, west + 4000 - collar, 4512000 + collar), geodesy::kNAD27, se);
+    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, west + collar, north - collar), geodesy::kNAD27, nw);
+    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, west + 4000 - collar, north - 3000 + collar), geodesy::kNAD27, se);
     r.NorthLat = nw.Y;
     r.WestLon = nw.X;
     r.SouthLat = se.Y;
     r.EastLon = se.X;
     r.WUTM = west + collar;
-    r.NUTM = 4515000 - collar;
+    r.NUTM = north - collar;
     r.EUTM = west + 4000 - collar;
-    r.SUTM = 4512000 + collar;
+    r.SUTM = north - 3000 + collar;
     table.Add(r);
     maplib::PaletteImage im;
     im.width = 400;

@@ -136,8 +136,8 @@ const char* const kExpected = R"(
   Reset All &Window Sizes [Alt+F1]
 &Search
   Search by &Place or Feature Name... [Alt+P]
-  Search by Location or &Map Name... [Alt+M] (disabled)
-  Search by Coordinate &Location... [Alt+L] (disabled)
+  Search by Location or &Map Name... [Alt+M]
+  Search by Coordinate &Location... [Alt+L]
   Search &Waypoint List... [Alt+W] (disabled)
   Jump to {Measurement Spi&ke} [Alt+K] {Center {Measurement Spike} on screen.}
 &Tools

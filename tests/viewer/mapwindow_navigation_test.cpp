@@ -2,9 +2,11 @@
 // scroll, a double-click on the collar opens the neighbouring map.
 #include <gtest/gtest.h>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QWheelEvent>
 
 #include "tests/viewer/mapwindow_fixture.h"
+#include "viewer/mapwindow/mapwindowparts.h"
 
 namespace {
 
@@ -94,6 +96,40 @@ TEST(MapWindowNavigation, ADoubleClickOnTheCollarOpensTheNeighbour) {
   EXPECT_TRUE(mark.InUse);
   EXPECT_EQ(mark.Desc, "<");
   EXPECT_EQ(mark.WhatsThis, " where you double clicked to view this map");
+}
+
+}  // namespace
+
+namespace {
+
+bool AnyLabelSays(QWidget& w, const QString& text) {
+  for (QLabel* l : w.findChildren<QLabel*>())
+    if (l->text() == text) return true;
+  return false;
+}
+
+TEST(MapWindowNavigation, APlaceInALineIsShownAtFullSizeOrTheLineIsRefused) {
+  Fixture f;
+  auto w = f.Window();
+  ASSERT_TRUE(w->ShowMap(0));
+  w->FitMap(viewer::ViewGeometry::Fit::Percent, 50);
+  viewer::MapNavigator& nav = w->Parts().navigator;
+  const auto& log = f.logger.Buffer().Lines();
+
+  // A waypoint line: the coordinate before the waypoint text.
+  EXPECT_TRUE(nav.GotoPlaceInString("  40.770678 -111.924224 ; Spring;desc  ", "Waypoint list"));
+  EXPECT_EQ(w->CurrentZoom(), 100);
+  EXPECT_TRUE(AnyLabelSays(*w, "40.770678 -111.924224 shown."));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "Waypoint list positioned map display to 40.770678 -111.924224");
+
+  EXPECT_FALSE(nav.GotoPlaceInString("no place here; at all", "Log"));
+  EXPECT_TRUE(AnyLabelSays(*w, "Unable to find a coordinate on this line."));
+  EXPECT_EQ(log.back(), "Log could not find a valid coordinate on line \"no place here to jump to.");
+
+  const size_t lines = log.size();
+  EXPECT_FALSE(nav.GotoPlaceInString("   ", "Log"));  // nothing to do, nothing said
+  EXPECT_EQ(log.size(), lines);
 }
 
 }  // namespace

@@ -214,6 +214,7 @@ void StartupSequence::CreateMapWindow() {
     splash_->SetMapSetName(name);
     window_->setWindowTitle(ToQt("Cartavo: " + name));
   };
+  loader_->CloseCoordinateSearch = [this] { window_->CloseCoordinateSearch(); };
   splash_->ShowStep("Showing viewer...");
   // Unattended, the window is laid out as if shown but drawn only once, into the picture.
   if (Unattended()) window_->setAttribute(Qt::WA_DontShowOnScreen);

@@ -174,6 +174,23 @@ void AnnotationDocument::ClearSystemAnnotations() {
   view_.viewport()->update();
 }
 
+void AnnotationDocument::MarkFound(const geodesy::LatLon& ll, const std::string& note) {
+  int slot = annotations::kSlotFound;
+  set_.FreeSlot(slot);
+  set_.AddAnnotation(slot, "", "", annotations::kKindSystem, ll, note, reader_.DefaultStyle, "");
+  view_.viewport()->update();
+}
+
+void AnnotationDocument::AddWaypoint(const geodesy::LatLon& ll, const std::string& name, const std::string& note) {
+  Lock lock(*this);
+  int slot = -1;
+  if (set_.AddAnnotation(slot, name, "", annotations::kKindUser, ll, note, reader_.DefaultStyle, "")) {
+    set_.SetModified();
+    UpdateAnnotationFileLabel();
+  }
+  view_.viewport()->update();
+}
+
 void AnnotationDocument::AskSaveChanges() {
   Environment();
   files_.AskSaveChanges();

@@ -65,6 +65,10 @@ class AnnotationDocument : public QObject {
   bool SaveAnnotationsAs();
   void ExportAnnotationsDialog();
   void ClearSystemAnnotations();
+  // The temporary marker of a found place (the previous one goes), with its note.
+  void MarkFound(const geodesy::LatLon& ll, const std::string& note);
+  // A waypoint of the user's, in the default style: the file is then modified.
+  void AddWaypoint(const geodesy::LatLon& ll, const std::string& name, const std::string& note);
   // When modified: asks whether to save (the window closes).
   void AskSaveChanges();
   // A modified set saved without asking (before another map, when the map set closes);

@@ -152,8 +152,8 @@ const std::vector<MenuCommand>& MapCommands() {
       Do("&View", "Reset All &Window Sizes", "Alt+F1", [](P& p) { p.window.ResetAllWindowSizes(); }),
 
       Do("&Search", "Search by &Place or Feature Name...", "Alt+P", [](P& p) { p.placeSearch.Show(p); }),
-      Later("&Search", "Search by Location or &Map Name...", "Alt+M"),
-      Later("&Search", "Search by Coordinate &Location...", "Alt+L"),
+      Do("&Search", "Search by Location or &Map Name...", "Alt+M", [](P& p) { p.window.ShowMapSearch(); }),
+      Do("&Search", "Search by Coordinate &Location...", "Alt+L", [](P& p) { p.window.ShowCoordinateSearch(); }),
       Later("&Search", "Search &Waypoint List...", "Alt+W"),
       Do(
           "&Search", "Jump to {Measurement Spi&ke}", "Alt+K", [](P& p) { p.spike.JumpToMeasurementSpike(); },

@@ -73,11 +73,26 @@ bool MapNavigator::LoadMapByName(const std::string& name) {
 }
 
 bool MapNavigator::GotoPlaceInString(const std::string& text, const std::string& caller) {
-  geodesy::LatLon ll;
-  std::string comment, cleaned;
-  if (geodesy::ParseCoordinate(text, ll, comment, cleaned, session_.Parser) && ShowLatLon(ll, session_.CurrentZoom))
-    return true;
-  ui_.Log(caller + ": unable to go to '" + text + "'");
+  try {
+    const std::string line = common::Trim(text);
+    if (line.empty()) return false;
+    // The coordinate is what comes before the waypoint text, as the annotation reader
+    // cuts a line.
+    const std::string coordinate = common::Trim(std::string_view(line).substr(0, line.find(';')));
+    geodesy::LatLon ll;
+    std::string comment, cleaned;
+    if (geodesy::ParseCoordinate(line, ll, comment, cleaned, session_.Parser) && ShowLatLon(ll, 100)) {
+      window_.show();
+      ui_.Status(coordinate + " shown.");
+      if (logger_.Logging()) ui_.Log(caller + " positioned map display to " + coordinate);
+      return true;
+    }
+    ui_.Status("Unable to find a coordinate on this line.");
+    if (logger_.Logging())
+      ui_.Log(caller + " could not find a valid coordinate on line \"" + coordinate + " to jump to.");
+  } catch (const std::exception&) {
+    // A line that cannot be shown leaves the view as it was.
+  }
   return false;
 }
 

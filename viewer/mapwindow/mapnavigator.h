@@ -37,7 +37,8 @@ class MapNavigator {
   bool ShowLatLon(const geodesy::LatLon& ll, int percent);
   void ShowUTM(const geodesy::UtmCoord& utm, int percent);
   bool LoadMapByName(const std::string& name);
-  // Parses `text` and shows that place; `caller` names the request in the log.
+  // Shows the coordinate at the start of a line (a waypoint line, a log line) at 100 %,
+  // saying so in the status line; `caller` names the request in the log.
   bool GotoPlaceInString(const std::string& text, const std::string& caller);
 
   int FitMap(ViewGeometry::Fit mode, double percent = 100);

@@ -10,12 +10,15 @@
 #include <QToolBar>
 
 #include "maplib/inifile.h"
+#include "maplib/mapsettable.h"
 #include "viewer/finddisk/extractingwindow.h"
 #include "viewer/finddisk/finddiskdialog.h"
 #include "viewer/log/logwindow.h"
 #include "viewer/mapwindow/commandtable.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/qtext.h"
+#include "viewer/search/coordinatesearchwindow.h"
+#include "viewer/search/mapsearchwindow.h"
 #include "viewer/search/placesearchwindow.h"
 #include "viewer/windows/windowbounds.h"
 
@@ -107,6 +110,69 @@ void MapWindow::MapSetLoaded() {
   parts_->scales.SyncMapType();
   parts_->landSurvey.Refresh();
   parts_->placeSearch.MapSetLoaded(*parts_);
+  if (mapSearch_) mapSearch_->LoadMapList();
+}
+
+namespace {
+
+std::function<std::string(const std::string&)> DisksOf(const maplib::MapTable& table) {
+  return [&table](const std::string& filename) {
+    return table.DiskListText(filename,
+                              [](const std::string& code) { return maplib::KnownMapSets().MapSetNameOf(code); });
+  };
+}
+
+}  // namespace
+
+MapSearchWindow& MapWindow::MapSearch() {
+  if (!mapSearch_) {
+    MapWindowParts& p = *parts_;
+    mapSearch_ = new MapSearchWindow(p.table, ini_, this);
+    mapSearch_->disksOf = DisksOf(p.table);
+    mapSearch_->display = {options_.HemisphereLetters, options_.LetterAfterNumber, options_.LatFirst};
+    mapSearch_->showMap = [this](int index) {
+      if (ShowMap(index)) FitMap(ViewGeometry::Fit::Page, 100);
+      show();
+      raise();
+    };
+  }
+  return *mapSearch_;
+}
+
+CoordinateSearchWindow& MapWindow::CoordinateSearch() {
+  if (!coordinateSearch_) {
+    MapWindowParts& p = *parts_;
+    coordinateSearch_ = new CoordinateSearchWindow(p.session, p.table, ini_, this);
+    coordinateSearch_->disksOf = DisksOf(p.table);
+    coordinateSearch_->showPosition = [this, &p](const geodesy::LatLon& ll) {
+      return p.navigator.ShowLatLon(ll, p.session.CurrentZoom > 0 ? p.session.CurrentZoom : 100);
+    };
+    coordinateSearch_->markFound = [this, &p](const geodesy::LatLon& ll) {
+      p.annotations.MarkFound(ll, " the location entered with the Find by Location tool");
+      view_->viewport()->update();
+    };
+    coordinateSearch_->addWaypoint = [this, &p](const geodesy::LatLon& ll, const std::string& comment) {
+      p.annotations.AddWaypoint(ll, comment, " a coordinate from Find Location tool");
+      view_->viewport()->update();
+    };
+  }
+  return *coordinateSearch_;
+}
+
+void MapWindow::ShowMapSearch() {
+  MapSearchWindow& w = MapSearch();
+  if (w.isMinimized()) w.showNormal();
+  w.show();
+  w.raise();
+  w.activateWindow();
+  if (w.CenterMap() < 0) w.FillMapNames(parts_->session.CurrentMapIndex);
+}
+
+void MapWindow::ShowCoordinateSearch() { CoordinateSearch().Open(); }
+
+void MapWindow::CloseCoordinateSearch() {
+  if (coordinateSearch_) coordinateSearch_->hide();
+>>>>>>> findmap
 }
 void MapWindow::ClearMap() { parts_->loader.ClearMap(); }
 annotations::AnnotationSet& MapWindow::Annotations() { return parts_->annotations.Set(); }
@@ -133,6 +199,8 @@ void MapWindow::WriteOptions() {
   options_.Write(ini_);
   parts_->traces.WriteSettings();
   if (auto* places = parts_->placeSearch.Window()) places->WriteSettings();
+  if (mapSearch_) mapSearch_->SaveSettings();
+  if (coordinateSearch_) coordinateSearch_->SaveSettings();
 }
 
 void MapWindow::ResetAllWindowSizes() {
@@ -141,6 +209,8 @@ void MapWindow::ResetAllWindowSizes() {
   setWindowState(Qt::WindowNoState);
   setGeometry(b.Left, b.Top, b.Width, b.Height);
   logger_.ReasonableScreen();
+  if (mapSearch_) mapSearch_->ResetBounds();
+  if (coordinateSearch_) coordinateSearch_->move(5, 5);
 }
 
 void MapWindow::HousekeepingTick() {

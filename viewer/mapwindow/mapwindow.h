@@ -26,7 +26,9 @@ namespace viewer {
 
 class ExtractingWindow;
 class FindDiskDialog;
+class CoordinateSearchWindow;
 class LogWindow;
+class MapSearchWindow;
 struct MapWindowParts;
 
 class MapWindow : public QMainWindow, public maplib::UserInterface {
@@ -72,6 +74,14 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   // The window as it will look once its timers have run (the zoom box, the scale bar), at
   // once: a headless run takes its picture without waiting for them.
   void Settle();
+  // "Search by Location or &Map Name..." and "Search by Coordinate &Location...": the
+  // search windows, made when first asked for.
+  MapSearchWindow& MapSearch();
+  CoordinateSearchWindow& CoordinateSearch();
+  void ShowMapSearch();
+  void ShowCoordinateSearch();
+  // Hides the coordinate search while another map set is loaded.
+  void CloseCoordinateSearch();
   // Puts the window's keys (bounds, buttons, options) into the configuration.
   void WriteOptions();
   // "Reset All &Window Sizes": this window and the logger where they first were.
@@ -102,6 +112,8 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   ExtractingWindow* extracting_;  // "Extracting..."
   MapView* view_;
   std::unique_ptr<MapWindowParts> parts_;
+  MapSearchWindow* mapSearch_ = nullptr;
+  CoordinateSearchWindow* coordinateSearch_ = nullptr;
 };
 
 }  // namespace viewer
