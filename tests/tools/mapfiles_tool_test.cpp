@@ -96,7 +96,9 @@ TEST(MapFileCommands, MapsListsTheSetOrTheMapsAtAPosition) {
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const auto r = RunProgram(argv);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << ": " << r.err;
-    if (c.exitCode != 0) EXPECT_FALSE(r.err.empty());
+    if (c.exitCode != 0) {
+      EXPECT_FALSE(r.err.empty());
+    }
   }
 }
 

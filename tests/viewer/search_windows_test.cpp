@@ -51,8 +51,9 @@ void Press(QWidget* w, int key) {
 
 // A picture of a window for looking at, when the run asks for them.
 void Shoot(QWidget& w, const char* name) {
-  if (const char* dir = std::getenv("CARTAVO_SCREENSHOT_DIR"))
+  if (const char* dir = std::getenv("CARTAVO_SCREENSHOT_DIR")) {
     EXPECT_TRUE(w.grab().save(QString("%1/%2.png").arg(dir, name)));
+  }
 }
 
 // Nine quads in three rows of three, named by compass point, "Middle" in the centre.

@@ -172,7 +172,6 @@ void MapWindow::ShowCoordinateSearch() { CoordinateSearch().Open(); }
 
 void MapWindow::CloseCoordinateSearch() {
   if (coordinateSearch_) coordinateSearch_->hide();
->>>>>>> findmap
 }
 void MapWindow::ClearMap() { parts_->loader.ClearMap(); }
 annotations::AnnotationSet& MapWindow::Annotations() { return parts_->annotations.Set(); }
