@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <memory>
 
+#include <gtest/gtest.h>
+
+#include "geodesy/landsurvey.h"
 #include "geodesy/utm.h"
 #include "maplib/cvmfile.h"
 #include "maplib/inifile.h"
+#include "maplib/landsurveyfile.h"
 #include "tests/support/tempdir.h"
 #include "viewer/log/logwindow.h"
 #include "viewer/mapwindow/mapwindow.h"
@@ -90,6 +94,23 @@ inline void RunEvents(int ms) {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// T1S R1W of the Salt Lake Meridian, corners a quarter mile apart from 2 km south-west
+// of the test map's south-west corner, so that the whole map lies in its western
+// sections: the land-survey data file `plx` of a test map set.
+inline void WriteTestTownship(const fs::path& plx) {
+  geodesy::LatLon sw;
+  ASSERT_TRUE(geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 418000, 4510000), geodesy::kNAD27, sw));
+  constexpr long double kStepLat = 0.0036L, kStepLon = 0.0048L;
+  geodesy::PlsTownship t;
+  t.inUse = true;
+  t.id = {-1, false, -1, false, 26};
+  for (int e = 0; e < geodesy::kPlsGridSize; ++e)
+    for (int n = 0; n < geodesy::kPlsGridSize; ++n) t.At(e, n) = {1, sw.Y + n * kStepLat, sw.X + e * kStepLon, 1};
+  t.box = {45000, true, sw.Y + 24 * kStepLat, sw.Y, sw.X + 24 * kStepLon, sw.X};
+  std::string error;
+  ASSERT_TRUE(maplib::WriteLandSurveyFile(plx, {t}, error)) << error;
 }
 
 }  // namespace testfixture

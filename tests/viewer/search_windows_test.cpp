@@ -253,25 +253,9 @@ TEST(CoordinateSearchWindow, EachTabLocatesShowsAndAddsAWaypoint) {
   EXPECT_FALSE(cs->isVisible());
 }
 
-// T1S R1W of the Salt Lake Meridian, corners a quarter mile apart from 2 km south-west
-// of the test map's south-west corner, so that the map lies in its western sections.
-void WriteTownship(const std::filesystem::path& plx) {
-  geodesy::LatLon sw;
-  ASSERT_TRUE(geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 418000, 4510000), geodesy::kNAD27, sw));
-  constexpr long double kStepLat = 0.0036L, kStepLon = 0.0048L;
-  geodesy::PlsTownship t;
-  t.inUse = true;
-  t.id = {-1, false, -1, false, 26};
-  for (int e = 0; e < geodesy::kPlsGridSize; ++e)
-    for (int n = 0; n < geodesy::kPlsGridSize; ++n) t.At(e, n) = {1, sw.Y + n * kStepLat, sw.X + e * kStepLon, 1};
-  t.box = {45000, true, sw.Y + 24 * kStepLat, sw.Y, sw.X + 24 * kStepLon, sw.X};
-  std::string error;
-  ASSERT_TRUE(maplib::WriteLandSurveyFile(plx, {t}, error)) << error;
-}
-
 TEST(CoordinateSearchWindow, TheTownshipTabWithTheMapSetsLandSurvey) {
   Fixture f;
-  WriteTownship(f.dir / "UT.plx");
+  testfixture::WriteTestTownship(f.dir / "UT.plx");
   ASSERT_TRUE(f.session.Survey.Open(f.dir / "UT.plx")) << f.session.Survey.Status();
   f.ini.WriteString("_FindCoor", "PLS_Meridian", "no such meridian");
   auto w = f.Window();

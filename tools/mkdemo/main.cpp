@@ -48,6 +48,7 @@
 #include "tools/mkdemo/demoannotations.h"
 #include "tools/mkdemo/democonfig.h"
 #include "tools/mkdemo/landsurvey.h"
+#include "tools/mkdemo/mapnaming.h"
 #include "tools/mkdemo/namesstress.h"
 #include "tools/mkdemo/png.h"
 #include "tools/mkdemo/render.h"
@@ -122,45 +123,7 @@ std::vector<SetPlan> Plans() {
   return {tn, ut};
 }
 
-// The quad code of a 7.5' cell by its south-east corner: "36084E1".
-std::string QuadCode(double south, double east) {
-  const double wl = -east;
-  const int latDeg = static_cast<int>(std::floor(south + 1e-9)), wlDeg = static_cast<int>(std::floor(wl + 1e-9));
-  return TileName(latDeg, wlDeg, static_cast<int>(std::lround((south - latDeg) * 8)),
-                  static_cast<int>(std::lround((wl - wlDeg) * 8)));
-}
-
 int ZoneOfBox(const GeoBox& b) { return geodesy::ZoneOfLongitude((b.west + b.east) / 2); }
-
-// A name for a map: the town nearest its centre, else its highest summit's name.
-std::string NameForMap(const World& w, const GeoBox& box, const std::set<std::string>& taken) {
-  const double clat = (box.south + box.north) / 2, clon = (box.west + box.east) / 2;
-  std::vector<std::pair<double, std::string>> c;
-  for (const Place& p : w.places) {
-    if (!box.Contains(p.latNad, p.lonNad)) continue;
-    const double d = std::hypot(p.latNad - clat, (p.lonNad - clon) * 0.8);
-    if (p.kind == PlaceKind::Town)
-      c.push_back({d, p.name});
-    else if (p.kind == PlaceKind::Summit)
-      c.push_back({10 + d, p.name});
-    else if (p.kind == PlaceKind::Gap || p.kind == PlaceKind::Lake)
-      c.push_back({20 + d, p.name});
-  }
-  std::sort(c.begin(), c.end());
-  for (const auto& [d, n] : c)
-    if (n.size() <= 24 && !taken.count(common::UpperAscii(n))) return n;
-  for (const auto& [d, n] : c)
-    for (const char* q : {" North", " South", " East", " West", " NE", " NW", " SE", " SW"})
-      if (n.size() <= 24 && !taken.count(common::UpperAscii(n + q))) return n + q;
-  // Nothing named inside: the nearest named feature outside, with a direction.
-  std::vector<std::pair<double, std::string>> any;
-  for (const Place& p : w.places) any.push_back({std::hypot(p.latNad - clat, (p.lonNad - clon) * 0.8), p.name});
-  std::sort(any.begin(), any.end());
-  for (const auto& [d, n] : any)
-    for (const char* q : {" NE", " NW", " SE", " SW", " North", " South"})
-      if (n.size() <= 24 && !taken.count(common::UpperAscii(n + q))) return n + q;
-  return "Quad " + QuadCode(box.south, box.east);
-}
 
 std::string SpanText(const GeoBox& b) {
   return "neatline " + std::to_string(b.south) + " to " + std::to_string(b.north) + " N, " + std::to_string(-b.east) +
@@ -192,23 +155,6 @@ int Usage() {
   return 2;
 }
 
-int WriteStressNames(const Options& opt) {
-  const auto t0 = std::chrono::steady_clock::now();
-  const Gazetteer gazetteer = LoadGazetteer(opt.dataDir, GeoBox{17, 72, -180, -60});
-  if (!gazetteer.loaded) std::printf("warning: %s; names from the word lists only\n", gazetteer.error.c_str());
-  std::error_code ec;
-  fs::create_directories(opt.dir, ec);
-  const fs::path path = opt.dir / "USNAMES.PNF";
-  std::string error;
-  if (!maplib::WritePlaceNameFile(path, MakeStressPlaceNames(gazetteer, opt.namesStress, opt.seed), error)) {
-    std::fprintf(stderr, "cartavo-mkdemo: %s\n", error.c_str());
-    return 1;
-  }
-  std::printf("%s: %zu place names from %zu towns in %.1f s\n", path.string().c_str(), opt.namesStress,
-              gazetteer.towns.size(), std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,7 +182,7 @@ int main(int argc, char** argv) {
       return Usage();
   }
   if (opt.dir.empty()) return Usage();
-  if (opt.namesStress > 0) return WriteStressNames(opt);
+  if (opt.namesStress > 0) return WriteStressPlaceNames(opt.dir, opt.dataDir, opt.namesStress, opt.seed);
   const auto t0 = std::chrono::steady_clock::now();
   std::error_code ec;
   fs::create_directories(opt.dir, ec);

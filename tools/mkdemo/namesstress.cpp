@@ -1,7 +1,9 @@
 #include "tools/mkdemo/namesstress.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -170,6 +172,23 @@ std::vector<maplib::PlaceNameRecord> MakeStressPlaceNames(const Gazetteer& gazet
     r.Elevation = std::to_string(random.Below(9000) + 10);
   }
   return records;
+}
+
+int WriteStressPlaceNames(const std::filesystem::path& dir, const std::string& dataDir, size_t count, uint64_t seed) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const Gazetteer gazetteer = LoadGazetteer(dataDir, GeoBox{17, 72, -180, -60});
+  if (!gazetteer.loaded) std::printf("warning: %s; names from the word lists only\n", gazetteer.error.c_str());
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::filesystem::path path = dir / "USNAMES.PNF";
+  std::string error;
+  if (!maplib::WritePlaceNameFile(path, MakeStressPlaceNames(gazetteer, count, seed), error)) {
+    std::fprintf(stderr, "cartavo-mkdemo: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %zu place names from %zu towns in %.1f s\n", path.string().c_str(), count, gazetteer.towns.size(),
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  return 0;
 }
 
 }  // namespace mkdemo
