@@ -1,5 +1,6 @@
 #pragma once
 // A map window on map sets made here: one or more 400 x 300 maps in zone 12.
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -83,6 +84,13 @@ struct Fixture {
     return w;
   }
 };
+
+// The window's menu command with this text, or null.
+inline QAction* ActionNamed(QWidget& w, const QString& text) {
+  for (QAction* a : w.findChildren<QAction*>())
+    if (a->text() == text) return a;
+  return nullptr;
+}
 
 inline void Move(QWidget* w, QPoint at, Qt::KeyboardModifiers mods) {
   QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, mods);

@@ -24,14 +24,9 @@
 
 namespace {
 
+using testfixture::ActionNamed;
 using testfixture::Fixture;
 using testfixture::Move;
-
-QAction* ActionNamed(QWidget& w, const QString& text) {
-  for (QAction* a : w.findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
-}
 
 TEST(MapWindowLandSurvey, TheBoxFollowsTheCursorInTheChosenFormAndCopies) {
   Fixture f;

@@ -20,13 +20,8 @@
 
 namespace {
 
+using testfixture::ActionNamed;
 using testfixture::Fixture;
-
-QAction* ActionNamed(QWidget& w, const QString& text) {
-  for (QAction* a : w.findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
-}
 
 std::string PackedAt(long double easting, long double northing) {
   geodesy::LatLon ll;

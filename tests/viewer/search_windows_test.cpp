@@ -28,14 +28,9 @@
 
 namespace {
 
+using testfixture::ActionNamed;
 using testfixture::Fixture;
 using testfixture::RunEvents;
-
-QAction* ActionNamed(QWidget& w, const QString& text) {
-  for (QAction* a : w.findChildren<QAction*>())
-    if (a->text() == text) return a;
-  return nullptr;
-}
 
 void Type(QWidget* w, const QString& text) {
   for (QChar c : text) {
