@@ -188,3 +188,33 @@ TEST(RoundTrip, RelativeWaypointsKeepTheirText) {
   }
   EXPECT_EQ(again.At(0).PassThrough, "<R 30>");
 }
+
+// A file the viewer wrote, read and written again, gives the same text (after the header
+// line, which carries the time): include metatags, repeated ones and one of the file
+// itself among them, neither pile up nor wear away from one save to the next.
+TEST(RoundTrip, FilesWithIncludesRewriteToTheSameText) {
+  const char* const cases[] = {
+      "N 40 W 111; first\n<I \"a.hwp\"><I \"a.hwp\"><I \"main.hwp\">N 40.1 W 111.1; second\n",
+      "N 40 W 111; first\n<I \"b.hwp\">N 40.1 W 111.1; second\n<I \"a.hwp\">\n",
+      "<I \"main.hwp\"><I \"b.hwp\"><I \"a.hwp\">N 40 W 111; only\n",
+  };
+  auto body = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    Harness h;
+    h.Write("a.hwp", "N 40.2 W 111.2; in a\n");
+    h.Write("b.hwp", "<I \"a.hwp\">N 40.3 W 111.3; in b\n");
+    const auto file = h.Load(text);
+    std::string previous;
+    for (int save = 0; save < 3; ++save) {
+      Harness again;
+      again.reader.LoadAnnotations(file, {}, {}, false, kKindUser);
+      ASSERT_TRUE(WriteAnnotationsToHWPFile(save == 0 ? h.set : again.set, file, h.env));
+      const std::string now = body(annotest::ReadAll(file));
+      if (save > 0) {
+        EXPECT_EQ(now, previous) << "save " << save;
+      }
+      previous = now;
+    }
+  }
+}
