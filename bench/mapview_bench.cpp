@@ -84,26 +84,11 @@ void BM_ZoomStep_Ours(benchmark::State& state) {
 void BM_Pan_Ours(benchmark::State& s) { Pan(s, true); }
 void BM_Pan_PlainQt(benchmark::State& s) { Pan(s, false); }
 constexpr int kZooms[] = {100, 67, 33, 10, 5, 200, 700};
-BENCHMARK(BM_Pan_Ours)
-    ->Arg(100)
-    ->Arg(67)
-    ->Arg(33)
-    ->Arg(10)
-    ->Arg(5)
-    ->Arg(200)
-    ->Arg(700)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_Pan_PlainQt)
-    ->Arg(100)
-    ->Arg(67)
-    ->Arg(33)
-    ->Arg(10)
-    ->Arg(5)
-    ->Arg(200)
-    ->Arg(700)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void EveryZoom(benchmark::internal::Benchmark* b) {
+  for (int z : kZooms) b->Arg(z);
+}
+BENCHMARK(BM_Pan_Ours)->Apply(EveryZoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pan_PlainQt)->Apply(EveryZoom)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZoomStep_Ours)->Arg(67)->Arg(33)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 const bool kDeclared = [] {

@@ -62,27 +62,19 @@ void ApiBlock::Initialise() {
   std::memset(p_ + kReserved, 0, kReservedSize);
 }
 
-template <typename Write>
-void ApiBlock::Publish(Write write) {
-  const uint32_t old = common::ReadU32LE(p_ + kSequence);
-  common::WriteU32LE(p_ + kSequence, 0);
-  write();
-  common::WriteU32LE(p_ + kSequence, NextSequence(old));
-}
-
 void ApiBlock::PublishCursor(const geodesy::UtmCoord& utm, const geodesy::LatLon& ll, int zoom) {
-  Publish([&] {
+  PublishUnderSequence(p_ + kSequence, [&] {
     WritePosition(p_ + kCursorEasting, utm, utm.Zone, ll);
     common::WriteI32LE(p_ + kViewZoom, zoom);
   });
 }
 
 void ApiBlock::PublishMap(const std::string& mapName) {
-  Publish([&] { WriteZeroText(p_ + kMapName, kTextField, mapName); });
+  PublishUnderSequence(p_ + kSequence, [&] { WriteZeroText(p_ + kMapName, kTextField, mapName); });
 }
 
 void ApiBlock::PublishAnnotationFile(const std::string& file) {
-  Publish([&] { WriteZeroText(p_ + kAnnotationFile, kTextField, file); });
+  PublishUnderSequence(p_ + kSequence, [&] { WriteZeroText(p_ + kAnnotationFile, kTextField, file); });
 }
 
 int32_t ApiBlock::RingIndex() const { return common::ReadI32LE(p_ + kRingIndex); }

@@ -71,8 +71,6 @@ class ApiBlock {
   int32_t RingIndex() const;
 
  private:
-  template <typename Write>
-  void Publish(Write write);
   uint8_t* p_;
 };
 

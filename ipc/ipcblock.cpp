@@ -58,16 +58,8 @@ void IpcBlock::Initialise() {
     p_[flag] = 0;
 }
 
-template <typename Write>
-void IpcBlock::Publish(Write write) {
-  const uint32_t old = common::ReadU32LE(p_ + kSequence);
-  common::WriteU32LE(p_ + kSequence, 0);
-  write();
-  common::WriteU32LE(p_ + kSequence, NextSequence(old));
-}
-
 void IpcBlock::PublishCursor(const geodesy::UtmCoord& utm, const geodesy::LatLon& ll, int zoom) {
-  Publish([&] {
+  PublishUnderSequence(p_ + kSequence, [&] {
     WriteUtmRecord(p_ + kCursorUtm, utm);
     WriteLatLonRecord(p_ + kCursorLatLon, ll);
     common::WriteI32LE(p_ + kViewZoom, zoom);
@@ -75,11 +67,11 @@ void IpcBlock::PublishCursor(const geodesy::UtmCoord& utm, const geodesy::LatLon
 }
 
 void IpcBlock::PublishMap(const std::string& mapName) {
-  Publish([&] { common::WriteShortString(p_ + kMapName, kTextCapacity, mapName); });
+  PublishUnderSequence(p_ + kSequence, [&] { common::WriteShortString(p_ + kMapName, kTextCapacity, mapName); });
 }
 
 void IpcBlock::PublishAnnotationFile(const std::string& file) {
-  Publish([&] { common::WriteShortString(p_ + kWaypointFile, kTextCapacity, file); });
+  PublishUnderSequence(p_ + kSequence, [&] { common::WriteShortString(p_ + kWaypointFile, kTextCapacity, file); });
 }
 
 int32_t IpcBlock::Sequence() const { return common::ReadI32LE(p_ + kSequence); }

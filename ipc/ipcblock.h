@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/binary.h"
 #include "geodesy/coordinates.h"
 #include "ipc/vieweractions.h"
 
@@ -46,6 +47,14 @@ geodesy::LatLon ReadLatLonRecord(const uint8_t* p);
 // The change counter: 0 while the viewer writes its fields, then the old value plus one
 // (unsigned, so it wraps), never 0 after a finished write.
 uint32_t NextSequence(uint32_t old);
+// Runs `write` (the viewer's fields) under that rule, the counter at `sequence`.
+template <typename Write>
+void PublishUnderSequence(uint8_t* sequence, Write write) {
+  const uint32_t old = common::ReadU32LE(sequence);
+  common::WriteU32LE(sequence, 0);
+  write();
+  common::WriteU32LE(sequence, NextSequence(old));
+}
 
 // A position a request may carry: finite, and a UTM zone of 1..60.
 bool UsablePosition(const geodesy::UtmCoord& utm);
@@ -81,8 +90,6 @@ class IpcBlock {
   bool Pending(size_t flagOffset) const { return p_[flagOffset] != 0; }
 
  private:
-  template <typename Write>
-  void Publish(Write write);
   uint8_t* p_;
 };
 

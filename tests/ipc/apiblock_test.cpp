@@ -16,18 +16,11 @@ namespace {
 
 using namespace ipc::apilayout;
 
-geodesy::LatLon LL(long double lat, long double lon) {
-  geodesy::LatLon ll;
-  ll.Y = lat;
-  ll.X = lon;
-  return ll;
-}
-
 TEST(ApiBlock, BytesMatchPythonStructFieldByField) {
   std::vector<uint8_t> ours(kSize, 0xA5);  // a reused block: the ring keeps what it held
   ipc::ApiBlock block(ours.data());
   block.Initialise();
-  block.PublishCursor(geodesy::UtmCoord{512345.5, 4012345.25, 17}, LL(36.75, -83.5), 150);
+  block.PublishCursor(geodesy::UtmCoord{512345.5, 4012345.25, 17}, geodesy::MakeLatLon(36.75, -83.5), 150);
   block.PublishMap(std::string(200, 'm'));
   block.PublishAnnotationFile(
       "/home/u/B\xE4"
@@ -36,7 +29,7 @@ TEST(ApiBlock, BytesMatchPythonStructFieldByField) {
   key.key = 65;
   key.modifiers = ipc::kKeyShift | ipc::kKeyCtrl;
   key.utm = geodesy::UtmCoord{600000.125, 3900000.5, 16};
-  key.latLon = LL(35.25, -87.75);
+  key.latLon = geodesy::MakeLatLon(35.25, -87.75);
   key.name = "A name longer than fifteen";
   key.description = "Spring";
   key.note = std::string(300, 'n');

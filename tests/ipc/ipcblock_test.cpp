@@ -16,27 +16,20 @@ namespace {
 
 using namespace ipc::ipclayout;
 
-geodesy::LatLon LL(long double lat, long double lon) {
-  geodesy::LatLon ll;
-  ll.Y = lat;
-  ll.X = lon;
-  return ll;
-}
-
 TEST(IpcBlock, BytesMatchPythonStructFieldByField) {
   std::vector<uint8_t> ours(kSize);
   ipc::IpcBlock block(ours.data());
   block.Initialise();
-  EXPECT_TRUE(block.PostCenterLatLon("crvgps", LL(36.5, -84.25)));
+  EXPECT_TRUE(block.PostCenterLatLon("crvgps", geodesy::MakeLatLon(36.5, -84.25)));
   EXPECT_TRUE(block.PostLoadAnnotationFile("crvgps",
                                            "/home/u/tracks/B\xE4"
                                            "che.hwp"));
-  EXPECT_TRUE(block.PostGpsMarker(LL(36.125, -84.0625), 2));
+  EXPECT_TRUE(block.PostGpsMarker(geodesy::MakeLatLon(36.125, -84.0625), 2));
   geodesy::UtmCoord utm;
   utm.Easting = 512345.5;
   utm.Northing = 4012345.25;
   utm.Zone = 17;
-  block.PublishCursor(utm, LL(36.75, -83.5), 150);
+  block.PublishCursor(utm, geodesy::MakeLatLon(36.75, -83.5), 150);
   block.PublishMap("Norris, TN");
   block.PublishAnnotationFile(std::string(200, 'w'));
   std::string error;
@@ -75,10 +68,10 @@ TEST(IpcBlock, SequenceCountsUpWrapsAndNeverEndsAtZero) {
     block.PublishAnnotationFile("f");
     EXPECT_EQ(common::ReadU32LE(bytes.data() + kSequence), c.after) << c.before;
   }
-  EXPECT_TRUE(block.PostCenterLatLon("gps", LL(36, -84)));
+  EXPECT_TRUE(block.PostCenterLatLon("gps", geodesy::MakeLatLon(36, -84)));
   EXPECT_EQ(block.Sequence(), 0);  // a client post leaves 0 until the viewer's next write
   geodesy::UtmCoord utm{1, 2, 3};
-  block.PublishCursor(utm, LL(1, 2), 100);
+  block.PublishCursor(utm, geodesy::MakeLatLon(1, 2), 100);
   EXPECT_EQ(block.Sequence(), 1);
 }
 
@@ -87,17 +80,17 @@ TEST(IpcBlock, ClientsNeverOverwriteAPendingRequest) {
   ipc::IpcBlock block(bytes.data());
   block.Initialise();
   EXPECT_EQ(block.ClientName(), " ?Remote Process? ");
-  EXPECT_TRUE(block.PostCenterLatLon("first", LL(36, -84)));
-  EXPECT_FALSE(block.PostCenterLatLon("second", LL(40, -80)));
+  EXPECT_TRUE(block.PostCenterLatLon("first", geodesy::MakeLatLon(36, -84)));
+  EXPECT_FALSE(block.PostCenterLatLon("second", geodesy::MakeLatLon(40, -80)));
   EXPECT_EQ(ipc::ReadLatLonRecord(bytes.data() + kCenterLatLon).Y, 36);
   EXPECT_EQ(block.ClientName(), "first");
   EXPECT_TRUE(block.PostSaveAnnotationFile("first"));
   EXPECT_FALSE(block.PostSaveAnnotationFile("first"));
   // Markers the viewer has not taken alternate between withdrawing and writing.
-  EXPECT_TRUE(block.PostGpsMarker(LL(1, 2), 1));
-  EXPECT_FALSE(block.PostGpsMarker(LL(3, 4), 1));
+  EXPECT_TRUE(block.PostGpsMarker(geodesy::MakeLatLon(1, 2), 1));
+  EXPECT_FALSE(block.PostGpsMarker(geodesy::MakeLatLon(3, 4), 1));
   EXPECT_FALSE(block.Pending(kMarkerFlag));
-  EXPECT_TRUE(block.PostGpsMarker(LL(3, 4), 2));
+  EXPECT_TRUE(block.PostGpsMarker(geodesy::MakeLatLon(3, 4), 2));
   // Opening again clears every request but the marker's.
   block.Initialise();
   EXPECT_FALSE(block.Pending(kCenterLatLonFlag));
@@ -118,7 +111,7 @@ struct AllRequests {
     block.Initialise();
     common::WriteShortString(p + kClientName, 128, "crvgps");
     ipc::WriteUtmRecord(p + kCenterUtm, geodesy::UtmCoord{500000, 4000000, 16});
-    ipc::WriteLatLonRecord(p + kCenterLatLon, LL(36.5, -84.25));
+    ipc::WriteLatLonRecord(p + kCenterLatLon, geodesy::MakeLatLon(36.5, -84.25));
     common::WriteI32LE(p + kSetScale, 50);
     common::WriteExtended(p + kMarkerLatitude, 36.25);
     common::WriteExtended(p + kMarkerLongitude, -84.5);
@@ -230,16 +223,16 @@ TEST(IpcRequests, MarkerStatesSaveWithoutAFileAndDamagedNames) {
   ipctest::FakeViewer viewer;
   // State 0 (and anything below) removes the marker, even with no usable position.
   for (int32_t state : {0, -7}) {
-    ASSERT_TRUE(block.PostGpsMarker(LL(std::numeric_limits<double>::quiet_NaN(), 0), state));
+    ASSERT_TRUE(block.PostGpsMarker(geodesy::MakeLatLon(std::numeric_limits<double>::quiet_NaN(), 0), state));
     ipc::ProcessIpcRequests(block, viewer, true);
   }
-  block.PostGpsMarker(LL(36, -84), 1);
+  block.PostGpsMarker(geodesy::MakeLatLon(36, -84), 1);
   ipc::ProcessIpcRequests(block, viewer, true);
   EXPECT_EQ(viewer.calls,
             (std::vector<std::string>{"RemoveGpsMarker", "RemoveGpsMarker", "ShowGpsMarker 36.000000 -84.000000"}));
   // A marker that fails to draw is still taken and logged as loaded.
   viewer.failing = "ShowGpsMarker";
-  block.PostGpsMarker(LL(36, -84), 1);
+  block.PostGpsMarker(geodesy::MakeLatLon(36, -84), 1);
   ipc::ProcessIpcRequests(block, viewer, true);
   EXPECT_EQ(viewer.log.back(), "IPC GPS location loaded by  ?Remote Process? ");
   // No current annotation file: the save request is cleared, nothing saved or logged.
