@@ -106,7 +106,7 @@ RenderParams Params() {
 
 // One pass a frame; `spread`: the waypoints lie over the whole map and the view shows
 // its middle.
-void Pass(benchmark::State& state, bool spread) {
+void Pass(benchmark::State& state, bool spread, bool first = false) {
   EnsureApp();
   Fixture& f = const_cast<Fixture&>(Waypoints(static_cast<int>(state.range(0)), spread));
   QImage target(1920, 1080, QImage::Format_RGB32);
@@ -121,15 +121,26 @@ void Pass(benchmark::State& state, bool spread) {
     params.originX = (5700 - 1920) / 2;
     params.originY = (4600 - 1080) / 2;
   }
-  for (auto _ : state) {
+  auto pass = [&] {
     target.fill(Qt::white);
     QPainter p(&target);
     painter.DrawAnnotations(p, *f.set, params, ctx);
+  };
+  // The first pass also makes the label and symbol pictures: timed on its own.
+  if (!first) pass();
+  for (auto _ : state) {
+    if (first) {
+      state.PauseTiming();
+      painter = viewer::AnnotationPainter();
+      state.ResumeTiming();
+    }
+    pass();
   }
 }
 
 void Ours(benchmark::State& state) { Pass(state, false); }
 void OursSpread(benchmark::State& state) { Pass(state, true); }
+void OursFirstPass(benchmark::State& state) { Pass(state, false, true); }
 
 void PlainQt(benchmark::State& state) {
   EnsureApp();
@@ -152,6 +163,7 @@ void PlainQt(benchmark::State& state) {
 }
 
 BENCHMARK(Ours)->Arg(10000)->Arg(39951)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OursFirstPass)->Arg(39951)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(OursSpread)->Arg(10000)->Arg(39951)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainQt)->Arg(10000)->Arg(39951)->Unit(benchmark::kMillisecond)->UseRealTime();
 

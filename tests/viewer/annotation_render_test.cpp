@@ -6,8 +6,10 @@
 
 #include "tests/annotations/testmap.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "annotations/annotationreader.h"
 #include "geodesy/utm.h"
@@ -15,6 +17,7 @@
 #include "maplib/userinterface.h"
 #include "tests/support/tempdir.h"
 #include "viewer/render/annotationpainter.h"
+#include "viewer/render/coveragemask.h"
 
 namespace {
 
@@ -246,6 +249,106 @@ TEST(AnnotationRendering, MissingImageSaysSo) {
   s.Load("<Symbol Image \"nothere.bmp\" M=-1> <Font 12 Red> " + At(100, 100) + ";\r\n");
   const QImage im = s.Draw();
   EXPECT_GT(Share(im, QRect(100, 85, 120, 20), QColor(255, 0, 0)), 0.02);
+}
+
+// Many overlapping waypoints of every picture kind (boxed, haloed, turned and two-line
+// labels; discs, squares and triangles; solid and dashed joining lines) and one path in
+// the middle, which makes the painter place what waits before drawing it.
+void Crowd(Scene& s, int count) {
+  std::mt19937 rng(5);
+  double x = 0, y = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i % 8 == 0) {
+      x = 20 + rng() % 360;
+      y = 20 + rng() % 260;
+    } else {
+      x = std::clamp(x + static_cast<double>(rng() % 41) - 20, 2.0, 398.0);
+      y = std::clamp(y + static_cast<double>(rng() % 41) - 20, 2.0, 298.0);
+    }
+    AnnotationStyle st = FactoryStyle();
+    static constexpr uint8_t kSymbols[] = {kSymbolCircle, kSymbolSquare, kSymbolTriangle, kSymbolNone};
+    st.Symbol.SymKind = kSymbols[i % 4];
+    st.Symbol.SymX = 40 + 10 * (i % 5);
+    st.Symbol.SymFill = 0x00FF00u * static_cast<uint32_t>(i % 3);
+    st.Text.FontSize = 7 + i % 6;
+    st.Text.TextBackStyle = i % 5 == 1 ? 1 : 0;
+    st.Text.TextBackColor = i % 2 ? 0x00FFFF : 0xFFFFFF;
+    st.Text.FontColor = 0x000080u * static_cast<uint32_t>(i % 2);
+    st.Text.TextRotation = i % 7 == 3 ? 30 : 0;
+    st.Text.TextDirection = static_cast<uint8_t>(i % 9);
+    st.Line.LineMode = i % 8 == 0 ? kLineStart : i % 8 < 5 ? kLineOn : kLineOff;
+    st.Line.LinePen = static_cast<uint8_t>(i % 3 == 0 ? 1 : 0);
+    st.Line.LineWidth = 1 + i % 3;
+    st.Line.LineColor = 0xFF0000;
+    st.Line.LineBackColor = 0x00FF00;
+    if (i == count / 2) st.Path = "0,300,90,300";
+    geodesy::LatLon ll;
+    geodesy::TryUTMToLatLon(geodesy::MakeUTM(12, 420000 + 10 * x, 4515000 - 10 * y), geodesy::kNAD27, ll);
+    int slot = -1;
+    const std::string desc = i % 6 == 5 ? "N" + std::to_string(i) + "|two" : "W" + std::to_string(i);
+    s.set.AddAnnotation(slot, "", desc, kKindUser, ll, "", st, "");
+  }
+}
+
+// Leaving out the pictures hidden under opaque labels changes no pixel: on a plain
+// canvas, through a painter moved by whole pixels, and on a second pass (pictures
+// reused); a scaled painter places everything.
+TEST(AnnotationRendering, HiddenPicturesLeftOutChangeNoPixel) {
+  for (int count : {40, 3000}) {
+    Scene skipping, all;
+    Crowd(skipping, count);
+    Crowd(all, count);
+    all.painter.SetSkipHidden(false);
+    for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(skipping.Draw(), all.Draw()) << count << " pass " << pass;
+    struct Move {
+      double dx, dy, scale;
+    };
+    for (const Move m : {Move{17, 9, 1}, Move{-30, 12, 1}, Move{0.5, 0, 1}, Move{0, 0, 1.5}}) {
+      auto draw = [&](Scene& s) {
+        QImage image(500, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.translate(m.dx, m.dy);
+        p.scale(m.scale, m.scale);
+        viewer::AnnotationContext ctx;
+        ctx.map = &s.map;
+        ctx.mapIndex = 0;
+        ctx.env = &s.env;
+        s.painter.DrawAnnotations(p, s.set, s.params, ctx);
+        return image;
+      };
+      EXPECT_EQ(draw(skipping), draw(all)) << count << " moved " << m.dx << "," << m.dy << " x" << m.scale;
+    }
+  }
+}
+
+// The mask against a plain array of booleans, over random rectangles that reach past
+// every edge and word boundary; a reset clears what was marked.
+TEST(CoverageMask, AgreesWithAPixelArray) {
+  std::mt19937 rng(3);
+  viewer::CoverageMask mask;
+  for (const auto& [w, h] : {std::pair{130, 40}, std::pair{64, 3}, std::pair{1, 1}}) {
+    for (int round = 0; round < 3; ++round) {
+      mask.Reset(w, h);
+      std::vector<char> plain(static_cast<size_t>(w) * h, 0);
+      auto pick = [&](int limit) { return static_cast<int>(rng() % (limit + 20)) - 10; };
+      for (int k = 0; k < 400; ++k) {
+        int x0 = pick(w), x1 = pick(w), y0 = pick(h), y1 = pick(h);
+        if (x0 > x1) std::swap(x0, x1);
+        if (y0 > y1) std::swap(y0, y1);
+        bool hidden = true;
+        for (int y = std::max(y0, 0); y < std::min(y1, h); ++y)
+          for (int x = std::max(x0, 0); x < std::min(x1, w); ++x) hidden = hidden && plain[y * w + x];
+        ASSERT_EQ(mask.Hidden(x0, y0, x1, y1), hidden)
+            << w << "x" << h << " [" << x0 << "," << x1 << ")x[" << y0 << "," << y1 << ")";
+        if (rng() % 3 == 0) {
+          mask.Cover(x0, y0, x1, y1);
+          for (int y = std::max(y0, 0); y < std::min(y1, h); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, w); ++x) plain[y * w + x] = 1;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

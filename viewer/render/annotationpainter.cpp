@@ -123,7 +123,7 @@ void AnnotationPainter::PaintSymbol(QPainter& p, const annotations::SymbolShape&
   }
 }
 
-const AnnotationPainter::Sprite* AnnotationPainter::SymbolSprite(const annotations::SymbolStyle& s,
+const AnnotationPainter::Sprite* AnnotationPainter::SymbolSprite(QPainter& p, const annotations::SymbolStyle& s,
                                                                  const annotations::RenderParams& params) {
   // The key is the raw bytes of everything the picture depends on (no text formatting:
   // this runs for every symbol of every pass).
@@ -152,9 +152,10 @@ const AnnotationPainter::Sprite* AnnotationPainter::SymbolSprite(const annotatio
     return lastSymbol_;
   const std::string buf(reinterpret_cast<const char*>(&k), sizeof k);
   auto it = symbols_.find(buf);
-  if (it != symbols_.end() && !it->second.image.isNull()) lastSymbol_ = &it->second;
-  if (it != symbols_.end()) return it->second.image.isNull() ? nullptr : &it->second;
+  if (it != symbols_.end() && it->second.width > 0) lastSymbol_ = &it->second;
+  if (it != symbols_.end()) return it->second.width > 0 ? &it->second : nullptr;
   if (symbols_.size() > 512) {
+    PlacePending(p);  // waiting placements point into the pictures
     symbols_.clear();
     lastSymbol_ = nullptr;
   }
@@ -170,16 +171,18 @@ const AnnotationPainter::Sprite* AnnotationPainter::SymbolSprite(const annotatio
   // Large symbols (and images) are drawn each time; a picture of them would cost more.
   if (shape.kind != annotations::SymbolShape::Kind::Image && reach <= 256) {
     const int side = static_cast<int>(std::ceil(reach)) * 2 + 1;
-    sprite.image = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
-    sprite.image.fill(Qt::transparent);
-    QPainter sp(&sprite.image);
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter sp(&picture);
     sp.setRenderHint(QPainter::Antialiasing, true);
     const double mid = side / 2.0;
     PaintSymbol(sp, shape, s, QPointF(mid, mid), params.dpi);
+    sp.end();
+    sprite.Made(std::move(picture));
     sprite.offset = QPointF(-mid, -mid);
   }
   auto& stored = symbols_.emplace(sprite.key, std::move(sprite)).first->second;
-  return stored.image.isNull() ? nullptr : &stored;
+  return stored.width > 0 ? &stored : nullptr;
 }
 
 void AnnotationPainter::DrawSymbol(QPainter& p, const annotations::Annotation& a, Pixel at,
@@ -187,12 +190,13 @@ void AnnotationPainter::DrawSymbol(QPainter& p, const annotations::Annotation& a
   const annotations::SymbolStyle& s = a.Style.Symbol;
   const QPointF c(at.x, at.y);
   if (s.SymKind != annotations::kSymbolImage) {
-    if (const Sprite* sprite = SymbolSprite(s, params)) {
+    if (const Sprite* sprite = SymbolSprite(p, s, params)) {
       gap = s.SymMarker >= 0 ? std::max(2, annotations::PointsToPixels(s.SymMarker, params.dpi)) : 0;
-      p.drawImage((c + sprite->offset).toPoint(), sprite->image);  // whole pixels: a plain copy
+      Place(p, *sprite, (c + sprite->offset).toPoint());  // whole pixels: a plain copy
       return;
     }
   }
+  PlacePending(p);
   const annotations::SymbolShape shape = annotations::SymbolGeometry(s, params);
   gap = shape.gap;
   // A symbol sized beyond any screen (a typing slip of many digits) is not drawn: the
@@ -288,11 +292,13 @@ const AnnotationPainter::Sprite& AnnotationPainter::LabelSprite(int slot, const 
     // One unturned line on its box: an opaque picture of exactly the box, which is
     // copied, not blended, when placed.
     const int iw = std::max(1, static_cast<int>(std::ceil(w))), ih = std::max(1, static_cast<int>(std::ceil(h)));
-    sprite.image = QImage(iw, ih, QImage::Format_RGB32);
-    sprite.image.fill(ColourOf(t.TextBackColor));
-    QPainter sp(&sprite.image);
+    QImage picture(iw, ih, QImage::Format_RGB32);
+    picture.fill(ColourOf(t.TextBackColor));
+    QPainter sp(&picture);
     sp.setRenderHint(QPainter::TextAntialiasing, true);
     PaintLabelLines(sp, t, f, lines, sprite.lineWidths);
+    sp.end();
+    sprite.Made(std::move(picture));
     sprite.offset = QPointF(-w / 2, -h / 2);
     return sprite;
   }
@@ -302,14 +308,16 @@ const AnnotationPainter::Sprite& AnnotationPainter::LabelSprite(int slot, const 
   const double bh = std::fabs(h * std::cos(rad)) + std::fabs(w * std::sin(rad)) + 6;
   const int iw = std::max(1, static_cast<int>(std::ceil(bw))), ih = std::max(1, static_cast<int>(std::ceil(bh)));
   if (static_cast<qint64>(iw) * ih > 16 * 1024 * 1024) return sprite;  // absurd: drawn as nothing
-  sprite.image = QImage(iw, ih, QImage::Format_ARGB32_Premultiplied);
-  sprite.image.fill(Qt::transparent);
-  QPainter sp(&sprite.image);
+  QImage picture(iw, ih, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  QPainter sp(&picture);
   sp.setRenderHint(QPainter::TextAntialiasing, true);
   sp.translate(iw / 2.0, ih / 2.0);
   if (angle != 0) sp.rotate(-angle);
   sp.translate(-w / 2, -h / 2);
   PaintLabelLines(sp, t, f, lines, sprite.lineWidths);
+  sp.end();
+  sprite.Made(std::move(picture));
   sprite.offset = QPointF(-iw / 2.0, -ih / 2.0);
   return sprite;
 }
@@ -321,12 +329,90 @@ void AnnotationPainter::DrawLabel(QPainter& p, int slot, const annotations::Anno
   if (ctx.env) text = annotations::ExpandTokens(text, a, *ctx.env);
   if (text.empty()) return;
   const Sprite& sprite = LabelSprite(slot, a, text, params.dpi);
-  if (sprite.image.isNull()) return;
+  if (sprite.width == 0) return;
   const annotations::TextStyle& t = a.Style.Text;
   const annotations::LabelLayout layout = annotations::LayoutLabel(
       sprite.lineWidths, sprite.lineHeight, t.TextDirection, static_cast<double>(t.TextRotation),
       annotations::PointsToPixels(t.TextOffset, params.dpi), gap, at);
-  p.drawImage((QPointF(layout.centre.x, layout.centre.y) + sprite.offset).toPoint(), sprite.image);
+  Place(p, sprite, (QPointF(layout.centre.x, layout.centre.y) + sprite.offset).toPoint());
+}
+
+void AnnotationPainter::Sprite::Made(QImage picture) {
+  image = std::move(picture);
+  width = image.isNull() ? 0 : image.width();
+  height = image.isNull() ? 0 : image.height();
+  opaque = !image.hasAlphaChannel();
+}
+
+void AnnotationPainter::Place(QPainter& p, const Sprite& sprite, QPoint at) {
+  if (!deferring_) {
+    p.drawImage(at, sprite.image);
+    return;
+  }
+  pending_.push_back(Placement{&sprite.image, at + deviceOffset_, sprite.width, sprite.height, sprite.opaque, -1});
+}
+
+void AnnotationPainter::PlaceLine(QPainter& p, const QLineF& line, const QPen& pen, const QColor& background) {
+  if (!deferring_) {
+    p.setPen(pen);
+    p.setBackground(background);
+    p.drawLine(line);
+    return;
+  }
+  // Every pixel the stroke may touch, smoothing and caps included.
+  const double reach = std::max(1.0, pen.widthF()) / 2 + 2;
+  const QRectF r = QRectF(line.p1(), line.p2()).normalized().adjusted(-reach, -reach, reach, reach);
+  if (!(r.width() < 1e6 && r.height() < 1e6)) {  // beyond any screen: not worth a mask
+    PlacePending(p);
+    p.setPen(pen);
+    p.setBackground(background);
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.drawLine(line);
+    p.setBackgroundMode(Qt::TransparentMode);
+    return;
+  }
+  const int x0 = static_cast<int>(std::floor(r.left())), y0 = static_cast<int>(std::floor(r.top()));
+  const int x1 = static_cast<int>(std::ceil(r.right())), y1 = static_cast<int>(std::ceil(r.bottom()));
+  pending_.push_back(
+      Placement{nullptr, QPoint(x0, y0) + deviceOffset_, x1 - x0, y1 - y0, false, static_cast<int>(lines_.size())});
+  lines_.push_back(PendingLine{line, pen, background});
+}
+
+void AnnotationPainter::PlacePending(QPainter& p) {
+  if (pending_.empty()) return;
+  const size_t n = pending_.size();
+  shows_.assign(n, 1);
+  if (n > 1) {
+    // Last to first: what is under opaque pictures placed later never shows.
+    coverage_.Reset(deviceSize_.width(), deviceSize_.height());
+    for (size_t i = n; i-- > 0;) {
+      const Placement& pl = pending_[i];
+      const int x0 = pl.at.x(), y0 = pl.at.y(), x1 = x0 + pl.width, y1 = y0 + pl.height;
+      if (coverage_.Hidden(x0, y0, x1, y1)) {
+        shows_[i] = 0;
+      } else if (pl.opaque) {
+        coverage_.Cover(x0, y0, x1, y1);
+      }
+    }
+  }
+  bool opaqueBackground = false;  // lines fill the gaps of their dashes
+  for (size_t i = 0; i < n; ++i) {
+    if (!shows_[i]) continue;
+    const Placement& pl = pending_[i];
+    if (pl.line < 0) {
+      p.drawImage(pl.at - deviceOffset_, *pl.image);
+      continue;
+    }
+    if (!opaqueBackground) p.setBackgroundMode(Qt::OpaqueMode);
+    opaqueBackground = true;
+    const PendingLine& l = lines_[pl.line];
+    p.setPen(l.pen);
+    p.setBackground(l.background);
+    p.drawLine(l.line);
+  }
+  if (opaqueBackground) p.setBackgroundMode(Qt::TransparentMode);
+  pending_.clear();
+  lines_.clear();
 }
 
 void AnnotationPainter::DrawDxf(QPainter& p, const annotations::Annotation& a, Pixel at,
@@ -334,6 +420,7 @@ void AnnotationPainter::DrawDxf(QPainter& p, const annotations::Annotation& a, P
                                 const AnnotationContext& ctx) {
   const std::string key = a.Style.DxfFile + '\0' + a.SourceFile;
   if (missingDxf_.count(key)) return;  // said once; not looked for on every repaint
+  PlacePending(p);
   annotations::DxfDrawing drawing;
   static const annotations::AnnotationEnvironment quiet;
   if (!annotations::LoadDxf(a.Style.DxfFile, a.SourceFile, a.Style.DxfNoOffset, ctx.env ? *ctx.env : quiet, drawing)) {
@@ -474,17 +561,29 @@ void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::AnnotationSet&
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::TextAntialiasing, true);
 
-  // Joining lines. A pen other than solid is drawn one point wide (the annotation keeps
-  // its width).
-  p.setBackgroundMode(Qt::OpaqueMode);
+  // Lines and pictures may wait and be left out when hidden only where the painter
+  // copies pictures unchanged to whole device pixels.
+  const QTransform& t = p.deviceTransform();
+  deferring_ = skipHidden_ && p.device() && t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+               t.dy() == std::floor(t.dy()) && p.opacity() == 1.0 &&
+               p.compositionMode() == QPainter::CompositionMode_SourceOver;
+  if (deferring_) {
+    deviceOffset_ = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+    deviceSize_ = QSize(p.device()->width(), p.device()->height());
+  }
+  pending_.clear();
+  lines_.clear();
+
+  // Joining lines, under everything else. A pen other than solid is drawn one point wide
+  // (the annotation keeps its width).
+  p.setBackgroundMode(deferring_ ? Qt::TransparentMode : Qt::OpaqueMode);
   for (const annotations::JoinLine& l :
        annotations::FirstSweep(set, *ctx.map, ctx.mapIndex, params, ctx.annotateCollars)) {
     const annotations::LineStyle& s = set.Annotations[l.slot].Style.Line;
     const int width = annotations::PointsToPixels(s.LinePen == 0 ? s.LineWidth : 1, params.dpi);
-    QPen pen(ColourOf(s.LineColor), width, PenStyleOf(s.LinePen), Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBackground(ColourOf(s.LineBackColor));
-    p.drawLine(QPointF(l.from.x, l.from.y), QPointF(l.to.x, l.to.y));
+    PlaceLine(p, QLineF(l.from.x, l.from.y, l.to.x, l.to.y),
+              QPen(ColourOf(s.LineColor), width, PenStyleOf(s.LinePen), Qt::RoundCap, Qt::RoundJoin),
+              ColourOf(s.LineBackColor));
   }
   p.setBackgroundMode(Qt::TransparentMode);
 
@@ -502,6 +601,7 @@ void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::AnnotationSet&
           a.Style.AccumDist = path.distance;
           a.Style.AccumArea = path.area;
         }
+        if (!path.segments.empty()) PlacePending(p);
         for (const annotations::PathSegment& s : path.segments) {
           p.setPen(QPen(ColourOf(s.colour), s.widthPixels, Qt::SolidLine, Qt::RoundCap));
           p.drawLine(QPointF(s.from.x, s.from.y), QPointF(s.to.x, s.to.y));
@@ -519,6 +619,7 @@ void AnnotationPainter::DrawAnnotations(QPainter& p, annotations::AnnotationSet&
                         "Unable to draw " + a.WhatsThis + ": " + e.what());
     }
   }
+  PlacePending(p);
   p.restore();
 }
 

@@ -18,6 +18,7 @@
 #include "annotations/annoset.h"
 #include "annotations/rendergeometry.h"
 #include "maplib/mapinfo.h"
+#include "viewer/render/coveragemask.h"
 
 namespace viewer {
 
@@ -45,6 +46,9 @@ class AnnotationPainter {
   void DrawOverlays(QPainter& p, const annotations::RenderParams& params, const AnnotationContext& ctx);
   // Looks for drawings and images again (after the annotation file was read again).
   void ForgetFiles();
+  // Pictures wholly hidden under opaque labels placed after them are left out, which
+  // changes no pixel; off places every picture (to compare against).
+  void SetSkipHidden(bool on) { skipHidden_ = on; }
 
  private:
   void DrawDxf(QPainter& p, const annotations::Annotation& a, annotations::Pixel at,
@@ -69,13 +73,47 @@ class AnnotationPainter {
     // Labels: the block's size before turning, for the placement.
     std::vector<double> lineWidths;
     double lineHeight = 0;
+    // The picture's size (0 x 0: none) and whether it has no transparent pixel, kept
+    // beside the key: placing reads nothing else.
+    int width = 0, height = 0;
+    bool opaque = false;
+    void Made(QImage picture);
   };
   const Sprite& LabelSprite(int slot, const annotations::Annotation& a, const std::string& text, double dpi);
-  const Sprite* SymbolSprite(const annotations::SymbolStyle& s, const annotations::RenderParams& params);
+  const Sprite* SymbolSprite(QPainter& p, const annotations::SymbolStyle& s, const annotations::RenderParams& params);
   void PaintSymbol(QPainter& p, const annotations::SymbolShape& shape, const annotations::SymbolStyle& s, QPointF c,
                    double dpi);
   void PaintLabelLines(QPainter& p, const annotations::TextStyle& t, const FontEntry& f,
                        const std::vector<QString>& lines, const std::vector<double>& widths);
+
+  // Symbol and label pictures wait here, in drawing order, until something else must be
+  // drawn or the pass ends; then those that would show are placed.
+  // The picture stays where it is (labels by slot, symbols in their map) until placed.
+  // A joining line (no picture) waits with them, under all of them.
+  struct Placement {
+    const QImage* image;
+    QPoint at;  // on the device; a line: the top-left of the pixels it may touch
+    int width, height;
+    bool opaque;
+    int line;  // index into `lines_`, or -1
+  };
+  struct PendingLine {
+    QLineF line;
+    QPen pen;
+    QColor background;
+  };
+  void Place(QPainter& p, const Sprite& sprite, QPoint at);
+  void PlaceLine(QPainter& p, const QLineF& line, const QPen& pen, const QColor& background);
+  void PlacePending(QPainter& p);
+
+  std::vector<Placement> pending_;
+  std::vector<PendingLine> lines_;
+  std::vector<char> shows_;
+  CoverageMask coverage_;
+  bool skipHidden_ = true;
+  bool deferring_ = false;  // this pass's painter copies pictures pixel for pixel
+  QPoint deviceOffset_;
+  QSize deviceSize_;
 
   std::map<std::string, FontEntry> fonts_;
   std::map<std::string, std::unique_ptr<QImage>> images_;  // null entry: looked for, missing
