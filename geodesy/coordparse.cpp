@@ -107,6 +107,7 @@ bool ParseAbsolute(std::string s, ParsedCoordinate& out) {
       letterPos[letterCount++] = i;
     }
   out.hasHemisphere = letterCount > 0;
+  out.hemisphereLetters = letterCount;
 
   auto isNumberChar = [](char c) { return c == '-' || c == '.' || (c >= '0' && c <= '9'); };
   std::vector<Found> numbers;
@@ -200,7 +201,9 @@ bool ParseNumericForms(std::string_view text, LatLon& ll, std::string& comment, 
     UtmCoord utm = MakeUTM(p.Zone, p.X, p.Y);
     const bool converted = TryUTMToLatLon(utm, kNAD27, ll);
     state.LastUTM = utm;
-    if (!state.Extent.Contains(ll) && !p.hasHemisphere) {
+    // A grid position is taken as written only with a pair of letters ("E ... N"); a
+    // single one (the hemisphere after the numbers) leaves the exchange to the maps.
+    if (!state.Extent.Contains(ll) && p.hemisphereLetters < 2) {
       const UtmCoord swapped = MakeUTM(p.Zone, p.Y, p.X);
       LatLon other;
       if (TryUTMToLatLon(swapped, kNAD27, other) && state.Extent.Contains(other)) {

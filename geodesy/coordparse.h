@@ -36,6 +36,7 @@ struct ParsedCoordinate {
   int32_t Zone = kDefaultZone;
   bool isUTM = false;
   bool hasHemisphere = false;
+  int hemisphereLetters = 0;  // 0, 1 or 2 (a pair)
 };
 
 // sign(d) * (|d| + m/60 + s/3600); -0 counts as positive, so "-0 30 00" reads +0.5.

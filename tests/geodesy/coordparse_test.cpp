@@ -251,10 +251,17 @@ TEST(ParseCoordinate, UtmTextAndTheEastingNorthingExchange) {
   const std::string n = std::to_string(static_cast<double>(truth.Northing));
   ASSERT_TRUE(ParseCoordinate("UTM " + e + " " + n, ll, comment, cleaned, st));
   EXPECT_NEAR(static_cast<double>(ll.Y), 40.5, 1e-7);
-  ASSERT_TRUE(ParseCoordinate("UTM " + n + " " + e, ll, comment, cleaned, st));
-  EXPECT_NEAR(static_cast<double>(ll.Y), 40.5, 1e-7);
-  EXPECT_NEAR(static_cast<double>(st.LastUTM.Easting), static_cast<double>(truth.Easting), 1e-3);
-  EXPECT_EQ(st.LastUTM.Zone, 12);
+  // Exchanged: bare, and as the coordinate search's UTM tab writes it (one hemisphere
+  // letter, the zone last).
+  for (const std::string& text : {"UTM " + n + " " + e, n + " " + e + " N Z12"}) {
+    ASSERT_TRUE(ParseCoordinate(text, ll, comment, cleaned, st)) << text;
+    EXPECT_NEAR(static_cast<double>(ll.Y), 40.5, 1e-7) << text;
+    EXPECT_NEAR(static_cast<double>(st.LastUTM.Easting), static_cast<double>(truth.Easting), 1e-3) << text;
+    EXPECT_EQ(st.LastUTM.Zone, 12) << text;
+  }
+  // A pair of letters names each number: no exchange.
+  ASSERT_TRUE(ParseCoordinate(n + " E " + e + " N Z12", ll, comment, cleaned, st));
+  EXPECT_NEAR(static_cast<double>(st.LastUTM.Easting), static_cast<double>(truth.Northing), 1e-3);
 }
 
 TEST(MapExtent, NormalisesEastLongitudes) {
