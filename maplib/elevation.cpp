@@ -82,9 +82,22 @@ ElevationResult SmoothElevation(IDZTileStore& store, long double lon, long doubl
   return r;
 }
 
+geodesy::LatLon ElevationGridPosition(const geodesy::LatLon& position) {
+  return geodesy::ViewerToWGS84(position, position.Y >= kAlaskaLatitude);
+}
+
+geodesy::LatLon ElevationMapPosition(const geodesy::LatLon& position) {
+  if (position.Datum == geodesy::kNAD27) return position;
+  const auto region = position.Y >= kAlaskaLatitude ? geodesy::Nad27Region::Alaska : geodesy::Nad27Region::CONUS;
+  geodesy::LatLon out = position;
+  geodesy::MolodenskyShift(position, geodesy::ShiftRowOf(geodesy::kWGS84, region),
+                           geodesy::ShiftRowOf(geodesy::kNAD27, region), out);
+  out.Datum = geodesy::kNAD27;
+  return out;
+}
+
 ElevationResult ElevationAt(IDZTileStore& store, const geodesy::LatLon& position, bool smooth) {
-  geodesy::LatLon p = position;
-  if (p.Datum == geodesy::kNAD27) p = geodesy::ViewerToWGS84(position, position.Y >= kAlaskaLatitude);
+  geodesy::LatLon p = ElevationGridPosition(position);
   // Half a 1" cell south-west, in both latitude bands.
   p.Y -= kArcSecond / 2;
   p.X -= kArcSecond / 2;

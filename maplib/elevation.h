@@ -46,8 +46,15 @@ struct SurfaceCoefficients {
 SurfaceCoefficients SurfaceFit(long double z00, long double z10, long double z01, long double z11);
 long double SurfaceValue(const SurfaceCoefficients& c, long double fx, long double fy);
 
-// The entry point: a position marked NAD27 (datum 0) is first moved to WGS84 (Alaska row
-// from 50.5 degrees north, CONUS row below); any other mark is taken as WGS84 already.
+// A position in the grid's datum: marked NAD27 (datum 0) it is moved to WGS84 with the
+// Alaska row from 50.5 degrees north and the CONUS row below, and marked 1; any other
+// mark is taken as WGS84 already and returned as it is.
+geodesy::LatLon ElevationGridPosition(const geodesy::LatLon& position);
+// The reverse, back to the map datum: a position not marked NAD27 is moved with the row
+// its latitude picks (as above) and marked 0.
+geodesy::LatLon ElevationMapPosition(const geodesy::LatLon& position);
+
+// The entry point: the position is taken to the grid's datum (ElevationGridPosition).
 // The samples sit at cell centres, so the point moves half a 1" cell south-west first.
 ElevationResult ElevationAt(IDZTileStore& store, const geodesy::LatLon& position, bool smooth);
 

@@ -158,6 +158,25 @@ void RequireFolder(const std::filesystem::path& path, const std::string& what) {
                              (std::filesystem::exists(path, ec) ? "not a folder" : "no such folder"));
 }
 
+maplib::IDZSearchPlaces ElevationPlaces(const Args& args) {
+  maplib::IDZSearchPlaces places;
+  if (auto b = args.Value("base")) places.basePath = *b;
+  if (auto c = args.Value("cache")) places.cacheDir = *c;
+  if (auto s = args.Value("search")) {
+    const std::string& text = *s;
+    for (size_t start = 0; start <= text.size();) {
+      const size_t end = std::min(text.find(';', start), text.size());
+      if (end > start) places.searchList.emplace_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  if (places.basePath.empty() && places.searchList.empty() && places.cacheDir.empty())
+    throw UsageError("--base, --cache or --search is needed");
+  if (!places.basePath.empty()) RequireFolder(places.basePath, "no elevation tiles in");
+  for (const auto& folder : places.searchList) RequireFolder(folder, "no elevation tiles in");
+  return places;
+}
+
 void OpenLandSurvey(const Args& args, maplib::LandSurvey& pls) {
   const auto file = args.Value("plx");
   if (!file) throw UsageError("--plx FILE is required");

@@ -12,6 +12,7 @@
 
 #include "geodesy/coordinates.h"
 #include "maplib/landsurveyfile.h"
+#include "maplib/tilestore.h"
 #include "maplib/userinterface.h"
 
 namespace tool {
@@ -44,6 +45,11 @@ struct UsageError : std::runtime_error {
 void RequireReadableFile(const std::filesystem::path& path);
 // The same for a folder: "<what> X: no such folder".
 void RequireFolder(const std::filesystem::path& path, const std::string& what);
+
+// The elevation tile places of --base DIR, --cache DIR and --search DIR;DIR (the
+// option names every elevation command takes). UsageError when none is given; exits
+// with "no elevation tiles in X: no such folder" for a folder that is not there.
+maplib::IDZSearchPlaces ElevationPlaces(const Args& args);
 
 // Opens the Public Land Survey data file given with --plx (its index and meridian list
 // are built beside it when missing, or kept in memory where they cannot be written).

@@ -33,6 +33,7 @@ void ShowMapContextMenu(MapWindowParts& parts, const QPoint& at, const QPoint& g
                                              : QString("No Near Waypoint"));
   del->setVisible(nearest >= 0);
   QObject::connect(del, &QAction::triggered, window, [p, at] { p->annotationActions.DeleteNearestWaypoint(at, true); });
+  menu.addAction("Build Profile", window, [p, nearest] { p->window.BuildProfile(nearest); });
   menu.addAction("{ Set Measurement Spike }", window, [p] { p->spike.SetSpikeAtCursor(); });
   QMenu* pencil = menu.addMenu("Pencil Attributes");
   pencil->setEnabled(parts.tools.IsDown(maplib::MouseTool::Draw));

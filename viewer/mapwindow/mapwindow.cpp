@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "annotations/routeprofile.h"
 #include "maplib/inifile.h"
 #include "maplib/mapsettable.h"
 #include "viewer/finddisk/extractingwindow.h"
@@ -16,6 +17,8 @@
 #include "viewer/log/logwindow.h"
 #include "viewer/mapwindow/commandtable.h"
 #include "viewer/mapwindow/mapwindowparts.h"
+#include "viewer/mapwindow/readout.h"
+#include "viewer/profile/profilewindow.h"
 #include "viewer/qtext.h"
 #include "viewer/search/coordinatesearchwindow.h"
 #include "viewer/search/mapsearchwindow.h"
@@ -157,6 +160,32 @@ CoordinateSearchWindow& MapWindow::CoordinateSearch() {
     };
   }
   return *coordinateSearch_;
+}
+
+ProfileWindow& MapWindow::Profile() {
+  if (!profile_) {
+    profile_ = new ProfileWindow(ini_, this);
+    profile_->setWindowFlag(Qt::Window);
+    profile_->jumpTo = [this](const geodesy::LatLon& ll) { parts_->navigator.ShowLatLon(ll, 100); };
+  }
+  return *profile_;
+}
+
+void MapWindow::BuildProfile(int nearest) {
+  MapWindowParts& p = *parts_;
+  annotations::AnnotationEnvironment& env = p.annotations.Environment();
+  const annotations::ProfileSource source = annotations::FindProfileSource(p.annotations.Set(), nearest, env);
+  if (source.kind == annotations::ProfileSource::Kind::None) {
+    Status(source.status);
+    return;
+  }
+  const maplib::ElevProfile profile =
+      annotations::BuildSourceProfile(p.panels.Tiles(), p.annotations.Set(), source, env, options_.ElevationSmoothing);
+  ProfileWindow& w = Profile();
+  w.RegisterProfile(profile, options_.ElevationUnit == 1 ? geodesy::kMeters : geodesy::kFeet,
+                    SpikeUnit(options_.SpikeDistanceUnit));
+  w.show();
+  w.raise();
 }
 
 void MapWindow::ShowMapSearch() {

@@ -29,6 +29,7 @@ class FindDiskDialog;
 class CoordinateSearchWindow;
 class LogWindow;
 class MapSearchWindow;
+class ProfileWindow;
 struct MapWindowParts;
 
 class MapWindow : public QMainWindow, public maplib::UserInterface {
@@ -80,6 +81,11 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   CoordinateSearchWindow& CoordinateSearch();
   void ShowMapSearch();
   void ShowCoordinateSearch();
+  // "Build Profile": the elevation profile of the route or pencil trace that annotation
+  // `nearest` belongs to, shown in the profile window; the status line says why when
+  // there is none. The profile window is made when first asked for.
+  void BuildProfile(int nearest);
+  ProfileWindow& Profile();
   // Hides the coordinate search while another map set is loaded.
   void CloseCoordinateSearch();
   // Puts the window's keys (bounds, buttons, options) into the configuration.
@@ -114,6 +120,7 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   std::unique_ptr<MapWindowParts> parts_;
   MapSearchWindow* mapSearch_ = nullptr;
   CoordinateSearchWindow* coordinateSearch_ = nullptr;
+  ProfileWindow* profile_ = nullptr;
 };
 
 }  // namespace viewer

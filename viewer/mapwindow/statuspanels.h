@@ -47,6 +47,8 @@ class StatusPanels : public QObject {
   void NextCoordinateStyle();  // F3
   void CopyCursorPosition();   // "&Copy Cursor Position to Clipboard"
   void ShowStatus(const std::string& text);
+  // The elevation tiles the readout reads; the profiles read the same ones.
+  maplib::IDZTileStore& Tiles() { return tiles_; }
   void ShowAnnotationFile(const QString& name, const QString& hint);
 
  signals:

@@ -5,28 +5,10 @@
 
 namespace {
 
-std::vector<std::filesystem::path> SplitList(const std::string& text) {
-  std::vector<std::filesystem::path> out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t end = std::min(text.find(';', start), text.size());
-    if (end > start) out.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
-
 int Run(const std::vector<std::string>& argv) {
   tool::Args args(argv, {"base", "cache", "search", "datum"}, {"smooth"});
   if (!args.Positional().empty()) throw tool::UsageError("positions are read from standard input");
-  maplib::IDZSearchPlaces places;
-  if (auto b = args.Value("base")) places.basePath = *b;
-  if (auto c = args.Value("cache")) places.cacheDir = *c;
-  if (auto s = args.Value("search")) places.searchList = SplitList(*s);
-  if (places.basePath.empty() && places.searchList.empty() && places.cacheDir.empty())
-    throw tool::UsageError("--base, --cache or --search is needed");
-  if (!places.basePath.empty()) tool::RequireFolder(places.basePath, "no elevation tiles in");
-  for (const auto& folder : places.searchList) tool::RequireFolder(folder, "no elevation tiles in");
+  const maplib::IDZSearchPlaces places = tool::ElevationPlaces(args);
   const geodesy::GeodeticDatum datum = tool::DatumOption(args.Value("datum").value_or("NAD27"));
   const bool smooth = args.Flag("smooth");
   maplib::IDZTileStore store;
