@@ -29,6 +29,7 @@ class FindDiskDialog;
 class CoordinateSearchWindow;
 class LogWindow;
 class MapSearchWindow;
+class OptionsDialog;
 struct MapWindowParts;
 
 class MapWindow : public QMainWindow, public maplib::UserInterface {
@@ -82,6 +83,9 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   void ShowCoordinateSearch();
   // Hides the coordinate search while another map set is loaded.
   void CloseCoordinateSearch();
+  // "Coordinate, S&ystem Options...": the options dialog, made with the window.
+  OptionsDialog& Options() { return *optionsDialog_; }
+  void ShowOptions();
   // Puts the window's keys (bounds, buttons, options) into the configuration.
   void WriteOptions();
   // "Reset All &Window Sizes": this window and the logger where they first were.
@@ -101,6 +105,8 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
 
  private:
   void HousekeepingTick();
+  // What shows the options follows a change made in the options dialog.
+  void OptionsChanged();
 
   maplib::IniFile& ini_;
   LogWindow& logger_;
@@ -114,6 +120,7 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   std::unique_ptr<MapWindowParts> parts_;
   MapSearchWindow* mapSearch_ = nullptr;
   CoordinateSearchWindow* coordinateSearch_ = nullptr;
+  OptionsDialog* optionsDialog_ = nullptr;
 };
 
 }  // namespace viewer
