@@ -33,21 +33,31 @@ enum class Use {
   DefaultButton,  // its group's default: written, never read
 };
 
+// Who besides the map window reads and writes the key.
+enum class Owner {
+  MapWindow,      // only at the map window's start and end
+  OptionsDialog,  // also when the options dialog is made, cancelled and hidden
+};
+
 struct OptionKey {
   std::variant<Field<bool>, Field<int>, Field<const char*, std::string>, Button<ScaleButton>, Button<MouseTool>> field;
   Use use = Use::ReadWrite;
+  Owner owner = Owner::MapWindow;
 };
+
+constexpr Use kRW = Use::ReadWrite;
+constexpr Owner kDialog = Owner::OptionsDialog;
 
 // Every key of the map window, in the order they are written (new keys and sections are
 // appended to the file in that order).
 const OptionKey kOptionKeys[] = {
     {Field<bool>{kFactoryModeKey, &ViewerOptions::FactoryMode}, Use::ReadOnly},
-    {Field<bool>{kAnnotateCollarsKey, &ViewerOptions::AnnotateCollars}},
-    {Field<bool>{kAnnAllPositionsKey, &ViewerOptions::AnnAllPositions}},
-    {Field<bool>{{kSecOptions, "CornerTicks", false}, &ViewerOptions::CornerTicks}},
-    {Field<bool>{{kSecOptions, "DisplayNED", false}, &ViewerOptions::ShowElevationBox}},
+    {Field<bool>{kAnnotateCollarsKey, &ViewerOptions::AnnotateCollars}, kRW, kDialog},
+    {Field<bool>{kAnnAllPositionsKey, &ViewerOptions::AnnAllPositions}, kRW, kDialog},
+    {Field<bool>{{kSecOptions, "CornerTicks", false}, &ViewerOptions::CornerTicks}, kRW, kDialog},
+    {Field<bool>{{kSecOptions, "DisplayNED", false}, &ViewerOptions::ShowElevationBox}, kRW, kDialog},
     {Field<bool>{{kSecOptions, "ElevSmoothing", true}, &ViewerOptions::ElevationSmoothing}},
-    {Field<int>{{kSecOptions, "ElevUnits", 0}, &ViewerOptions::ElevationUnit}},
+    {Field<int>{{kSecOptions, "ElevUnits", 0}, &ViewerOptions::ElevationUnit}, kRW, kDialog},
     {Field<bool>{{kSecOptions, "PLS", false}, &ViewerOptions::PLS}},
     {Field<bool>{{kSecPLS, "WarningShown", false}, &ViewerOptions::PLSWarningShown}},
     {Field<bool>{{kSecOptions, "1KGrid", false}, &ViewerOptions::KilometreGrid}},
@@ -60,11 +70,13 @@ const OptionKey kOptionKeys[] = {
     {Field<int>{{kSecOptions, "PenWidth", 2}, &ViewerOptions::PenWidth}},
     {Field<int>{{kSecOptions, "DefCoorType", 1}, &ViewerOptions::PositionFormat}},
     {Field<int>{{kSecOptions, "SpikeDistanceDisplayType", 3}, &ViewerOptions::SpikeDistanceUnit}},  // miles
-    {Field<bool>{{kSecOptions, "NWESLatLon", true}, &ViewerOptions::HemisphereLetters}},
-    {Field<bool>{{kSecOptions, "DirAfterNum", false}, &ViewerOptions::LetterAfterNumber}},
-    {Field<bool>{{kSecOptions, "LatFirst", true}, &ViewerOptions::LatFirst}},
-    {Field<int>{kCacheSizeCodeKey, &ViewerOptions::CacheSizeCode}},
-    {Field<int>{{kSecOptions, "AreaUnits", 0}, &ViewerOptions::AreaUnit}},
+    {Field<bool>{{kSecOptions, "NWESLatLon", true}, &ViewerOptions::HemisphereLetters}, kRW, kDialog},
+    {Field<bool>{{kSecOptions, "DirAfterNum", false}, &ViewerOptions::LetterAfterNumber}, kRW, kDialog},
+    {Field<bool>{{kSecOptions, "LatFirst", true}, &ViewerOptions::LatFirst}, kRW, kDialog},
+    {Field<int>{kCacheSizeCodeKey, &ViewerOptions::CacheSizeCode}, kRW, kDialog},
+    {Field<int>{{kSecOptions, "AreaUnits", 0}, &ViewerOptions::AreaUnit}, kRW, kDialog},
+    {Field<const char*, std::string>{{kSecOptions, "CustomCoorName", ""}, &ViewerOptions::CustomCoorName}, kRW,
+     kDialog},
 
     {Field<int>{{kSecMainWindow, "Top", 5}, &ViewerOptions::Top}},
     {Field<int>{{kSecMainWindow, "Left", 5}, &ViewerOptions::Left}},
@@ -104,35 +116,55 @@ ViewerOptions::ViewerOptions() {
         k.field);
 }
 
-void ViewerOptions::Read(const IniFile& ini) {
+namespace {
+
+bool Any(const OptionKey&) { return true; }
+bool DialogKey(const OptionKey& k) { return k.owner == Owner::OptionsDialog; }
+
+// Reads the keys `wanted` picks into `o`. A button is read only while no earlier button
+// of its group is down, so `o` starts from the defaults when buttons are read.
+void ReadKeys(ViewerOptions& o, const IniFile& ini, bool (*wanted)(const OptionKey&)) {
   const ViewerOptions defaults;
-  *this = defaults;
-  for (const OptionKey& k : kOptionKeys)
+  for (const OptionKey& k : kOptionKeys) {
+    if (!wanted(k)) continue;
     std::visit(
         [&](const auto& f) {
           if constexpr (!kIsButton<std::remove_cvref_t<decltype(f)>>) {
-            this->*f.member = ReadKey(ini, f.key);
-          } else if (k.use != Use::DefaultButton && this->*f.member == defaults.*f.member) {
-            // Only while no earlier button of the group was down.
-            if (ini.ReadBool(f.section, f.name, false)) this->*f.member = f.value;
+            o.*f.member = ReadKey(ini, f.key);
+          } else if (k.use != Use::DefaultButton && o.*f.member == defaults.*f.member) {
+            if (ini.ReadBool(f.section, f.name, false)) o.*f.member = f.value;
           }
-        },
-        k.field);
-}
-
-void ViewerOptions::Write(IniFile& ini) const {
-  for (const OptionKey& k : kOptionKeys) {
-    if (k.use == Use::ReadOnly) continue;
-    std::visit(
-        [&](const auto& f) {
-          if constexpr (!kIsButton<std::remove_cvref_t<decltype(f)>>)
-            WriteKey(ini, f.key, this->*f.member);
-          else
-            ini.WriteBool(f.section, f.name, this->*f.member == f.value);
         },
         k.field);
   }
 }
+
+void WriteKeys(const ViewerOptions& o, IniFile& ini, bool (*wanted)(const OptionKey&)) {
+  for (const OptionKey& k : kOptionKeys) {
+    if (k.use == Use::ReadOnly || !wanted(k)) continue;
+    std::visit(
+        [&](const auto& f) {
+          if constexpr (!kIsButton<std::remove_cvref_t<decltype(f)>>)
+            WriteKey(ini, f.key, o.*f.member);
+          else
+            ini.WriteBool(f.section, f.name, o.*f.member == f.value);
+        },
+        k.field);
+  }
+}
+
+}  // namespace
+
+void ViewerOptions::Read(const IniFile& ini) {
+  *this = ViewerOptions();
+  ReadKeys(*this, ini, Any);
+}
+
+void ViewerOptions::Write(IniFile& ini) const { WriteKeys(*this, ini, Any); }
+
+void ViewerOptions::ReadOptionsDialogKeys(const IniFile& ini) { ReadKeys(*this, ini, DialogKey); }
+
+void ViewerOptions::WriteOptionsDialogKeys(IniFile& ini) const { WriteKeys(*this, ini, DialogKey); }
 
 namespace {
 // The keys of a window's own bounds section.

@@ -5,6 +5,7 @@
 // them in sections of their own.
 #include <string>
 
+#include "geodesy/coordformat.h"
 #include "maplib/inifile.h"
 #include "maplib/viewerchoices.h"
 
@@ -23,7 +24,8 @@ struct ViewerOptions {
   int SpikeDistanceUnit;  // index into Feet, Yards, Meters, Miles, Rods, Chains, Links
   bool HemisphereLetters, LetterAfterNumber, LatFirst;
   int CacheSizeCode;
-  int AreaUnit;  // 0: no area tracing
+  int AreaUnit;                // 0: no area tracing
+  std::string CustomCoorName;  // kept and written back as read
 
   int Top, Left, Width, Height;  // Width/Height <= 0: from the screen
   bool Maximized;                // read only
@@ -37,6 +39,13 @@ struct ViewerOptions {
   void Read(const IniFile& ini);
   // Everything but the read-only keys (Maximized, FactoryMode).
   void Write(IniFile& ini) const;
+  // The keys the options dialog keeps: read when it is made and by its Cancel, written
+  // whenever it is hidden. The others keep what they hold.
+  void ReadOptionsDialogKeys(const IniFile& ini);
+  void WriteOptionsDialogKeys(IniFile& ini) const;
+
+  // How positions are written: the hemisphere, letter-place and order flags.
+  geodesy::DisplaySettings Display() const { return {HemisphereLetters, LetterAfterNumber, LatFirst}; }
 };
 
 // Window bounds kept in a section of their own ("_Logger", "_WPList", ...).

@@ -38,7 +38,7 @@ TEST(ViewerOptions, DefaultsWrittenToANewFileInTheirOrder) {
             "ElevSmoothing=1\r\nElevUnits=0\r\nPLS=0\r\n1KGrid=0\r\nDispAutoHWP=1\r\nDispWPName=0\r\n"
             "DispWPDesc=1\r\nDispWPNote=0\r\nHighQualityDisp=1\r\nPenColor=16711680\r\nPenWidth=2\r\n"
             "DefCoorType=1\r\nSpikeDistanceDisplayType=3\r\nNWESLatLon=1\r\nDirAfterNum=0\r\nLatFirst=1\r\n"
-            "CacheSizeCode=1\r\nAreaUnits=0\r\n\r\n"
+            "CacheSizeCode=1\r\nAreaUnits=0\r\nCustomCoorName=\r\n\r\n"
             "[PLS]\r\nWarningShown=0\r\n\r\n"
             "[_CRVmain]\r\nTop=5\r\nLeft=5\r\nWidth=0\r\nHeight=0\r\n250K=0\r\n100K=0\r\n24K=1\r\n"
             "CursorBomb=1\r\nCursorHand=0\r\nCursorZoom=0\r\nCursorDraw=0\r\n\r\n"

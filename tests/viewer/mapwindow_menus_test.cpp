@@ -158,7 +158,7 @@ const char* const kExpected = R"(
     8 (off)
     9 (off)
   ----
-  Coordinate, S&ystem Options... [Alt+Y] (disabled)
+  Coordinate, S&ystem Options... [Alt+Y]
   &GPS Tool [Ctrl+Shift+G]
   &Mosaika [Ctrl+Shift+B]
   ----

@@ -45,7 +45,7 @@ annotations::AnnotationEnvironment& AnnotationDocument::Environment() {
   env_.Parser = &session_.Parser;
   env_.LoggingOn = logger_.Logging();
   env_.CoorFormat = options_.PositionFormat;
-  env_.Display = geodesy::DisplaySettings{options_.HemisphereLetters, options_.LetterAfterNumber, options_.LatFirst};
+  env_.Display = options_.Display();
   env_.DistUnits = SpikeUnit(options_.SpikeDistanceUnit);
   env_.AreaUnit = options_.AreaUnit;
   env_.AnnAllPositions = options_.AnnAllPositions;

@@ -2,11 +2,10 @@
 // command is present with its key and disabled until its part arrives.
 #include <QAction>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QSignalBlocker>
-#include <QUrl>
 
+#include "viewer/help/help.h"
 #include "viewer/log/logwindow.h"
 #include "viewer/mapinfo/mapinfowindow.h"
 #include "viewer/mapview/mapview.h"
@@ -102,7 +101,7 @@ const std::vector<MenuCommand>& MapCommands() {
             p.options.ElevationSmoothing = on;
             p.panels.ShowElevation();
           },
-          [](P& p, QAction& a) { a.setVisible(p.options.ShowElevationBox); }),
+          [](P& p, QAction& a) { p.panels.SetSmoothingAction(&a); }),
       Check(
           "&View", "Display Township Range Section", "Ctrl+Alt+T", [](const P& p) { return p.landSurvey.Shown(); },
           [](P& p, bool on) { p.landSurvey.SetShown(on); },
@@ -166,7 +165,7 @@ const std::vector<MenuCommand>& MapCommands() {
       Do("&Tools", "&Color", "Ctrl+Shift+C", [](P& p) { p.traces.ChoosePenColour(); }),
       Submenu("&Tools", "&Width", [](P& p, QMenu& m) { p.traces.FillPenWidthMenu(m); }),
       Separator("&Tools"),
-      Later("&Tools", "Coordinate, S&ystem Options...", "Alt+Y"),
+      Do("&Tools", "Coordinate, S&ystem Options...", "Alt+Y", [](P& p) { p.window.ShowOptions(); }),
       Do("&Tools", "&GPS Tool", "Ctrl+Shift+G", [](P& p) { RunCompanionProgram(p.window, kGpsToolProgram); }),
       Do("&Tools", "&Mosaika", "Ctrl+Shift+B", [](P& p) { RunCompanionProgram(p.window, kSeamerProgram); }),
       Separator("&Tools"),
@@ -178,10 +177,7 @@ const std::vector<MenuCommand>& MapCommands() {
       Later("&Tools/Factory", "Special Export"),
       Later("&Tools/Factory", "Add Color"),
 
-      Do("&Help", "&Help on Cartavo", "",
-         [](P& p) {
-           QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p.session.Config.HelpFile.string())));
-         }),
+      Do("&Help", "&Help on Cartavo", "", [](P& p) { OpenHelp(p.session.Config.HelpFile); }),
       Do("&Help", "Detailed Map &Information...", "",
          [](P& p) { ShowDetailedMapInformation(&p.window, p.session.CurrentMapIndex, p.session.CurrentMap, p.table); }),
       Do("&Help", "System Information &Logger...", "",

@@ -14,11 +14,13 @@
 #include "maplib/mapsettable.h"
 #include "viewer/finddisk/extractingwindow.h"
 #include "viewer/finddisk/finddiskdialog.h"
+#include "viewer/help/help.h"
 #include "viewer/log/logwindow.h"
 #include "viewer/mapwindow/commandtable.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/mapwindow/readout.h"
 #include "viewer/profile/profilewindow.h"
+#include "viewer/options/optionsdialog.h"
 #include "viewer/qtext.h"
 #include "viewer/search/coordinatesearchwindow.h"
 #include "viewer/search/mapsearchwindow.h"
@@ -94,6 +96,10 @@ MapWindow::MapWindow(maplib::Session& session, maplib::MapTable& table, maplib::
   p.scales.SyncMapType();
   p.annotations.Environment();
   p.annotations.UpdateAnnotationFileLabel();
+
+  optionsDialog_ = new OptionsDialog(p, ini_, *this, this);
+  optionsDialog_->OnHelp = [&session](int topic) { OpenHelp(session.Config.HelpFile, topic); };
+  connect(optionsDialog_, &OptionsDialog::optionsChanged, this, &MapWindow::OptionsChanged);
 }
 
 MapWindow::~MapWindow() {
@@ -132,7 +138,7 @@ MapSearchWindow& MapWindow::MapSearch() {
     MapWindowParts& p = *parts_;
     mapSearch_ = new MapSearchWindow(p.table, ini_, this);
     mapSearch_->disksOf = DisksOf(p.table);
-    mapSearch_->display = {options_.HemisphereLetters, options_.LetterAfterNumber, options_.LatFirst};
+    mapSearch_->display = options_.Display();
     mapSearch_->showMap = [this](int index) {
       if (ShowMap(index)) FitMap(ViewGeometry::Fit::Page, 100);
       show();
@@ -198,6 +204,19 @@ void MapWindow::ShowMapSearch() {
 }
 
 void MapWindow::ShowCoordinateSearch() { CoordinateSearch().Open(); }
+
+void MapWindow::ShowOptions() {
+  optionsDialog_->show();
+  optionsDialog_->raise();
+  optionsDialog_->activateWindow();
+}
+
+void MapWindow::OptionsChanged() {
+  parts_->panels.RefreshPosition();
+  parts_->panels.ShowElevationBox(options_.ShowElevationBox);
+  if (mapSearch_) mapSearch_->display = options_.Display();
+  view_->viewport()->update();
+}
 
 void MapWindow::CloseCoordinateSearch() {
   if (coordinateSearch_) coordinateSearch_->hide();

@@ -30,6 +30,7 @@ class CoordinateSearchWindow;
 class LogWindow;
 class MapSearchWindow;
 class ProfileWindow;
+class OptionsDialog;
 struct MapWindowParts;
 
 class MapWindow : public QMainWindow, public maplib::UserInterface {
@@ -88,6 +89,9 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   ProfileWindow& Profile();
   // Hides the coordinate search while another map set is loaded.
   void CloseCoordinateSearch();
+  // "Coordinate, S&ystem Options...": the options dialog, made with the window.
+  OptionsDialog& Options() { return *optionsDialog_; }
+  void ShowOptions();
   // Puts the window's keys (bounds, buttons, options) into the configuration.
   void WriteOptions();
   // "Reset All &Window Sizes": this window and the logger where they first were.
@@ -107,6 +111,8 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
 
  private:
   void HousekeepingTick();
+  // What shows the options follows a change made in the options dialog.
+  void OptionsChanged();
 
   maplib::IniFile& ini_;
   LogWindow& logger_;
@@ -121,6 +127,7 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   MapSearchWindow* mapSearch_ = nullptr;
   CoordinateSearchWindow* coordinateSearch_ = nullptr;
   ProfileWindow* profile_ = nullptr;
+  OptionsDialog* optionsDialog_ = nullptr;
 };
 
 }  // namespace viewer

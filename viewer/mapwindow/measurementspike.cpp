@@ -73,11 +73,13 @@ void MeasurementSpike::SetSpikeAtCursor() {
 
 void MeasurementSpike::JumpToMeasurementSpike() { navigator_.ShowLatLon(session_.MeasurementSpike, view_.Scale()); }
 
-void MeasurementSpike::NextDistanceUnit() {
-  options_.SpikeDistanceUnit = (options_.SpikeDistanceUnit + 1) % kSpikeUnitCount;
+void MeasurementSpike::NextDistanceUnit() { SelectDistanceUnit((options_.SpikeDistanceUnit + 1) % kSpikeUnitCount); }
+
+void MeasurementSpike::SelectDistanceUnit(int unit) {
+  options_.SpikeDistanceUnit = unit;
   if (box_) {
     QSignalBlocker block(box_);
-    box_->setCurrentIndex(options_.SpikeDistanceUnit);
+    box_->setCurrentIndex(unit);
   }
   panels_.DrawScale();
 }

@@ -31,9 +31,10 @@ class MeasurementSpike : public QObject {
   void FollowCursor();
   // Puts the spike and its marker at `ll`.
   void SetMeasurementSpike(const geodesy::LatLon& ll);
-  void SetSpikeAtCursor();        // F6
-  void JumpToMeasurementSpike();  // Alt+K
-  void NextDistanceUnit();        // F4: the spike box and the scale bar
+  void SetSpikeAtCursor();            // F6
+  void JumpToMeasurementSpike();      // Alt+K
+  void NextDistanceUnit();            // F4: the spike box and the scale bar
+  void SelectDistanceUnit(int unit);  // 0..6, as the options dialog chooses it
 
  private:
   MapView& view_;

@@ -100,6 +100,15 @@ maplib::MouseTool ToolWithModifiers(maplib::MouseTool saved, bool shift, bool ct
   return saved;
 }
 
+std::string PositionText(int style, const ReadoutPosition& at, const geodesy::DisplaySettings& display) {
+  if (style == geodesy::kFormatUTM && at.mapUtm) return geodesy::FormatUTM(*at.mapUtm, true, display);
+  return geodesy::FormatCoordinate(style, at.latLon, true, display);
+}
+
+std::string StyleItemText(int style, const std::string& text) {
+  return "(" + geodesy::CoorFormatName(style) + "): " + text;
+}
+
 std::string CopiedPosition(int style, const geodesy::LatLon& ll) {
   return geodesy::FormatCoordinate(style >= geodesy::kFormatMGRS1km ? geodesy::kFormatUTM : style, ll, false);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // What the map window's readouts compute, without a window: the scale bar, the UTM grid
-// lines over the view, and the copied cursor position.
+// lines over the view, the position in each coordinate style, and the copied cursor
+// position.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "geodesy/coordformat.h"
 #include "geodesy/coordinates.h"
 #include "geodesy/distance.h"
 #include "maplib/mapinfo.h"
@@ -48,6 +51,18 @@ std::string ElevationText(bool found, long double metres, int elevUnits);
 
 // The mouse tools, and the tool that Shift or Ctrl switch to for as long as they are held.
 maplib::MouseTool ToolWithModifiers(maplib::MouseTool saved, bool shift, bool ctrl);
+
+// A position as the readouts write it: the cursor's, with its UTM form in the zone of
+// the map shown (none: the UTM style uses the position's own zone).
+struct ReadoutPosition {
+  geodesy::LatLon latLon{};
+  std::optional<geodesy::UtmCoord> mapUtm;
+};
+// The position in display style `style` (0..7) for a screen: UTM in the map's zone, the
+// MGRS styles from the position's own zone.
+std::string PositionText(int style, const ReadoutPosition& at, const geodesy::DisplaySettings& display);
+// An item of a list of styles that shows the position in that style: "(D M S): " + text.
+std::string StyleItemText(int style, const std::string& text);
 
 // The cursor position as copied to the clipboard: the style's plain text, the MGRS
 // styles as UTM (zone of the position).

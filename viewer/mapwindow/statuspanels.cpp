@@ -1,6 +1,7 @@
 #include "viewer/mapwindow/statuspanels.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
@@ -61,8 +62,7 @@ void StatusPanels::AddZoomBox(QToolBar& bar) {
 void StatusPanels::AddPositionReadout(QToolBar& row) {
   auto* positions = new PositionBox(&row);
   positions->beforePopup = [this] {
-    for (int i = 0; i < 8; ++i)
-      positionReadout_->setItemText(i, QString("(%1): ").arg(geodesy::CoorFormatName(i).c_str()) + StyleText(i));
+    for (int i = 0; i < 8; ++i) positionReadout_->setItemText(i, ToQt(StyleItemText(i, FromQt(StyleText(i)))));
   };
   positionReadout_ = positions;
   positionReadout_->setObjectName("CurCoordinates");
@@ -81,7 +81,8 @@ void StatusPanels::AddElevationBox(QToolBar& row) {
   elevationBox_->setObjectName("cbElev");
   elevationBox_->setMinimumWidth(110);
   elevationBox_->setFrameShape(QFrame::StyledPanel);
-  row.addWidget(elevationBox_)->setVisible(options_.ShowElevationBox);
+  elevationBoxAction_ = row.addWidget(elevationBox_);
+  elevationBoxAction_->setVisible(options_.ShowElevationBox);
 }
 
 void StatusPanels::AddToStatusBar() {
@@ -100,15 +101,36 @@ QString StatusPanels::ReadoutText() const { return StyleText(std::clamp(options_
 
 QString StatusPanels::StyleText(int style) const {
   if (!cursor_.onMap) return geodesy::CoorFormatName(style).c_str();
-  // UTM in the map's own zone; the MGRS styles from the position's own zone.
-  if (style == geodesy::kFormatUTM)
-    return ToQt(geodesy::FormatUTM(PixelToUTM(session_.CurrentMap, cursor_.pixel.x, cursor_.pixel.y), true));
-  return ToQt(geodesy::FormatCoordinate(style, cursor_.latLon, true));
+  return ToQt(PositionText(style, CursorPosition(), options_.Display()));
+}
+
+ReadoutPosition StatusPanels::CursorPosition() const {
+  ReadoutPosition at{cursor_.latLon, std::nullopt};
+  if (cursor_.onMap) at.mapUtm = PixelToUTM(session_.CurrentMap, cursor_.pixel.x, cursor_.pixel.y);
+  return at;
+}
+
+void StatusPanels::SelectCoordinateStyle(int style) { positionReadout_->setCurrentIndex(style); }
+
+int StatusPanels::CoordinateStyle() const { return positionReadout_->currentIndex(); }
+
+void StatusPanels::RefreshPosition() { positionReadout_->setItemText(positionReadout_->currentIndex(), ReadoutText()); }
+
+void StatusPanels::ShowElevationBox(bool shown) {
+  options_.ShowElevationBox = shown;
+  if (elevationBoxAction_) elevationBoxAction_->setVisible(shown);
+  if (smoothingAction_) smoothingAction_->setVisible(shown);
+  ShowElevation();
+}
+
+void StatusPanels::SetSmoothingAction(QAction* a) {
+  smoothingAction_ = a;
+  a->setVisible(options_.ShowElevationBox);
 }
 
 void StatusPanels::FollowMouse(const QPoint& p) {
   if (!cursor_.MoveTo(p, view_, session_)) return;
-  positionReadout_->setItemText(positionReadout_->currentIndex(), ReadoutText());
+  RefreshPosition();
   ShowElevation();
 }
 

@@ -12,7 +12,9 @@
 #include "maplib/mapsets.h"
 #include "maplib/tilestore.h"
 #include "maplib/vieweroptions.h"
+#include "viewer/mapwindow/readout.h"
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QMainWindow;
@@ -45,7 +47,17 @@ class StatusPanels : public QObject {
   // bar), shown now: for a picture taken at once.
   void SettleNow();
   void NextCoordinateStyle();  // F3
-  void CopyCursorPosition();   // "&Copy Cursor Position to Clipboard"
+  // The readout's coordinate style (0..7), as the options dialog chooses it.
+  void SelectCoordinateStyle(int style);
+  int CoordinateStyle() const;
+  // The cursor's last position on a map, with its UTM form while it is over one.
+  ReadoutPosition CursorPosition() const;
+  // The readout written again, after the way positions are written changed.
+  void RefreshPosition();
+  // Shows or hides the elevation box and the menu command that belongs to it.
+  void ShowElevationBox(bool shown);
+  void SetSmoothingAction(QAction* a);  // "Smooth Elevation Grid", shown with the box
+  void CopyCursorPosition();            // "&Copy Cursor Position to Clipboard"
   void ShowStatus(const std::string& text);
   // The elevation tiles the readout reads; the profiles read the same ones.
   maplib::IDZTileStore& Tiles() { return tiles_; }
@@ -72,8 +84,10 @@ class StatusPanels : public QObject {
   MapCursor& cursor_;
   maplib::IDZTileStore tiles_;  // the elevation grid
   QComboBox* zoomCombo_ = nullptr;
-  QComboBox* positionReadout_ = nullptr;  // one item per coordinate style
-  QLabel* elevationBox_ = nullptr;        // shown with ShowElevationBox
+  QComboBox* positionReadout_ = nullptr;   // one item per coordinate style
+  QLabel* elevationBox_ = nullptr;         // shown with ShowElevationBox
+  QAction* elevationBoxAction_ = nullptr;  // its place in the toolbar
+  QAction* smoothingAction_ = nullptr;
   ScalePanel* scalePanel_ = nullptr;
   QLabel* filePanel_ = nullptr;
   QLabel* statusPanel_ = nullptr;
