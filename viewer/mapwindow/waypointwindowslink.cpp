@@ -19,8 +19,8 @@ WaypointListHooks ListHooks(MapWindowParts& p) {
     if (index < 0) return "";
     const maplib::MapInfoRecord& r = p.table[static_cast<size_t>(index)];
     return r.MapName + "- " + p.table.DiskListText(r.Filename, [](const std::string& code) {
-             return maplib::KnownMapSets().MapSetNameOf(code);
-           });
+      return maplib::KnownMapSets().MapSetNameOf(code);
+    });
   };
   h.gotoPlace = [&p](const std::string& text, const std::string& caller) {
     return p.navigator.GotoPlaceInString(text, caller);

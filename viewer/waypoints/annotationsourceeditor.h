@@ -115,8 +115,8 @@ class AnnotationSourceEditor : public QMainWindow {
   AnnotationSourceHooks hooks_;
   bool settingsRead_ = false;
   int busy_ = 0;
-  bool closing_ = false;      // closed without the question
-  bool crlfLines_ = true;     // the file's lines end in CR LF (written back the same way)
+  bool closing_ = false;   // closed without the question
+  bool crlfLines_ = true;  // the file's lines end in CR LF (written back the same way)
   QString findText_;
   QPoint findPosition_{-1, -1};
 

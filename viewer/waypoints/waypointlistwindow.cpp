@@ -31,7 +31,7 @@ QRect AvailableScreen() {
 
 // Room for a number, a GPS name, a sentence and a position; the stored widths replace
 // these.
-constexpr int kDesignedWidths[kWaypointColumnCount] = {45, 90, 220, 120, 190};
+constexpr int kDesignedWidths[kWaypointColumnCount] = {45, 100, 200, 130, 250};
 
 }  // namespace
 
@@ -155,7 +155,7 @@ void WaypointListWindow::ShowWindow() {
 void WaypointListWindow::ReadSettings() {
   settingsRead_ = true;
   const QRect screen = AvailableScreen();
-  const QRect designed(30, 80, std::min(screen.width() - 40, 700), std::min(screen.height() - 100, 420));
+  const QRect designed(30, 80, std::min(screen.width() - 40, 790), std::min(screen.height() - 100, 420));
   setGeometry(ini_ ? ReadWindowBounds(*ini_, maplib::kSecWaypointList, designed, screen) : designed);
   if (!ini_) return;
   for (int c = 0; c < kWaypointColumnCount; ++c) {
@@ -236,8 +236,7 @@ bool WaypointListWindow::MoveSelected(int step) {
   model_->RowsChanged(rows.front() - 1, rows.back() + 1);
   // The selection follows the rows it moved.
   QItemSelection moved;
-  for (int r : rows)
-    moved.select(model_->index(r + step, 0), model_->index(r + step, kWaypointColumnCount - 1));
+  for (int r : rows) moved.select(model_->index(r + step, 0), model_->index(r + step, kWaypointColumnCount - 1));
   const int current = CurrentRow();
   const bool currentMoved = std::binary_search(rows.begin(), rows.end(), current);
   QItemSelectionModel* s = table_->selectionModel();
