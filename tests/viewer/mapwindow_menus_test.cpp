@@ -200,7 +200,7 @@ QLabel cbElev (hidden) (disabled)
 == status
 QSizeGrip
 QWidget Scale
-QLabel
+QLabel AnnotationFileLabel
 QLabel
 QLineEdit PLSDisp
 )";

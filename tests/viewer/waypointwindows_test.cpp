@@ -140,10 +140,10 @@ TEST(WaypointList, LocationFollowsTheCoordinateStyleAndFindsTheMap) {
   struct Case {
     int style, shownAs;
   };
-  for (const Case c : {Case{geodesy::kFormatDMS, geodesy::kFormatDMS}, Case{geodesy::kFormatDMm, geodesy::kFormatDMm},
-                       Case{geodesy::kFormatDd, geodesy::kFormatDd}, Case{geodesy::kFormatUTM, geodesy::kFormatUTM},
-                       Case{geodesy::kFormatMGRS1km, geodesy::kFormatUTM},
-                       Case{geodesy::kFormatMGRS1m, geodesy::kFormatUTM}}) {
+  for (const Case c :
+       {Case{geodesy::kFormatDMS, geodesy::kFormatDMS}, Case{geodesy::kFormatDMm, geodesy::kFormatDMm},
+        Case{geodesy::kFormatDd, geodesy::kFormatDd}, Case{geodesy::kFormatUTM, geodesy::kFormatUTM},
+        Case{geodesy::kFormatMGRS1km, geodesy::kFormatUTM}, Case{geodesy::kFormatMGRS1m, geodesy::kFormatUTM}}) {
     w->Parts().options.PositionFormat = c.style;
     list.LoadGrid();
     EXPECT_EQ(Cell(list, 0, WaypointColumn::Location), geodesy::FormatCoordinate(c.shownAs, camp, true));
