@@ -68,6 +68,25 @@ void AnnotationSet::CompactAnnotations() {
   firstFree_ = to;
 }
 
+bool AnnotationSet::MoveSlots(const std::vector<int>& slots, int step) {
+  if (slots.empty() || (step != -1 && step != 1)) return false;
+  auto used = [this](int slot) {
+    return slot >= kFirstGeneralSlot && slot <= kLastSlot && Annotations[static_cast<size_t>(slot)].InUse;
+  };
+  for (size_t i = 0; i < slots.size(); ++i)
+    if (!used(slots[i]) || !used(slots[i] + step) || (i > 0 && slots[i] <= slots[i - 1])) return false;
+  // Each slot changes place with its neighbour, nearest the direction of the move first,
+  // so that a run moves as one and its neighbour ends up behind it. Only used slots
+  // change places: the free-slot hint stays right.
+  if (step < 0)
+    for (int slot : slots)
+      std::swap(Annotations[static_cast<size_t>(slot)], Annotations[static_cast<size_t>(slot - 1)]);
+  else
+    for (auto it = slots.rbegin(); it != slots.rend(); ++it)
+      std::swap(Annotations[static_cast<size_t>(*it)], Annotations[static_cast<size_t>(*it + 1)]);
+  return true;
+}
+
 void AnnotationSet::FreeSlot(int slot) {
   if (slot < 0 || slot > kLastSlot) return;
   Annotations[slot].InUse = false;

@@ -38,6 +38,11 @@ class AnnotationSet {
   int GetNextAnnotation();
   // Moves used general slots down into free ones below them, keeping their order.
   void CompactAnnotations();
+  // Moves the general slots `slotNumbers` (ascending) one place towards the top (`step` -1) or
+  // the bottom (+1) of the pool: the annotation beside each run of them goes to the run's
+  // other end. False, with nothing moved, when a slot or the annotation it would pass is
+  // not a used general slot.
+  bool MoveSlots(const std::vector<int>& slotNumbers, int step);
   // Frees every general slot whose Kind is at most `kind` (every one when `all`), then
   // compacts.
   void ClearAnnotations(int32_t kind, bool all);

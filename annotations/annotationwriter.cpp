@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "annotations/annokeywords.h"
 #include "annotations/tokens.h"
@@ -254,7 +255,12 @@ std::string AnnotationFileText(const AnnotationSet& set, const fs::path& file, c
   return out;
 }
 
-bool WriteAnnotationsToHWPFile(AnnotationSet& set, const fs::path& file, const AnnotationEnvironment& env) {
+namespace {
+
+// The safe write of an annotation file: `text` gives the bytes, made once the temporary
+// is open (the writer's text names the file it goes to).
+bool WriteHWPFile(const fs::path& file, const AnnotationEnvironment& env,
+                  const std::function<std::string(const fs::path& target)>& text) {
   const fs::path target = maplib::FullPath(file);
   const std::string name = target.string();
   env.Status("Writing annotations to " + name);
@@ -273,7 +279,7 @@ bool WriteAnnotationsToHWPFile(AnnotationSet& set, const fs::path& file, const A
     return false;
   }
   const std::string temp = out.Temporary().string();
-  out.Write(AnnotationFileText(set, target, env));
+  out.Write(text(target));
   if (!out.Commit(&error)) {
     if (out.KeptTemporary()) {
       env.Log("ERR.uWPI.WriteAnnotationsToHWPFile Unable to rename " + temp + " to " + out.File().string());
@@ -287,10 +293,22 @@ bool WriteAnnotationsToHWPFile(AnnotationSet& set, const fs::path& file, const A
     }
     return false;
   }
-  set.ClearModified();
   env.Log("Annotations written to " + name);
   if (env.PublishAnnotationFile) env.PublishAnnotationFile(target);
   return true;
+}
+
+}  // namespace
+
+bool WriteAnnotationsToHWPFile(AnnotationSet& set, const fs::path& file, const AnnotationEnvironment& env) {
+  if (!WriteHWPFile(file, env, [&](const fs::path& target) { return AnnotationFileText(set, target, env); }))
+    return false;
+  set.ClearModified();
+  return true;
+}
+
+bool WriteAnnotationFileText(const std::string& text, const fs::path& file, const AnnotationEnvironment& env) {
+  return WriteHWPFile(file, env, [&](const fs::path&) { return text; });
 }
 
 std::string ExportText(const AnnotationSet& set, const AnnotationEnvironment& env) {

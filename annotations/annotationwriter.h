@@ -30,6 +30,9 @@ std::string AnnotationFileText(const AnnotationSet& set, const std::filesystem::
 // to the file it points to; a folder, a device or a read-only file is refused with the
 // reason. The set is marked not modified only when the new file is in place.
 bool WriteAnnotationsToHWPFile(AnnotationSet& set, const std::filesystem::path& file, const AnnotationEnvironment& env);
+// The same safe write, with its messages, for a text the user edited as a whole.
+bool WriteAnnotationFileText(const std::string& text, const std::filesystem::path& file,
+                             const AnnotationEnvironment& env);
 // Tab-separated text of every used general slot in the viewer's coordinate style.
 std::string ExportText(const AnnotationSet& set, const AnnotationEnvironment& env);
 bool ExportAnnotations(const AnnotationSet& set, const std::filesystem::path& file, const AnnotationEnvironment& env);

@@ -19,6 +19,7 @@ inline constexpr const char* kSecMainWindow = "_CRVmain";
 inline constexpr const char* kSecExport = "EXPORT";
 inline constexpr const char* kSecDistArea = "DispDistArea";
 inline constexpr const char* kSecPlaceSearch = "_PlaceSearch";
+inline constexpr const char* kSecWaypointList = "_WPList";
 
 // A key of the configuration file and the value it reads as when absent. T is bool, int
 // or const char* (a text).
@@ -47,6 +48,15 @@ inline constexpr IniKey<const char*> kPlaceSearchSimpleKey{kSecPlaceSearch, "Sim
 inline constexpr IniKey<const char*> kPlaceSearchAdvancedKey{kSecPlaceSearch, "AdvancedLookFor", ""};
 inline constexpr IniKey<bool> kPlaceSearchAddWPKey{kSecPlaceSearch, "AddWP", false};
 inline constexpr const char* kPlaceSearchColumnPrefix = "SCOL_";
+
+// The waypoint list: its bounds and the column widths ("WPGridCol_0" .. "WPGridCol_4").
+inline constexpr const char* kWaypointListColumnPrefix = "WPGridCol_";
+
+// The annotation source editor keeps its bounds (the window-bounds keys) in the section
+// of the annotation file, with the last text searched for and where the find box was.
+inline constexpr IniKey<const char*> kSourceEditorFindTextKey{kSecWaypoints, "FindText", ""};
+inline constexpr IniKey<int> kSourceEditorFindTopKey{kSecWaypoints, "FindTop", -1};
+inline constexpr IniKey<int> kSourceEditorFindLeftKey{kSecWaypoints, "FindLeft", -1};
 
 // Read at start-up into the application state and kept by the map window's options too.
 inline constexpr IniKey<bool> kFactoryModeKey{kSecOptions, "MasterOfUniverse", false};

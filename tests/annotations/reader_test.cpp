@@ -394,6 +394,54 @@ TEST(Pool, CompactKeepsOrderAndClearByKind) {
   EXPECT_EQ(set.GetNextAnnotation(), kFirstGeneralSlot + 4);
 }
 
+// Moving runs of slots one place up or down the pool: the neighbour of each run goes to
+// its other end; nothing moves past the first or last used slot or into a free one.
+TEST(Pool, MoveSlotsUpAndDown) {
+  struct Case {
+    std::vector<int> slots;  // offsets from the first general slot
+    int step;
+    bool moved;
+    std::string order;  // names of slots 50..55 afterwards
+  };
+  const Case cases[] = {
+      {{0}, -1, false, "ABCDEF"},     // the first row up does nothing
+      {{2, 3}, -1, true, "ACDBEF"},   // rows 3..4 up: the former row 2 goes after them
+      {{1, 3}, -1, true, "BADCEF"},   // two runs, each passing its own neighbour
+      {{5}, 1, false, "ABCDEF"},      // the last row down does nothing
+      {{1, 2}, 1, true, "ADBCEF"},    // rows 2..3 down: the former row 4 goes before them
+      {{4}, 1, true, "ABCDFE"},       // into the last used slot
+      {{0, 1}, -1, false, "ABCDEF"},  // a run that starts at the top stays whole
+      {{3, 2}, -1, false, "ABCDEF"},  // slots out of order
+      {{}, -1, false, "ABCDEF"},
+  };
+  for (const Case& c : cases) {
+    AnnotationSet set;
+    for (char name = 'A'; name <= 'F'; ++name) {
+      int slot = -1;
+      set.AddAnnotation(slot, std::string(1, name), "", kKindUser, geodesy::MakeLatLon(40, -111), "", FactoryStyle(),
+                        "");
+    }
+    std::vector<int> slots;
+    for (int s : c.slots) slots.push_back(kFirstGeneralSlot + s);
+    EXPECT_EQ(set.MoveSlots(slots, c.step), c.moved) << c.order;
+    std::string order;
+    for (int i = kFirstGeneralSlot; i < kFirstGeneralSlot + 6; ++i) order += set.Annotations[i].Name;
+    EXPECT_EQ(order, c.order);
+    EXPECT_EQ(set.GetNextAnnotation(), kFirstGeneralSlot + 6);  // the free-slot hint is untouched
+  }
+  // A free slot beside the run: nothing moves into it.
+  AnnotationSet gap;
+  for (int i = 0; i < 3; ++i) {
+    int slot = -1;
+    gap.AddAnnotation(slot, std::string(1, static_cast<char>('A' + i)), "", kKindUser, geodesy::MakeLatLon(40, -111),
+                      "", FactoryStyle(), "");
+  }
+  gap.FreeSlot(kFirstGeneralSlot + 1);
+  EXPECT_FALSE(gap.MoveSlots({kFirstGeneralSlot + 2}, -1));
+  EXPECT_FALSE(gap.MoveSlots({kFirstGeneralSlot}, 1));
+  EXPECT_EQ(gap.Annotations[kFirstGeneralSlot + 2].Name, "C");
+}
+
 TEST(Pool, AddAnnotationReplacesSemicolonsAndSaysWhenFull) {
   AnnotationSet set;
   maplib::RecordingUserInterface ui;

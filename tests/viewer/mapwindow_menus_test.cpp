@@ -104,7 +104,7 @@ const char* const kExpected = R"(
   Add Current Location to &Waypoint List... [F2] (disabled)
   &Edit Nearest Waypoint [Shift+F2] (disabled)
   &Quick Add Current Location to Waypoints [F7] (disabled)
-  Ed&it Annotation Source... [F8] (disabled)
+  Ed&it Annotation Source... [F8]
   ----
   {&Measurement Spike} = Current Location [F6]
   [ Zero Traced Distance ] [F5] {Reset the traced distance}
@@ -138,7 +138,7 @@ const char* const kExpected = R"(
   Search by &Place or Feature Name... [Alt+P]
   Search by Location or &Map Name... [Alt+M]
   Search by Coordinate &Location... [Alt+L]
-  Search &Waypoint List... [Alt+W] (disabled)
+  Search &Waypoint List... [Alt+W]
   Jump to {Measurement Spi&ke} [Alt+K] {Center {Measurement Spike} on screen.}
 &Tools
   &Bombsight Tool [B]
@@ -200,7 +200,7 @@ QLabel cbElev (hidden) (disabled)
 == status
 QSizeGrip
 QWidget Scale
-QLabel
+QLabel AnnotationFileLabel
 QLabel
 QLineEdit PLSDisp
 )";

@@ -67,9 +67,10 @@ annotations::AnnotationEnvironment& AnnotationDocument::Environment() {
 }
 
 void AnnotationDocument::LockAnnotations() {
-  // The waypoint list, the waypoint editor and the annotation source editor hold slot
-  // numbers; they close here once they exist.
-  ++locks_;
+  // The waypoint list and the annotation source editor hold slot numbers: they close
+  // (the source editor applying its text first) before the set changes. A lock taken
+  // while they close, or inside another lock, closes nothing more.
+  if (locks_++ == 0) emit lockTaken();
 }
 
 void AnnotationDocument::UnLockAnnotations() {
@@ -116,7 +117,7 @@ void AnnotationDocument::NewAnnotationFile() {
   view_.viewport()->update();
 }
 
-void AnnotationDocument::OpenAnnotationsDialog() {
+bool AnnotationDocument::OpenAnnotationsDialog() {
   Lock lock(*this);
   Environment();
   files_.AskSaveChanges();
@@ -126,8 +127,9 @@ void AnnotationDocument::OpenAnnotationsDialog() {
   dialog.setDefaultSuffix("hwp");
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   OpenAnnotations(dialog.selectedFiles().first().toStdString(), true);
+  return true;
 }
 
 bool AnnotationDocument::SaveAnnotations() {
@@ -143,17 +145,41 @@ bool AnnotationDocument::WriteAnnotationsTo(const std::filesystem::path& file) {
   return files_.SaveAnnotationsTo(file);
 }
 
-bool AnnotationDocument::SaveAnnotationsAs() {
+std::optional<std::filesystem::path> AnnotationDocument::AskSaveName() {
   QFileDialog dialog(&window_, "Save Map Annotations To",
                      StartPath(session_.Config.AnnotationFile, session_.Config.UserDir, "Cartavo.HWP"),
                      kAnnotationFilter);
   dialog.setDefaultSuffix("hwp");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return std::filesystem::path(dialog.selectedFiles().first().toStdString());
+}
+
+bool AnnotationDocument::SaveAnnotationsAs() {
+  const auto name = AskSaveName();
+  if (!name) return false;
   Lock lock(*this);
   Environment();
-  session_.Config.AnnotationFile = dialog.selectedFiles().first().toStdString();
+  session_.Config.AnnotationFile = *name;
   return files_.SaveAnnotationsTo(session_.Config.AnnotationFile);
+}
+
+void AnnotationDocument::ReloadAnnotations() {
+  Lock lock(*this);
+  Environment();
+  emit filesReread();
+  emit setReplaced(false);
+  const auto& file = session_.Config.AnnotationFile;
+  try {
+    reader_.LoadAnnotations(file, session_.Config.AutoHWPDir, session_.CurrentMap.Filename,
+                            options_.ShowAutoAnnotations, annotations::kKindUser);
+  } catch (const std::exception& e) {
+    env_.Status("Unable to read waypoints from " + file.string());
+    env_.Report(file.string(), 0, common::Severity::Error, common::DiagnosticCode::AnnotationReadFailed,
+                "Unable to read waypoints from " + file.string() + ": " + e.what());
+  }
+  UpdateCaption();
+  view_.viewport()->update();
 }
 
 void AnnotationDocument::ExportAnnotationsDialog() {

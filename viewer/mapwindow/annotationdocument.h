@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "annotations/annoenv.h"
@@ -38,8 +39,9 @@ class AnnotationDocument : public QObject {
   // The annotation environment with the window's current display choices.
   annotations::AnnotationEnvironment& Environment();
 
-  // Closes the windows that hold slot numbers before the set changes; the unlock
-  // refreshes what shows the set. Use the guard below so that every lock is undone.
+  // Closes the windows that hold slot numbers before the set changes (lockTaken, when
+  // the first lock is taken); the unlock refreshes what shows the set. Use the guard
+  // below so that every lock is undone.
   void LockAnnotations();
   void UnLockAnnotations();
   class Lock {
@@ -58,11 +60,17 @@ class AnnotationDocument : public QObject {
   bool OpenAnnotations(const std::filesystem::path& file, bool startupPositioning);
   // The file commands of the menu ("N&ew Annotation File", ...).
   void NewAnnotationFile();
-  void OpenAnnotationsDialog();
+  // True when a file was chosen and opened.
+  bool OpenAnnotationsDialog();
   bool SaveAnnotations();
   // Every annotation written to `file`; the current file stays what it was.
   bool WriteAnnotationsTo(const std::filesystem::path& file);
   bool SaveAnnotationsAs();
+  // The dialog "Save Map Annotations To": the name chosen, none on Cancel.
+  std::optional<std::filesystem::path> AskSaveName();
+  // The current file read again, with the automatic file of the map on screen (after its
+  // text was edited as a whole).
+  void ReloadAnnotations();
   void ExportAnnotationsDialog();
   void ClearSystemAnnotations();
   // The temporary marker of a found place (the previous one goes), with its note.
@@ -89,6 +97,8 @@ class AnnotationDocument : public QObject {
   void UpdateAnnotationFileLabel();
 
  signals:
+  // The first lock was taken: the windows holding slot numbers close now.
+  void lockTaken();
   // The set was cleared or read again: slot numbers may now name other annotations.
   // `mapChanged` when it was read for another map.
   void setReplaced(bool mapChanged);

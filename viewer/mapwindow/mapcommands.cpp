@@ -66,7 +66,7 @@ const std::vector<MenuCommand>& MapCommands() {
       Later("&Edit", "Add Current Location to &Waypoint List...", "F2"),
       Later("&Edit", "&Edit Nearest Waypoint", "Shift+F2"),
       Later("&Edit", "&Quick Add Current Location to Waypoints", "F7"),
-      Later("&Edit", "Ed&it Annotation Source...", "F8"),
+      Do("&Edit", "Ed&it Annotation Source...", "F8", [](P& p) { p.waypointWindows.ShowSourceEditor(p); }),
       Separator("&Edit"),
       Do("&Edit", "{&Measurement Spike} = Current Location", "F6", [](P& p) { p.spike.SetSpikeAtCursor(); }),
       Do(
@@ -153,7 +153,7 @@ const std::vector<MenuCommand>& MapCommands() {
       Do("&Search", "Search by &Place or Feature Name...", "Alt+P", [](P& p) { p.placeSearch.Show(p); }),
       Do("&Search", "Search by Location or &Map Name...", "Alt+M", [](P& p) { p.window.ShowMapSearch(); }),
       Do("&Search", "Search by Coordinate &Location...", "Alt+L", [](P& p) { p.window.ShowCoordinateSearch(); }),
-      Later("&Search", "Search &Waypoint List...", "Alt+W"),
+      Do("&Search", "Search &Waypoint List...", "Alt+W", [](P& p) { p.waypointWindows.ShowList(p); }),
       Do(
           "&Search", "Jump to {Measurement Spi&ke}", "Alt+K", [](P& p) { p.spike.JumpToMeasurementSpike(); },
           [](P&, QAction& a) { a.setToolTip("Center {Measurement Spike} on screen."); }),

@@ -246,6 +246,7 @@ void MapWindow::WriteOptions() {
   options_.Write(ini_);
   parts_->traces.WriteSettings();
   if (auto* places = parts_->placeSearch.Window()) places->WriteSettings();
+  parts_->waypointWindows.WriteSettings();
   if (mapSearch_) mapSearch_->SaveSettings();
   if (coordinateSearch_) coordinateSearch_->SaveSettings();
 }

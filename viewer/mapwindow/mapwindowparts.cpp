@@ -26,7 +26,8 @@ MapWindowParts::MapWindowParts(MapWindow& w, maplib::Session& s, maplib::MapTabl
       traces(w, v, s, o, i, cursor, annotations, tools, spike, w, unattended),
       factory(w, v, s, t, i, w, cursor, loader, navigator),
       annotationActions(w, v, w, annotations, navigator, spike),
-      placeSearch(i) {
+      placeSearch(i),
+      waypointWindows(i) {
   QObject::connect(&panels, &StatusPanels::zoomChosen, &panels,
                    [this](const QString& text) { navigator.ApplyZoomText(text); });
   QObject::connect(&scales, &ScaleButtons::typeClicked, &scales, [this](int type) { navigator.MapTypeClick(type); });
@@ -42,8 +43,14 @@ MapWindowParts::MapWindowParts(MapWindow& w, maplib::Session& s, maplib::MapTabl
   QObject::connect(&tools, &MouseTools::doubleClicked, &tools, [this](const QPoint& p) { navigator.DoubleClickAt(p); });
   QObject::connect(&tools, &MouseTools::contextMenuWanted, &tools,
                    [this](const QPoint& at, const QPoint& global) { ShowMapContextMenu(*this, at, global); });
-  QObject::connect(&annotations, &AnnotationDocument::setReplaced, &annotations,
-                   [this](bool mapChanged) { traces.Forget(mapChanged); });
+  QObject::connect(&annotations, &AnnotationDocument::setReplaced, &annotations, [this](bool mapChanged) {
+    traces.Forget(mapChanged);
+    waypointWindows.CloseList();
+  });
+  QObject::connect(&annotations, &AnnotationDocument::lockTaken, &annotations,
+                   [this] { waypointWindows.CloseForLock(); });
+  QObject::connect(&panels, &StatusPanels::annotationFileDoubleClicked, &panels,
+                   [this] { waypointWindows.ShowSourceEditor(*this); });
   QObject::connect(&annotations, &AnnotationDocument::filesReread, &annotations, [this] { overlay.ForgetFiles(); });
   QObject::connect(&annotations, &AnnotationDocument::startPositionWanted, &annotations,
                    [this] { annotationActions.GoToStartPosition(); });

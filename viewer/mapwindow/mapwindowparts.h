@@ -19,6 +19,7 @@
 #include "viewer/mapwindow/scalebuttons.h"
 #include "viewer/mapwindow/statuspanels.h"
 #include "viewer/mapwindow/tooltraces.h"
+#include "viewer/mapwindow/waypointwindowslink.h"
 
 namespace maplib {
 class IniFile;
@@ -62,6 +63,7 @@ struct MapWindowParts {
   FactoryCommands factory;
   AnnotationActions annotationActions;
   PlaceSearchLink placeSearch;
+  WaypointWindowsLink waypointWindows;
 };
 
 }  // namespace viewer

@@ -91,6 +91,8 @@ void StatusPanels::AddToStatusBar() {
   scalePanel_->setToolTip("Change the scale units by pressing F4");
   filePanel_ = new QLabel(&window_);
   filePanel_->setMinimumWidth(110);
+  filePanel_->setObjectName("AnnotationFileLabel");
+  filePanel_->installEventFilter(this);
   statusPanel_ = new QLabel(&window_);
   window_.statusBar()->addWidget(scalePanel_);
   window_.statusBar()->addWidget(filePanel_);
@@ -188,7 +190,11 @@ void StatusPanels::ZoomChangeTimer() {
 }
 
 bool StatusPanels::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == zoomCombo_->lineEdit() && e->type() == QEvent::KeyPress) {
+  if (watched == filePanel_ && e->type() == QEvent::MouseButtonDblClick) {
+    emit annotationFileDoubleClicked();
+    return true;
+  }
+  if (zoomCombo_ && watched == zoomCombo_->lineEdit() && e->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(e)->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter) {
       if (!zoomChange_->isActive()) zoomCombo_->lineEdit()->clear();

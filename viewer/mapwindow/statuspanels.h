@@ -66,6 +66,8 @@ class StatusPanels : public QObject {
  signals:
   // A zoom chosen from the zoom box's list or typed into it.
   void zoomChosen(const QString& text);
+  // A double-click on the annotation-file label.
+  void annotationFileDoubleClicked();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
