@@ -19,6 +19,7 @@
 #include "viewer/mapwindow/scalebuttons.h"
 #include "viewer/mapwindow/statuspanels.h"
 #include "viewer/mapwindow/tooltraces.h"
+#include "viewer/mapwindow/waypointcommands.h"
 
 namespace maplib {
 class IniFile;
@@ -61,6 +62,7 @@ struct MapWindowParts {
   ToolTraces traces;
   FactoryCommands factory;
   AnnotationActions annotationActions;
+  WaypointCommands waypoints;
   PlaceSearchLink placeSearch;
 };
 
