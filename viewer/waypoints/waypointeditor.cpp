@@ -118,6 +118,13 @@ QComboBox* Combo(QWidget* parent, const auto& names) {
   return c;
 }
 
+// A form row whose field is a layout: its label's mnemonic goes to `buddy`.
+void AddRow(QFormLayout* form, const QString& text, QLayout* field, QWidget* buddy) {
+  auto* label = new QLabel(text);
+  label->setBuddy(buddy);
+  form->addRow(label, field);
+}
+
 std::string GroupedOneDecimal(long double v) { return geodesy::FormatGrouped(1, v); }
 
 }  // namespace
@@ -153,6 +160,7 @@ WaypointEditor::WaypointEditor(AnnotationDocument& document, maplib::UserInterfa
   QPushButton* ok = button("OK", "OK");
   QPushButton* cancel = button("Cancel", "Cancel");
   QPushButton* apply = button("&Apply", "Apply");
+  setMinimumWidth(660);
   ok->setDefault(true);
   ok->setAutoDefault(true);
   layout->addLayout(buttons);
@@ -185,12 +193,16 @@ QString WaypointEditor::Tokens(const QString& text) {
 }
 
 void WaypointEditor::ShowColour(QPushButton* b, annotations::BgrColor c) {
-  b->setStyleSheet(QString("background-color: %1; min-width: 32px").arg(ToColor(c).name()));
+  QPixmap swatch(28, 14);
+  swatch.fill(ToColor(c));
+  b->setIcon(QIcon(swatch));
+  b->setIconSize(swatch.size());
 }
 
 QPushButton* WaypointEditor::ColourButton(const QString& name, std::function<annotations::BgrColor&()> field) {
   auto* b = new QPushButton(this);
   b->setObjectName(name);
+  b->setFixedWidth(48);
   b->setToolTip("Click to choose the color");
   refreshColours_.push_back([this, b, field] { ShowColour(b, field()); });
   connect(b, &QPushButton::clicked, this, [this, b, field] {
@@ -296,7 +308,7 @@ void WaypointEditor::BuildDetailsPage() {
   clip->setToolTip("Load coordinate from Clipboard");
   locRow->addWidget(location_, 1);
   locRow->addWidget(clip);
-  form->addRow("Location", locRow);
+  AddRow(form, "Location", locRow, location_);
   connect(location_, &QLineEdit::editingFinished, this, [this] {
     if (filling_ == 0 && location_->isModified()) TakeLocation(location_->text());
   });
@@ -310,7 +322,7 @@ void WaypointEditor::BuildDetailsPage() {
   nameRow->addWidget(name_);
   nameRow->addWidget(autoName_);
   nameRow->addStretch(1);
-  form->addRow("GPS &Name", nameRow);
+  AddRow(form, "GPS &Name", nameRow, name_);
   connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) {
     copy_.Name = FromQt(t);
     AnnModified();
@@ -333,7 +345,7 @@ void WaypointEditor::BuildDetailsPage() {
   incRow->addWidget(descTokens);
   descCol->addWidget(desc_);
   descCol->addLayout(incRow);
-  form->addRow("&Description", descCol);
+  AddRow(form, "&Description", descCol, desc_);
   connect(desc_, &QPlainTextEdit::textChanged, this, [this] {
     if (filling_ > 0) return;
     copy_.Desc = DescFromEdit(desc_->toPlainText());
@@ -362,7 +374,7 @@ void WaypointEditor::BuildDetailsPage() {
   auto* noteTokens = new QPushButton("%...%>", page);
   noteRow->addWidget(note_, 1);
   noteRow->addWidget(noteTokens);
-  form->addRow("No&te", noteRow);
+  AddRow(form, "No&te", noteRow, note_);
   connect(note_, &QLineEdit::textChanged, this, [this](const QString& t) {
     if (filling_ > 0) return;
     copy_.Note = FromQt(t);
@@ -702,6 +714,7 @@ void WaypointEditor::BuildLinePage() {
     --filling_;
   });
   auto* form = new QFormLayout;
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   pen_ = Combo(page, kPenNames);
   pen_->setObjectName("LinePen");
   form->addRow("Style", pen_);
@@ -922,7 +935,7 @@ void WaypointEditor::BuildDxfPage() {
     copy_.Style.DxfNoOffset = on;
     DxfChanged();
   });
-  pages_->addTab(page, "DXF Survey Drawing");
+  pages_->addTab(page, "DXF Drawing");
 }
 
 void WaypointEditor::DxfChanged() {
