@@ -3,6 +3,7 @@
 // label position keys, included and system annotations, the context menu and links.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,7 +12,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <fstream>
@@ -272,6 +275,93 @@ TEST(MapWindowWaypoints, SystemAnnotationsAreEditedAsUserCopies) {
   EXPECT_TRUE(f.UsedGeneralSlots().empty());
 }
 
+TEST(MapWindowWaypoints, SystemAnnotationConvertedWhenTheUserSaysYes) {
+  Fixture f;
+  auto w = f.Window();
+  ASSERT_TRUE(w->ShowMap(0));
+  annotations::Annotation& found = w->Annotations().Annotations[annotations::kSlotFound];
+  found.InUse = true;
+  found.Kind = annotations::kKindSystem;
+  found.Name = "FOUND";
+  found.Desc = "a found place";
+  int editedSlot = -1;
+  QTimer::singleShot(0, [&editedSlot] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    WhenEditorShows(
+        [&editedSlot](viewer::WaypointEditor& e) {
+          editedSlot = e.WorkingCopy().InUse ? 0 : -1;
+          EXPECT_EQ(e.WorkingCopy().Name, "FOUND");
+          EXPECT_EQ(e.WorkingCopy().Kind, annotations::kKindUser);
+        },
+        QDialog::Accepted);
+    box->button(QMessageBox::Yes)->click();
+  });
+  EXPECT_EQ(w->Parts().waypoints.EditWaypointNumber(annotations::kSlotFound, QPoint(0, 0)), QDialog::Accepted);
+  EXPECT_EQ(editedSlot, 0);
+  EXPECT_FALSE(found.InUse);  // the system slot is free
+  const annotations::Annotation& copy = w->Annotations().Annotations[annotations::kFirstGeneralSlot];
+  EXPECT_TRUE(copy.InUse);
+  EXPECT_EQ(copy.Desc, "a found place");
+  EXPECT_EQ(copy.WhatsThis, "User Annotation");
+}
+
+TEST(MapWindowWaypoints, ApplyWritesAtOnceAndTheStyleButtonsRefill) {
+  WaypointFixture f;
+  Annotation& a = f.Drawn(50, 100, 50);
+  a.Style.Text.FontSize = 30;
+  viewer::AnnotationDocument& doc = f.Parts().annotations;
+  annotations::AnnotationStyle last = annotations::FactoryStyle();
+  last.Text.FontSize = 17;
+  WhenEditorShows(
+      [&a](viewer::WaypointEditor& e) {
+        e.findChild<QLineEdit*>("Note")->setText("applied");
+        e.findChild<QPushButton*>("Apply")->click();
+        EXPECT_EQ(a.Note, "applied");  // before the editor closes
+        e.findChild<QLineEdit*>("Note")->setText("dropped");
+      },
+      QDialog::Rejected);
+  f.Parts().waypoints.EditWaypointNumber(50, QPoint(300, 300));
+  EXPECT_EQ(a.Note, "applied");
+
+  // Every close leaves the editor's style as the last one; "Use Last" takes it.
+  EXPECT_EQ(doc.DefaultStyle().Text.FontSize, 30);
+  doc.SetDefaultStyle(last);
+  for (const char* button : {"UseLast", "UseFactory"}) {
+    int shownSize = 0;
+    WhenEditorShows(
+        [&shownSize, button](viewer::WaypointEditor& e) {
+          e.findChild<QPushButton*>(button)->click();
+          EXPECT_TRUE(e.Modified());
+          shownSize = e.WorkingCopy().Style.Text.FontSize;
+          EXPECT_TRUE(e.findChild<QPushButton*>("Font")->text().contains(QString::number(shownSize) + "pt"));
+        },
+        QDialog::Accepted);
+    f.Parts().waypoints.EditWaypointNumber(50, QPoint(300, 300));
+    EXPECT_EQ(shownSize, std::string(button) == "UseLast" ? 17 : annotations::FactoryStyle().Text.FontSize);
+    EXPECT_EQ(a.Style.Text.FontSize, shownSize);
+  }
+}
+
+TEST(MapWindowWaypoints, AddThroughTheEditorCountsTheCustomNote) {
+  WaypointFixture f;
+  annotations::WaypointNotes& notes = f.Parts().waypoints.Notes();
+  notes.Settings.SetType(annotations::NoteType::Custom);
+  notes.Settings.Custom = "Camp 1";
+  notes.Settings.AutoDec = true;
+  std::string shown;
+  WhenEditorShows(
+      [&shown](viewer::WaypointEditor& e) {
+        shown = e.findChild<QLabel*>("DescriptionShown")->text().toStdString();
+        EXPECT_TRUE(e.findChild<QRadioButton*>("NoteType5")->isChecked());
+      },
+      QDialog::Accepted);
+  f.Parts().waypoints.AddThroughEditor();
+  EXPECT_EQ(shown, "Camp 0");
+  ASSERT_EQ(f.UsedGeneralSlots().size(), 1u);
+  EXPECT_EQ(f.Set().Annotations[f.UsedGeneralSlots()[0]].Name, "CAMP0");
+}
+
 TEST(MapWindowWaypoints, ContextMenuOffersTheNearestWaypoint) {
   WaypointFixture f;
   const auto shownItems = [&f](QPoint at) {
@@ -316,6 +406,22 @@ TEST(MapWindowWaypoints, ProgramLinksAreNotRunUnlessAllowed) {
   EXPECT_FALSE(viewer::OpenAnnotationLink(*f.w, "evil.sh; touch x", f.session.Config.AnnotationFile.string()));
   EXPECT_TRUE(f.Logged("Failed linking to: 'evil.sh; touch x'"));
   EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST(MapWindowWaypoints, DocumentsAndWebAddressesGoToTheDesktop) {
+  WaypointFixture f;
+  std::ofstream(f.session.Config.UserDir / "camp.jpg") << "x";
+  // The desktop's handlers, replaced: each remembers the address it was given.
+  QTextBrowser files, web;
+  QDesktopServices::setUrlHandler("file", &files, "setSource");
+  QDesktopServices::setUrlHandler("https", &web, "setSource");
+  const std::string annotationFile = f.session.Config.AnnotationFile.string();
+  EXPECT_TRUE(viewer::OpenAnnotationLink(*f.w, "camp.jpg", annotationFile));
+  EXPECT_EQ(files.source(), QUrl::fromLocalFile(viewer::ToQt((f.session.Config.UserDir / "camp.jpg").string())));
+  EXPECT_TRUE(viewer::OpenAnnotationLink(*f.w, "https://example.org/a b", annotationFile));
+  EXPECT_EQ(web.source(), QUrl("https://example.org/a b"));
+  QDesktopServices::unsetUrlHandler("file");
+  QDesktopServices::unsetUrlHandler("https");
 }
 
 TEST(MapWindowWaypoints, PointOfBeginningMovesInMetres) {
