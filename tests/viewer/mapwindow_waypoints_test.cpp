@@ -79,6 +79,23 @@ struct WaypointFixture : Fixture {
   }
 };
 
+// Closes an editor that should not have shown (a command that must refuse would
+// otherwise wait for the user), and tells whether one did.
+struct NoEditorExpected {
+  QTimer timer;
+  bool shown = false;
+  NoEditorExpected() {
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (auto* e = qobject_cast<viewer::WaypointEditor*>(QApplication::activeModalWidget())) {
+        shown = true;
+        e->reject();
+      }
+    });
+    timer.start(0);
+  }
+};
+
 // Runs `act` on the editor once it shows, then closes it with `result`.
 void WhenEditorShows(std::function<void(viewer::WaypointEditor&)> act, int result) {
   QTimer::singleShot(0, [act, result] {
@@ -163,7 +180,9 @@ TEST(MapWindowWaypoints, AnIncludedAnnotationIsNotEdited) {
   const std::string before = a.Name;
   QAction* edit = testfixture::ActionNamed(*f.w, "&Edit Nearest Waypoint");
   ASSERT_TRUE(edit && edit->isEnabled());
-  edit->trigger();  // no editor shows: nothing would close it
+  NoEditorExpected guard;
+  edit->trigger();
+  EXPECT_FALSE(guard.shown);
   EXPECT_TRUE(
       f.Logged("This coordinate is contained in an included annotation file: /data/inc.hwp (1).\r\n\r\n"
                "To edit this coordinate, please open the annotation file it is contained in."));
@@ -258,7 +277,9 @@ TEST(MapWindowWaypoints, AddThroughTheEditor) {
 
   // No free slot: the error, and nothing else.
   for (int i = annotations::kFirstGeneralSlot; i <= annotations::kLastSlot; ++i) f.Set().Annotations[i].InUse = true;
-  add->trigger();  // no editor shows
+  NoEditorExpected guard;
+  add->trigger();
+  EXPECT_FALSE(guard.shown);
   EXPECT_TRUE(f.Logged("Too many coordinates, can not add another. (uCartavo.TuTopo.NotePositionMap1Click)"));
 }
 
