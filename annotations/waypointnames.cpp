@@ -146,8 +146,18 @@ std::string IncrementLastNumber(std::string_view text, int delta) {
   std::string digits(text.substr(begin, end - begin));
   const size_t first = digits.find_first_not_of('0');
   digits = first == std::string::npos ? "0" : digits.substr(first);
+  // A minus sign at the start or after a blank belongs to the number, so that a count
+  // taken below zero goes on ("Camp -1", "Camp -2"); a hyphen inside a word ("WP-5") does
+  // not.
+  const bool negative = begin > 0 && text[begin - 1] == '-' && (begin == 1 || text[begin - 2] == ' ');
+  if (negative) --begin;
+  const bool up = delta > 0;
   std::string value;
-  if (delta > 0)
+  if (negative && digits == "0")
+    value = up ? "1" : "-1";
+  else if (negative)
+    value = up ? (digits == "1" ? "0" : "-" + SubtractOne(digits)) : "-" + AddOne(digits);
+  else if (up)
     value = AddOne(digits);
   else
     value = digits == "0" ? "-1" : SubtractOne(digits);

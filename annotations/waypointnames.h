@@ -33,9 +33,10 @@ std::string ResolveWaypointName(std::string_view name, std::string_view desc, st
 // is shortened to six characters. The result is added to `used`.
 std::string UniqueWaypointName(std::string_view name, std::vector<std::string>& used);
 
-// The last run of digits in `text` replaced by its value plus `delta` (written without
-// leading zeros; "0" less one is "-1"); the text around it stays. A text without digits
-// is returned unchanged.
+// The last run of digits in `text` replaced by its value plus or minus one (by the sign
+// of `delta`), written without leading zeros; "0" less one is "-1", and a minus sign at
+// the start or after a blank is the number's own ("Camp -1" less one is "Camp -2"). The
+// text around it stays; a text without digits is returned unchanged.
 std::string IncrementLastNumber(std::string_view text, int delta);
 
 // "Default Map Note Type": what a new waypoint's description is.

@@ -78,6 +78,14 @@ TEST(WaypointNames, IncrementLastNumber) {
       {"99", 1, "100"},
       {"100", -1, "99"},
       {"Pt 99999999999999999999", 1, "Pt 100000000000000000000"},  // no overflow
+      {"Camp -1", -1, "Camp -2"},                                  // below zero the count goes on
+      {"Camp -1", 1, "Camp 0"},
+      {"Camp -10", 1, "Camp -9"},
+      {"-3", 1, "-2"},
+      {"WP-5", 1, "WP-6"},  // a hyphen in a word is no sign
+      {"WP-5", -1, "WP-4"},
+      {"Camp -0", -1, "Camp -1"},  // "-0" is zero
+      {"Camp -0", 1, "Camp 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(IncrementLastNumber(c.text, c.delta), c.expected) << c.text;
 }
