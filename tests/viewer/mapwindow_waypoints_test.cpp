@@ -196,6 +196,7 @@ TEST(MapWindowWaypoints, EditorOkWritesBackCancelDoesNot) {
   Annotation& a = f.Drawn(50, 100, 50);
   a.Note = "old";
   a.Style.Line.LineMode = annotations::kLineStart;
+  a.Style.Text.TextRotation = 12.34L;  // finer than the box shows
   for (const int result : {QDialog::Rejected, QDialog::Accepted}) {
     int page = -1;
     WhenEditorShows(
@@ -217,6 +218,7 @@ TEST(MapWindowWaypoints, EditorOkWritesBackCancelDoesNot) {
       EXPECT_EQ(a.Note, "new note");
       EXPECT_EQ(a.Style.Text.TextDirection, 4);
       EXPECT_EQ(a.Style.Line.LineMode, annotations::kLineOn);  // a line start is edited as a line
+      EXPECT_EQ(a.Style.Text.TextRotation, 12.34L);            // untouched fields keep their value
       EXPECT_TRUE(f.Set().IsModified());
     }
   }

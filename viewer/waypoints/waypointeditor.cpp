@@ -431,6 +431,7 @@ void WaypointEditor::BuildDetailsPage() {
   placeRow->addStretch(1);
   form->addRow("Label", placeRow);
   connect(textRotation_, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    if (filling_ > 0) return;  // the box rounds to one decimal
     copy_.Style.Text.TextRotation = v;
     AnnModified();
   });
@@ -606,6 +607,7 @@ void WaypointEditor::BuildSymbolPage() {
     AnnModified();
   });
   connect(symRotation_, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    if (filling_ > 0) return;  // the box rounds to one decimal
     copy_.Style.Symbol.SymRotation = v;
     AnnModified();
   });
@@ -926,6 +928,7 @@ void WaypointEditor::BuildDxfPage() {
     DxfChanged();
   });
   connect(dxfRotation_, &QDoubleSpinBox::valueChanged, this, [this](double r) {
+    if (filling_ > 0) return;  // the box rounds to one decimal
     copy_.Style.DxfRotation = r;
     DxfChanged();
   });
