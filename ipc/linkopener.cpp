@@ -1,6 +1,7 @@
 #include "ipc/linkopener.h"
 
 #include <cerrno>
+#include <filesystem>
 
 namespace ipc {
 
@@ -42,6 +43,72 @@ int LinkResultOfError(int error) {
 
 std::filesystem::path ProgramFolder(const std::filesystem::path& program, const std::filesystem::path& callerFolder) {
   return program.has_parent_path() ? program.parent_path() : callerFolder;
+}
+
+}  // namespace ipc
+
+namespace ipc {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// "scheme:" of two letters or more (a drive letter "C:" is one); file URLs are files.
+bool HasWebScheme(const std::string& link) {
+  const size_t colon = link.find(':');
+  if (colon == std::string::npos || colon < 2) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    const char c = link[i];
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                    (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+    if (!ok) return false;
+  }
+  return Lower(link.substr(0, colon)) != "file";
+}
+
+bool IsProgramFile(const std::filesystem::path& file) {
+  static const char* const kProgramExtensions[] = {".sh",  ".bash", ".csh", ".zsh",     ".py",      ".pl",  ".rb",
+                                                   ".exe", ".com",  ".bat", ".cmd",     ".ps1",     ".vbs", ".msi",
+                                                   ".jar", ".run",  ".bin", ".desktop", ".appimage"};
+  const std::string ext = Lower(file.extension().string());
+  for (const char* e : kProgramExtensions)
+    if (ext == e) return true;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  const auto perms = std::filesystem::status(file, ec).permissions();
+  using std::filesystem::perms;
+  return !ec && (perms & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none;
+}
+
+}  // namespace
+
+LinkTarget ClassifyLink(const std::string& link, const std::filesystem::path& folder) {
+  std::string text = link;
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.erase(0, 1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+  if (HasWebScheme(text)) return {LinkKind::WebAddress, text};
+  if (Lower(text.substr(0, 4)) == "www.") return {LinkKind::WebAddress, "http://" + text};
+  if (Lower(text.substr(0, 7)) == "file://") text = text.substr(7);
+
+  namespace fs = std::filesystem;
+  const auto resolve = [&folder](const std::string& name) {
+    const fs::path p(name);
+    return (p.is_absolute() || folder.empty() ? p : folder / p).lexically_normal();
+  };
+  fs::path file = resolve(text);
+  std::error_code ec;
+  if (!fs::exists(file, ec) && text.find('\\') != std::string::npos) {
+    std::string slashed = text;
+    for (char& c : slashed)
+      if (c == '\\') c = '/';
+    if (fs::exists(resolve(slashed), ec)) file = resolve(slashed);
+  }
+  if (text.empty() || !fs::exists(file, ec)) return {LinkKind::Missing, file.string()};
+  return {IsProgramFile(file) ? LinkKind::Program : LinkKind::Document, file.string()};
 }
 
 }  // namespace ipc

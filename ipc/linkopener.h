@@ -20,3 +20,27 @@ int LinkResultOfError(int error);
 std::filesystem::path ProgramFolder(const std::filesystem::path& program, const std::filesystem::path& callerFolder);
 
 }  // namespace ipc
+
+namespace ipc {
+
+// What an annotation's link names, and so how it may be opened.
+enum class LinkKind {
+  Document,    // a file or folder: the desktop's handler opens it
+  WebAddress,  // a URL with a scheme ("https://...", "mailto:...") or "www....": the desktop's handler
+  Program,     // an executable file or a script: run only when the user says so, never through a shell
+  Missing,     // neither an address nor a file that exists
+};
+
+struct LinkTarget {
+  LinkKind kind = LinkKind::Missing;
+  // The file (absolute) for Document, Program and Missing; the address for WebAddress.
+  std::string target;
+};
+
+// Decides what `link` is. A relative path is taken against `folder` (the annotation
+// file's); a Windows name with "\" is also tried with "/". Executable files, and files
+// with the extensions of programs and scripts (".sh", ".py", ".exe", ".desktop", ...),
+// whether or not marked executable, are programs.
+LinkTarget ClassifyLink(const std::string& link, const std::filesystem::path& folder);
+
+}  // namespace ipc

@@ -101,9 +101,9 @@ const char* const kExpected = R"(
   &Copy Cursor Position to Clipboard [Ctrl+X]
   Copy &PLS position to Clipboard [Ctrl+Z] (disabled) (hidden)
   ----
-  Add Current Location to &Waypoint List... [F2] (disabled)
-  &Edit Nearest Waypoint [Shift+F2] (disabled)
-  &Quick Add Current Location to Waypoints [F7] (disabled)
+  Add Current Location to &Waypoint List... [F2]
+  &Edit Nearest Waypoint [Shift+F2]
+  &Quick Add Current Location to Waypoints [F7]
   Ed&it Annotation Source... [F8]
   ----
   {&Measurement Spike} = Current Location [F6]

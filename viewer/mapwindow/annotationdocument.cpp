@@ -217,6 +217,17 @@ void AnnotationDocument::AddWaypoint(const geodesy::LatLon& ll, const std::strin
   view_.viewport()->update();
 }
 
+void AnnotationDocument::Redraw() { view_.viewport()->update(); }
+
+void AnnotationDocument::SaveAndReread() {
+  if (session_.Config.AnnotationFile.empty()) return;
+  Environment();
+  if (!files_.SaveAnnotations()) return;
+  const std::filesystem::path file = session_.Config.AnnotationFile;
+  OpenAnnotations(file, false);
+  ui_.Status("Annotation with new relative coordinate base");
+}
+
 void AnnotationDocument::AskSaveChanges() {
   Environment();
   files_.AskSaveChanges();

@@ -36,6 +36,13 @@ class AnnotationDocument : public QObject {
 
   annotations::AnnotationSet& Set() { return set_; }
   const annotations::AnnotationStyle& DefaultStyle() const { return reader_.DefaultStyle; }
+  // The style "Use Last" takes: the last one the waypoint editor closed with.
+  void SetDefaultStyle(const annotations::AnnotationStyle& style) { reader_.DefaultStyle = style; }
+  // The map drawn again (the annotations with it).
+  void Redraw();
+  // After an edit that moved relative positions: the file written and read back, so
+  // that they are worked out again.
+  void SaveAndReread();
   // The annotation environment with the window's current display choices.
   annotations::AnnotationEnvironment& Environment();
 

@@ -63,9 +63,9 @@ const std::vector<MenuCommand>& MapCommands() {
             p.landSurvey.Refresh();
           }),
       Separator("&Edit"),
-      Later("&Edit", "Add Current Location to &Waypoint List...", "F2"),
-      Later("&Edit", "&Edit Nearest Waypoint", "Shift+F2"),
-      Later("&Edit", "&Quick Add Current Location to Waypoints", "F7"),
+      Do("&Edit", "Add Current Location to &Waypoint List...", "F2", [](P& p) { p.waypoints.AddThroughEditor(); }),
+      Do("&Edit", "&Edit Nearest Waypoint", "Shift+F2", [](P& p) { p.waypoints.EditNearest(p.cursor.mouse); }),
+      Do("&Edit", "&Quick Add Current Location to Waypoints", "F7", [](P& p) { p.waypoints.QuickAdd(); }),
       Do("&Edit", "Ed&it Annotation Source...", "F8", [](P& p) { p.waypointWindows.ShowSourceEditor(p); }),
       Separator("&Edit"),
       Do("&Edit", "{&Measurement Spike} = Current Location", "F6", [](P& p) { p.spike.SetSpikeAtCursor(); }),

@@ -29,6 +29,14 @@ void ShowMapContextMenu(MapWindowParts& parts, const QPoint& at, const QPoint& g
   menu.addSeparator();
   const annotations::AnnotationSet& set = parts.annotations.Set();
   const int nearest = annotations::NearestWaypoint(set, at.x(), at.y());
+  const std::string link = nearest >= 0 ? set.Annotations[nearest].Style.Link : std::string();
+  QAction* open = menu.addAction(ToQt("Open " + link), window, [p, nearest] { p->waypoints.OpenLink(nearest); });
+  open->setVisible(!link.empty());
+  QAction* edit = menu.addAction(nearest >= 0 ? ToQt("Edit Waypoint " + set.Annotations[nearest].Name)
+                                              : QString("No Near Waypoint"));
+  edit->setVisible(nearest >= 0);
+  QObject::connect(edit, &QAction::triggered, window,
+                   [p, nearest, global] { p->waypoints.EditWaypointNumber(nearest, global); });
   QAction* del = menu.addAction(nearest >= 0 ? ToQt("Delete Waypoint " + set.Annotations[nearest].Name)
                                              : QString("No Near Waypoint"));
   del->setVisible(nearest >= 0);

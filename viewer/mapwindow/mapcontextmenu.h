@@ -1,7 +1,7 @@
 #pragma once
-// The map's context menu (right click on the view): zooms, deleting the nearest
-// waypoint, the elevation profile of its route or trace, the measurement spike, the pencil's attributes and "What's
-// This?".
+// The map's context menu (right click on the view): zooms, opening the nearest
+// waypoint's link, editing or deleting it, the elevation profile of its route or trace,
+// the measurement spike, the pencil's attributes and "What's This?".
 #include <QPoint>
 
 namespace viewer {

@@ -245,6 +245,7 @@ void MapWindow::WriteOptions() {
   options_.HighQualityDisp = view_->Smoothing();
   options_.Write(ini_);
   parts_->traces.WriteSettings();
+  parts_->waypoints.WriteSettings();
   if (auto* places = parts_->placeSearch.Window()) places->WriteSettings();
   parts_->waypointWindows.WriteSettings();
   if (mapSearch_) mapSearch_->SaveSettings();
@@ -288,6 +289,11 @@ void MapWindow::keyPressEvent(QKeyEvent* e) {
       case Qt::Key_Plus: p.annotationActions.SlideShowNext(); return;
       case Qt::Key_Minus: p.annotationActions.SlideShowPrevious(); return;
       default: break;
+    }
+    // Its digits 1..9 place the label of the nearest annotation.
+    if (e->key() >= Qt::Key_1 && e->key() <= Qt::Key_9 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      p.waypoints.SetLabelPosition(p.cursor.mouse, e->key() - Qt::Key_0);
+      return;
     }
   }
   if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {

@@ -26,6 +26,7 @@ MapWindowParts::MapWindowParts(MapWindow& w, maplib::Session& s, maplib::MapTabl
       traces(w, v, s, o, i, cursor, annotations, tools, spike, w, unattended),
       factory(w, v, s, t, i, w, cursor, loader, navigator),
       annotationActions(w, v, w, annotations, navigator, spike),
+      waypoints(w, v, s, i, w, annotations, cursor),
       placeSearch(i),
       waypointWindows(i) {
   QObject::connect(&panels, &StatusPanels::zoomChosen, &panels,

@@ -20,6 +20,7 @@
 #include "viewer/mapwindow/statuspanels.h"
 #include "viewer/mapwindow/tooltraces.h"
 #include "viewer/mapwindow/waypointwindowslink.h"
+#include "viewer/mapwindow/waypointcommands.h"
 
 namespace maplib {
 class IniFile;
@@ -62,6 +63,7 @@ struct MapWindowParts {
   ToolTraces traces;
   FactoryCommands factory;
   AnnotationActions annotationActions;
+  WaypointCommands waypoints;
   PlaceSearchLink placeSearch;
   WaypointWindowsLink waypointWindows;
 };

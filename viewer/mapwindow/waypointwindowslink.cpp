@@ -1,5 +1,7 @@
 #include "viewer/mapwindow/waypointwindowslink.h"
 
+#include <QCursor>
+
 #include "maplib/mapsettable.h"
 #include "viewer/mapview/mapview.h"
 #include "viewer/mapwindow/mapwindow.h"
@@ -53,7 +55,15 @@ AnnotationSourceHooks SourceHooks(MapWindowParts& p) {
 }  // namespace
 
 void WaypointWindowsLink::ShowList(MapWindowParts& p) {
-  if (!list_) list_ = new WaypointListWindow(p.annotations.Set(), &ini_, ListHooks(p), &p.window);
+  if (!list_) {
+    list_ = new WaypointListWindow(p.annotations.Set(), &ini_, ListHooks(p), &p.window);
+    // The editor locks the set, which closes the list; it comes back with the rows read
+    // again.
+    list_->editWaypoint = [this, &p](int slot) {
+      p.waypoints.EditWaypointNumber(slot, QCursor::pos());
+      ShowList(p);
+    };
+  }
   list_->ShowWindow();
 }
 
