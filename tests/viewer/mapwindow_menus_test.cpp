@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -48,6 +49,18 @@ QString Named(const QObject* o) {
   return s;
 }
 
+void ListWidget(QWidget* widget, const QString& indent, QString& out, bool hidden = false) {
+  out += indent + Named(widget);
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    out += " \"" + button->text() + "\"";
+    if (button->isChecked()) out += " (down)";
+  }
+  if (!widget->toolTip().isEmpty()) out += " {" + widget->toolTip() + "}";
+  if (hidden) out += " (hidden)";
+  if (!widget->isEnabled()) out += " (disabled)";
+  out += "\n";
+}
+
 QString Listing(QMainWindow& w) {
   QString out;
   for (QAction* a : w.menuBar()->actions()) ListAction(a, "", out);
@@ -61,15 +74,10 @@ QString Listing(QMainWindow& w) {
         out += "----\n";
         continue;
       }
-      out += Named(widget);
-      if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        out += " \"" + button->text() + "\"";
-        if (button->isChecked()) out += " (down)";
-      }
-      if (!widget->toolTip().isEmpty()) out += " {" + widget->toolTip() + "}";
-      if (!a->isVisible()) out += " (hidden)";
-      if (!widget->isEnabled()) out += " (disabled)";
-      out += "\n";
+      ListWidget(widget, "", out, !a->isVisible());
+      // A group of buttons: each of them below it.
+      if (!qobject_cast<QAbstractButton*>(widget))
+        for (auto* b : widget->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) ListWidget(b, "  ", out);
     }
   }
   out += "== status\n";
@@ -193,6 +201,12 @@ QToolButton "Z" {Select the Zoom In tool. Z selects.}
 QToolButton "P" {Select the Pencil Draw tool. P selects.}
 QToolBarSeparator
 QToolButton HideWP "A" {Display/Hide waypoints on map}
+QToolBarSeparator
+QWidget SearchButtons
+  QToolButton "&Place" {Search by Place or Feature Name}
+  QToolButton "&Map" {Search by Location or Map Name}
+  QToolButton "&Loc" {Search by Coordinate Location}
+  QToolButton "&Wpt" {Search Waypoint List}
 == toolbar Position
 QComboBox CurCoordinates
 QComboBox SpikeDistance {Distance and bearing from the {Measurement Spike}; F4 changes the unit}
@@ -237,3 +251,29 @@ TEST(MapWindowMenus, EveryRowHasWhatItsKindNeeds) {
 }
 
 }  // namespace
+
+// The toolbar's search buttons run their menu commands and take no key of their own:
+// Alt+P and the others stay with the menu, unambiguous.
+TEST(MapWindowMenus, SearchButtonsRunTheirMenuCommands) {
+  Fixture f;
+  auto w = f.Window();
+  auto* group = w->findChild<QWidget*>("SearchButtons");
+  ASSERT_NE(group, nullptr);
+  const auto buttons = group->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(buttons.size(), 4);
+  for (QAbstractButton* b : buttons) {
+    SCOPED_TRACE(b->text().toStdString());
+    EXPECT_TRUE(b->shortcut().isEmpty());
+    QAction* command = nullptr;
+    for (QAction* a : w->findChildren<QAction*>())
+      if (!a->menu() && Stripped(a->text()) == b->toolTip()) command = a;
+    ASSERT_NE(command, nullptr);
+    int ran = 0;
+    auto counting = QObject::connect(command, &QAction::triggered, [&ran] { ++ran; });
+    b->click();
+    QObject::disconnect(counting);
+    EXPECT_EQ(ran, 1);
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top != w.get()) top->hide();
+  }
+}

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 
 #include <map>
 #include <string>
@@ -52,6 +53,30 @@ void BuildMenus(QMainWindow& window, MapWindowParts& parts, const std::vector<Me
     }
     if (c.made) c.made(parts, *a);
   }
+}
+
+QToolButton* MakeCommandButton(QWidget* parent, QMainWindow& window, const char* caption, const char* menuText) {
+  const QString text = QString::fromUtf8(menuText);
+  QAction* command = nullptr;
+  for (QAction* a : window.findChildren<QAction*>()) {
+    if (a->text() == text && !a->menu()) {
+      command = a;
+      break;
+    }
+  }
+  if (!command) return nullptr;
+  auto* b = new QToolButton(parent);
+  b->setText(QString::fromUtf8(caption));
+  b->setShortcut(QKeySequence());  // the menu command owns the key
+  QString hint = text;
+  hint.remove('&');
+  if (hint.endsWith("...")) hint.chop(3);
+  b->setToolTip(hint);
+  b->setAutoRaise(true);
+  b->setEnabled(command->isEnabled());
+  QObject::connect(b, &QToolButton::clicked, command, &QAction::trigger);
+  QObject::connect(command, &QAction::changed, b, [b, command] { b->setEnabled(command->isEnabled()); });
+  return b;
 }
 
 }  // namespace viewer

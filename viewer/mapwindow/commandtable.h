@@ -7,6 +7,8 @@
 class QAction;
 class QMainWindow;
 class QMenu;
+class QToolButton;
+class QWidget;
 
 namespace viewer {
 
@@ -65,5 +67,11 @@ const std::vector<MenuCommand>& MapCommands();
 // row names it, a submenu where its Submenu row stands, the keys without a menu as
 // actions of the window.
 void BuildMenus(QMainWindow& window, MapWindowParts& parts, const std::vector<MenuCommand>& commands);
+
+// A push button captioned `caption` that runs the menu command shown as `menuText` (a
+// row already built into `window`'s menus), with the command's text as its hint. The
+// mnemonic gives the button no key of its own: the menu command's key does the same, and
+// two owners would leave the key ambiguous. Null when the command is not there.
+QToolButton* MakeCommandButton(QWidget* parent, QMainWindow& window, const char* caption, const char* menuText);
 
 }  // namespace viewer

@@ -2,12 +2,15 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <utility>
 
 #include "annotations/routeprofile.h"
 #include "maplib/inifile.h"
@@ -19,8 +22,8 @@
 #include "viewer/mapwindow/commandtable.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/mapwindow/readout.h"
-#include "viewer/profile/profilewindow.h"
 #include "viewer/options/optionsdialog.h"
+#include "viewer/profile/profilewindow.h"
 #include "viewer/qtext.h"
 #include "viewer/search/coordinatesearchwindow.h"
 #include "viewer/search/mapsearchwindow.h"
@@ -73,6 +76,23 @@ MapWindow::MapWindow(maplib::Session& session, maplib::MapTable& table, maplib::
   p.spike.AddTo(*row);
   p.panels.AddElevationBox(*row);
   BuildMenus(*this, p, MapCommands());
+  // The search buttons, one pixel apart, each running its menu command.
+  bar->addSeparator();
+  auto* searches = new QWidget(bar);
+  searches->setObjectName("SearchButtons");
+  auto* searchRow = new QHBoxLayout(searches);
+  searchRow->setContentsMargins(0, 0, 0, 0);
+  searchRow->setSpacing(1);
+  const std::pair<const char*, const char*> kSearchButtons[] = {
+      {"&Place", "Search by &Place or Feature Name..."},
+      {"&Map", "Search by Location or &Map Name..."},
+      {"&Loc", "Search by Coordinate &Location..."},
+      {"&Wpt", "Search &Waypoint List..."},
+  };
+  for (const auto& [caption, command] : kSearchButtons) {
+    if (QToolButton* b = MakeCommandButton(searches, *this, caption, command)) searchRow->addWidget(b);
+  }
+  bar->addWidget(searches);
   p.panels.AddToStatusBar();
   p.landSurvey.AddTo(*statusBar());
 
