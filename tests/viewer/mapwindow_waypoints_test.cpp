@@ -22,6 +22,7 @@
 #include "geodesy/coordformat.h"
 #include "geodesy/utm.h"
 #include "tests/viewer/mapwindow_fixture.h"
+#include "tests/viewer/screenshot.h"
 #include "viewer/mapwindow/mapcontextmenu.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/qtext.h"
@@ -206,6 +207,10 @@ TEST(MapWindowWaypoints, EditorOkWritesBackCancelDoesNot) {
           e.findChild<QLineEdit*>("Note")->setText("new note");
           e.findChild<QComboBox*>("TextDirection")->setCurrentIndex(4);
           EXPECT_TRUE(e.Modified());
+          for (int i = 0; i < e.Pages()->count(); ++i) {  // every page, for a person to look at
+            e.Pages()->setCurrentIndex(i);
+            testfixture::Shoot(e, ("waypoint_editor_page" + std::to_string(i)).c_str());
+          }
         },
         result);
     EXPECT_EQ(f.Parts().waypoints.EditWaypointNumber(50, QPoint(300, 300)), result);
@@ -479,6 +484,7 @@ TEST(MapWindowWaypoints, TokenHelperAddsTheClickedToken) {
   emit helper.List()->itemClicked(helper.List()->item(8));  // %DMS%
   emit helper.List()->itemClicked(helper.List()->item(0));
   EXPECT_EQ(helper.Box()->text(), "At %DMS% %INC% ");
+  testfixture::Shoot(helper, "token_helper");
 }
 
 }  // namespace

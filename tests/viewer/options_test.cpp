@@ -21,6 +21,7 @@
 #include "geodesy/utm.h"
 #include "maplib/userinterface.h"
 #include "tests/viewer/mapwindow_fixture.h"
+#include "tests/viewer/screenshot.h"
 #include "viewer/help/help.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/options/optionsdialog.h"
@@ -233,6 +234,7 @@ TEST(OptionsDialog, TheFlagGroupsFollowTheStyleAndTheLetters) {
   f.Open();
   EXPECT_TRUE(f.Item("rgDefCoor", 3)->isChecked());
   for (const char* g : {"rgNSEW", "rgNSEWBefore", "rgCoorOrder"}) EXPECT_FALSE(f.Box(g)->isEnabled()) << g;
+  testfixture::Shoot(*f.d, "options_dialog");
   f.Click("rgDefCoor", 0);  // D M S: the readout follows at once
   EXPECT_EQ(f.w->Parts().panels.CoordinateStyle(), 0);
   EXPECT_EQ(f.Options().PositionFormat, 0);
@@ -391,6 +393,7 @@ TEST(OptionsDialog, TheMorePageShowsTheElevationBoxAndCancelHidesItAgain) {
   EXPECT_TRUE(elevation->isVisible());
   EXPECT_TRUE(smoothing->isVisible());
   EXPECT_EQ(f.Options().ElevationUnit, 1);
+  testfixture::Shoot(*f.d, "options_dialog_more");
   f.Press(QDialogButtonBox::Cancel);
   EXPECT_FALSE(elevation->isVisible());
   EXPECT_FALSE(smoothing->isVisible());

@@ -14,6 +14,7 @@
 #include "maplib/configkeys.h"
 #include "maplib/placenames.h"
 #include "tests/viewer/mapwindow_fixture.h"
+#include "tests/viewer/screenshot.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/qtext.h"
 #include "viewer/search/placesearchwindow.h"
@@ -177,7 +178,7 @@ TEST(PlaceSearchWindow, MissingOrDamagedDataSetsLeaveAnEmptyList) {
   }
 }
 
-// A picture of the window for a person to look at (written to the test's folder).
+// A picture of the window for a person to look at.
 TEST(PlaceSearchWindow, Screenshot) {
   PlaceFixture f(200);
   auto w = f.Window();
@@ -188,8 +189,7 @@ TEST(PlaceSearchWindow, Screenshot) {
   s->SimpleText()->setText("bear");
   s->RunSimpleSearch();
   QApplication::processEvents();
-  const QString png = QString::fromStdString((std::filesystem::current_path() / "placesearch.png").string());
-  EXPECT_TRUE(s->grab().save(png));
+  testfixture::Shoot(*s, "place_search_window");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "maplib/elevation.h"
 #include "tests/maplib/tiletestutil.h"
 #include "tests/viewer/mapwindow_fixture.h"
+#include "tests/viewer/screenshot.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/profile/profilechart.h"
 #include "viewer/profile/profilewindow.h"
@@ -192,8 +193,7 @@ TEST(ProfileWindow, BuildProfileFromTheMapWindow) {
   pw.ExportToClipboard(400, 200, 144);
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(400, 200));
 
-  // The picture the brief asks to look at.
-  pw.grab().save("/tmp/profile-window.png");
+  testfixture::Shoot(pw, "profile_window");
 }
 
 TEST(ProfileWindow, MessagesAndManualLimits) {

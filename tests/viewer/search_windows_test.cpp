@@ -22,6 +22,7 @@
 #include "geodesy/utm.h"
 #include "maplib/landsurveyfile.h"
 #include "tests/viewer/mapwindow_fixture.h"
+#include "tests/viewer/screenshot.h"
 #include "viewer/qtext.h"
 #include "viewer/search/coordinatesearchwindow.h"
 #include "viewer/search/mapsearchwindow.h"
@@ -44,12 +45,7 @@ void Press(QWidget* w, int key) {
   QApplication::sendEvent(w, &press);
 }
 
-// A picture of a window for looking at, when the run asks for them.
-void Shoot(QWidget& w, const char* name) {
-  if (const char* dir = std::getenv("CARTAVO_SCREENSHOT_DIR")) {
-    EXPECT_TRUE(w.grab().save(QString("%1/%2.png").arg(dir, name)));
-  }
-}
+using testfixture::Shoot;
 
 // Nine quads in three rows of three, named by compass point, "Middle" in the centre.
 void AddBoard(Fixture& f) {

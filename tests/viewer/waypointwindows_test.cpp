@@ -19,6 +19,7 @@
 #include "maplib/configkeys.h"
 #include "maplib/mapsettable.h"
 #include "tests/viewer/mapwindow_fixture.h"
+#include "tests/viewer/screenshot.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/qtext.h"
 #include "viewer/waypoints/annotationsourceeditor.h"
@@ -126,6 +127,7 @@ TEST(WaypointList, RowsAreTheCompactedGeneralSlotsWithTokensExpanded) {
   EXPECT_EQ(Cell(list, 0, WaypointColumn::Description), geodesy::PairText(geodesy::kFormatDMS, camp, true));
   EXPECT_EQ(Cell(list, 0, WaypointColumn::Note), "first night");
   EXPECT_EQ(Cell(list, 1, WaypointColumn::Description), "water");
+  testfixture::Shoot(list, "waypoint_list");
 }
 
 // The location in the viewer's coordinate style (the MGRS styles as UTM) reads back as
@@ -318,6 +320,7 @@ TEST(AnnotationSourceEditor, ShowsTheFileWithCaretAndClipboardCommands) {
   lf.replace("\r\n", "\n");
   EXPECT_EQ(editor.Editor()->toPlainText(), lf);
   EXPECT_EQ(editor.CaretText(), "   1:  1");
+  testfixture::Shoot(editor, "annotation_source_editor");
   EXPECT_FALSE(editor.CutAction()->isEnabled());
   EXPECT_FALSE(editor.CopyAction()->isEnabled());
 
