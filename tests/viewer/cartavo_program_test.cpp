@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <signal.h>
 #include <unistd.h>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include "common/binary.h"
@@ -317,3 +319,66 @@ TEST_F(RunningViewer, ASecondStartBringsTheFirstForwardAndEndsWithCode101) {
 }
 
 }  // namespace
+
+// The same viewer on a virtual display, where a pointer can move: the pointer over the
+// map reaches the outside program's cursor fields within a heartbeat.
+TEST_F(ViewerProgram, TheExampleClientReadsWhereThePointerIsOverTheMap) {
+  if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool"))
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  // A display of our own, free of any other run's.
+  int number = 80 + getpid() % 100;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  const QString display = ":" + QString::number(number);
+  QProcess xvfb;
+  xvfb.start("/usr/bin/Xvfb", {display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+  ASSERT_TRUE(xvfb.waitForStarted());
+  for (int i = 0; i < 200 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++i)
+    QThread::msleep(50);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  QProcess viewer;
+  viewer.setProcessEnvironment(env);
+  viewer.start(CARTAVO_VIEWER_PATH, {"--ini", QString::fromStdString((demo_->path() / "Cartavo.ini").string()), "TN"});
+  ASSERT_TRUE(viewer.waitForStarted());
+  auto client = [] {
+    const auto r =
+        testsupport::RunProgram({"python3", std::string(CARTAVO_SOURCE_DIR) + "/examples/cartavo_api.py", "state"});
+    return r.exitCode == 0 ? r.out : std::string();
+  };
+  auto pointer = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"env", "DISPLAY=" + display.toStdString(), "xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testsupport::RunProgram(argv);
+  };
+  std::string state;
+  for (int i = 0; i < 1200 && (state = client()).find("map: \n") != std::string::npos; ++i) QThread::msleep(50);
+  // Over the middle of the viewer's window, then a step, as a hand moves.
+  std::string cursor;
+  for (int i = 0; i < 100 && cursor.empty(); ++i) {
+    const auto found = pointer({"search", "--onlyvisible", "--name", "^Cartavo", "mousemove", "--window", "%1",
+                                std::to_string(500 + i % 2), "400"});
+    QThread::msleep(100);
+    state = client();
+    const size_t at = state.find("cursor: ");
+    if (found.exitCode == 0 && at != std::string::npos && state.compare(at, 12, "cursor: none") != 0)
+      cursor = state.substr(at + 8, state.find('\n', at) - at - 8);
+  }
+  viewer.kill();
+  viewer.waitForFinished();
+  xvfb.kill();
+  xvfb.waitForFinished();
+  for (const char* block : {ipc::kIpcBlockName, ipc::kApiBlockName, ipc::kViewerBeaconName})
+    ipc::SharedBlock::Remove(block);
+  ipc::SharedBlock::Remove(ipc::TagBlockName(CARTAVO_VIEWER_PATH));
+  ASSERT_FALSE(cursor.empty()) << state;
+  // On the demo's first 1:24,000 map, with its UTM position in zone 16 or 17.
+  double lat = 0, lon = 0;
+  int zone = 0;
+  ASSERT_EQ(std::sscanf(cursor.c_str(), "%lf %lf UTM %d", &lat, &lon, &zone), 3) << cursor;
+  EXPECT_GT(lat, 36.0) << cursor;
+  EXPECT_LT(lat, 37.2) << cursor;
+  EXPECT_GT(lon, -85.0) << cursor;
+  EXPECT_LT(lon, -83.0) << cursor;
+  EXPECT_TRUE(zone == 16 || zone == 17) << cursor;
+}

@@ -43,9 +43,9 @@
 #include "viewer/mapwindow/annotationdocument.h"
 #include "viewer/qtext.h"
 #include "viewer/waypoints/annotationlink.h"
+#include "viewer/waypoints/editorparts.h"
 #include "viewer/waypoints/tokenhelper.h"
 #include "viewer/waypoints/waypointeditmodel.h"
-#include "viewer/waypoints/editorparts.h"
 
 namespace viewer {
 
@@ -82,7 +82,6 @@ class PobCircle : public QWidget {
     if (hovered) hovered(d.x(), d.y());
   }
 };
-
 
 // ---- Links ----
 

@@ -43,9 +43,9 @@
 #include "viewer/mapwindow/annotationdocument.h"
 #include "viewer/qtext.h"
 #include "viewer/waypoints/annotationlink.h"
+#include "viewer/waypoints/editorparts.h"
 #include "viewer/waypoints/tokenhelper.h"
 #include "viewer/waypoints/waypointeditmodel.h"
-#include "viewer/waypoints/editorparts.h"
 
 namespace viewer {
 
