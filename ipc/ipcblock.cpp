@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <thread>
 
 #include "common/binary.h"
 #include "geodesy/coordformat.h"
@@ -102,6 +103,19 @@ bool IpcBlock::PostSaveAnnotationFile(const std::string& client) {
   common::WriteShortString(p_ + kClientName, kTextCapacity, client);
   p_[kSaveFileFlag] = 1;
   return true;
+}
+
+IpcBlock::SaveWait IpcBlock::SaveAnnotationFileAndWait(const std::string& client, const std::function<void()>& idle,
+                                                       std::chrono::milliseconds timeout) {
+  if (!PostSaveAnnotationFile(client)) return SaveWait::AlreadyPending;
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  const volatile uint8_t* flag = p_ + kSaveFileFlag;  // cleared by the viewer, another process
+  while (*flag) {
+    if (std::chrono::steady_clock::now() >= until) return SaveWait::TimedOut;
+    if (idle) idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return SaveWait::Taken;
 }
 
 bool IpcBlock::PostGpsMarker(const geodesy::LatLon& ll, int32_t state) {

@@ -9,8 +9,10 @@
 // Short strings: a length byte and that many Windows-1252 characters in capacity + 1
 // bytes. UTM record: easting and northing as 80-bit extended, zone as int32 (24 bytes).
 // Lat/lon record: longitude then latitude as extended (20 bytes), NAD27.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/binary.h"
@@ -82,6 +84,13 @@ class IpcBlock {
   bool PostCenterLatLon(const std::string& client, const geodesy::LatLon& ll);
   bool PostLoadAnnotationFile(const std::string& client, const std::string& file);
   bool PostSaveAnnotationFile(const std::string& client);
+  // Posts the save and waits, running `idle` between looks (a window's pending events),
+  // until the viewer has taken it or `timeout` has passed. A save of the same kind still
+  // pending returns at once. Whether the viewer took it within the time: the caller can
+  // tell the user instead of going on as if the file had been saved.
+  enum class SaveWait { Taken, AlreadyPending, TimedOut };
+  SaveWait SaveAnnotationFileAndWait(const std::string& client, const std::function<void()>& idle,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // A marker the viewer has not taken yet is withdrawn and nothing is written (false);
   // state 0 removes the marker.
   bool PostGpsMarker(const geodesy::LatLon& ll, int32_t state);

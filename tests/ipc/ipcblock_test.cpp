@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "common/binary.h"
@@ -73,6 +76,30 @@ TEST(IpcBlock, SequenceCountsUpWrapsAndNeverEndsAtZero) {
   geodesy::UtmCoord utm{1, 2, 3};
   block.PublishCursor(utm, geodesy::MakeLatLon(1, 2), 100);
   EXPECT_EQ(block.Sequence(), 1);
+}
+
+// The save posted and waited for: taken when the viewer clears it (the client's window
+// kept running meanwhile), at once when one is already pending, a time-out told as such.
+TEST(IpcBlock, SaveAndWaitTellsWhetherTheViewerTookIt) {
+  using Wait = ipc::IpcBlock::SaveWait;
+  std::vector<uint8_t> bytes(kSize);
+  ipc::IpcBlock block(bytes.data());
+  block.Initialise();
+  int idled = 0;
+  std::thread viewer([&] {
+    while (!block.Pending(kSaveFileFlag)) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    std::atomic_ref<uint8_t>(bytes[kSaveFileFlag]).store(0);
+  });
+  EXPECT_EQ(block.SaveAnnotationFileAndWait(
+                "gps", [&idled] { ++idled; }, std::chrono::seconds(20)),
+            Wait::Taken);
+  viewer.join();
+  EXPECT_GT(idled, 0);
+  EXPECT_EQ(block.ClientName(), "gps");
+  EXPECT_EQ(block.SaveAnnotationFileAndWait("gps", {}, std::chrono::milliseconds(30)), Wait::TimedOut);
+  EXPECT_TRUE(block.Pending(kSaveFileFlag));  // still there for the viewer to take later
+  EXPECT_EQ(block.SaveAnnotationFileAndWait("gps", {}, std::chrono::seconds(20)), Wait::AlreadyPending);
 }
 
 TEST(IpcBlock, ClientsNeverOverwriteAPendingRequest) {
