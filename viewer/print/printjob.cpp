@@ -132,6 +132,10 @@ PageOutcome DrawMapPage(QPainter& painter, const MapPage& page, PrintProgress& p
   painter.setRenderHint(QPainter::SmoothPixmapTransform, page.highDefinition);
   painter.drawImage(QRect(0, 0, region->printedWidth, region->printedHeight), source);
   progress.Step("Pass done...");
+  // The scale on paper: at a scale asked for, that one; fitted, what the fit gave.
+  out.metresPerInch = page.metresPerInch >= 0 ? page.metresPerInch
+                                              : page.utmScaleX / static_cast<long double>(region->factor) *
+                                                    static_cast<long double>(page.printer.dpiX);
   if (progress.Cancelled()) {
     out.kind = PageOutcome::Kind::Cancelled;
     return out;
@@ -152,7 +156,8 @@ PageOutcome DrawMapPage(QPainter& painter, const MapPage& page, PrintProgress& p
       page.annotate(painter, r);
       painter.restore();
     }
-    if (!page.caption.empty()) DrawCaptionLine(painter, page.caption, page.printer);
+    if (!page.captionName.empty())
+      DrawCaptionLine(painter, CaptionText(page.captionName, out.metresPerInch), page.printer);
   } catch (const std::exception&) {
     // The map itself is on the page; what could not be drawn over it is left out.
   }

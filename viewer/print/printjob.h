@@ -77,12 +77,15 @@ struct MapPage {
   // origin, size, resolution and scale filled in); none: nothing drawn over the map.
   std::function<void(QPainter&, const annotations::RenderParams&)> annotate;
   annotations::RenderParams switches;  // what to draw: grid, frame lines, label parts
-  std::string caption;                 // the caption line; empty: none
+  // The caption line names this map, with the scale the page is printed at; none when
+  // empty.
+  std::string captionName;
 };
 
 struct PageOutcome {
   enum class Kind { Printed, Cancelled, Failed } kind = Kind::Failed;
   int errorCode = 0;
+  long double metresPerInch = 0;  // the scale printed
 };
 
 // Draws the page with the progress texts of each step. Errors while annotating and

@@ -76,7 +76,7 @@ double PreviewDpi(const ViewFacts& view, const PrinterFacts& printer) {
   return dpi > 0 ? dpi : 96;
 }
 
-std::vector<ScaleChoice> ScaleChoices(int mapType) {
+std::vector<PrintScaleChoice> PrintScaleChoices(int mapType) {
   switch (mapType) {
     case 2:
       return {{"1:250,000", 6350},

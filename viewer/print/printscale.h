@@ -57,11 +57,11 @@ int ZoomForScale(long double metresPerInch, int viewWidth, const PrinterFacts& p
 double PreviewDpi(const ViewFacts& view, const PrinterFacts& printer);
 
 // The scale buttons of "3. Force Printed Map Scale To" for a map type.
-struct ScaleChoice {
+struct PrintScaleChoice {
   const char* caption;
   long double metresPerInch;
 };
-std::vector<ScaleChoice> ScaleChoices(int mapType);
+std::vector<PrintScaleChoice> PrintScaleChoices(int mapType);
 
 // Units of the custom scale, as stored under "SetUnits".
 enum class CustomUnit { Feet = 0, Metres = 1, Miles = 2 };

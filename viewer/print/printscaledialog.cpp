@@ -134,7 +134,7 @@ PrintScaleDialog::PrintScaleDialog(PrintScaleHost& host, PrintSettings& settings
 }
 
 void PrintScaleDialog::Open() {
-  const std::vector<ScaleChoice> choices = ScaleChoices(host_.MapType());
+  const std::vector<PrintScaleChoice> choices = PrintScaleChoices(host_.MapType());
   scaleValues_.clear();
   for (size_t i = 0; i < scaleButtons_.size() && i < choices.size(); ++i) {
     scaleButtons_[i]->setText(choices[i].caption);
