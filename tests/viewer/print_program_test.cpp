@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -45,15 +46,15 @@ class PrintProgram : public ::testing::Test {
   // Prints the demo's first view to `name`.pdf and renders it to a grey picture.
   static QImage PrintAndRender(const std::string& name, const std::vector<std::string>& extra) {
     const std::string pdf = (demo_->path() / (name + ".pdf")).string();
-    std::vector<std::string> args = {CARTAVO_VIEWER_PATH, "--ini", Ini(), "TN", "--print-pdf", pdf,
-                                     "--scale",           "1:24000"};
+    std::vector<std::string> args = {CARTAVO_VIEWER_PATH, "--ini", Ini(),     "TN",
+                                     "--print-pdf",       pdf,     "--scale", "1:24000"};
     args.insert(args.end(), extra.begin(), extra.end());
     const auto r = testsupport::RunProgram(args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::string stem = (demo_->path() / name).string();
-    const auto p = testsupport::RunProgram(
-        {"pdftoppm", "-r", std::to_string(kDpi), "-gray", "-png", "-singlefile", pdf, stem});
+    const auto p =
+        testsupport::RunProgram({"pdftoppm", "-r", std::to_string(kDpi), "-gray", "-png", "-singlefile", pdf, stem});
     EXPECT_EQ(p.exitCode, 0) << p.err;
     return QImage(QString::fromStdString(stem + ".png")).convertToFormat(QImage::Format_Grayscale8);
   }

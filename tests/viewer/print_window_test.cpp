@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -195,8 +196,8 @@ TEST(PrintWindow, CancelledJobWritesNoFileAndStopsBeforeTheAnnotations) {
   const viewer::PageOutcome outcome = viewer::DrawMapPage(painter, page, progress);
   EXPECT_EQ(outcome.kind, viewer::PageOutcome::Kind::Cancelled);
   EXPECT_FALSE(annotated);
-  const std::vector<std::string> steps = {"Clip image...",        "Force scale...",
-                                          "Create DIB...",        "Global lock image...",
+  const std::vector<std::string> steps = {"Clip image...",         "Force scale...",
+                                          "Create DIB...",         "Global lock image...",
                                           "Loading image data...", "Normal quality pass to printer...",
                                           "Pass done..."};
   EXPECT_EQ(progress.steps, steps);

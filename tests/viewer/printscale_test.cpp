@@ -71,8 +71,8 @@ TEST(PrintScale, ViewedScaleIsTheSmallestOfViewWidthImageWidthAndImageHeight) {
       {"image height", shortImage, 300 * 2.4L / 11},
   };
   for (const Case& c : cases)
-    EXPECT_NEAR(static_cast<double>(*viewer::ViewedPrinterScale({}, c.view, printer)),
-                static_cast<double>(c.expected), 1e-9)
+    EXPECT_NEAR(static_cast<double>(*viewer::ViewedPrinterScale({}, c.view, printer)), static_cast<double>(c.expected),
+                1e-9)
         << c.what;
   ViewFacts noMap = Scan();
   noMap.utmScaleX = 0;
@@ -138,8 +138,8 @@ TEST(PrintScale, EntireLandscapeMapOnAPortraitPageIsLimitedByThePageWidth) {
 TEST(PrintScale, PageRegionRefusesWhatCannotBePrinted) {
   const PrinterFacts printer;
   EXPECT_FALSE(viewer::ComputePageRegion({3000, 0, 3100, 10}, k24K, 3000, 3800, 2.4L, -2.4L, printer));  // off
-  EXPECT_FALSE(viewer::ComputePageRegion({0, 0, 10, 10}, 0, 3000, 3800, 2.4L, -2.4L, printer));  // no scale
-  EXPECT_FALSE(viewer::ComputePageRegion({0, 0, 10, 10}, k24K, 3000, 3800, 0, -2.4L, printer));  // no map
+  EXPECT_FALSE(viewer::ComputePageRegion({0, 0, 10, 10}, 0, 3000, 3800, 2.4L, -2.4L, printer));          // no scale
+  EXPECT_FALSE(viewer::ComputePageRegion({0, 0, 10, 10}, k24K, 3000, 3800, 0, -2.4L, printer));          // no map
   const auto clamped = viewer::ClampToImage({-5, -5, 5000, 5000}, 3000, 3800);
   ASSERT_TRUE(clamped);
   EXPECT_EQ(clamped->left, 0);
@@ -156,10 +156,8 @@ TEST(PrintScale, ScaleButtonsFollowTheMapSeries) {
     long double lastValue;
   };
   const Case cases[] = {
-      {1, "1:24,000", 609.6L, "3 inch = 1 mile", 536.448L},
-      {2, "1:250,000", 6350, "1 inch = 4 miles", 6437.376L},
-      {3, "1:50,000", 1270, "1 inch = 2 miles", 3218.688L},
-      {4, "1:63,360", 1609.344L, "1 inch = 2 miles", 3218.688L},
+      {1, "1:24,000", 609.6L, "3 inch = 1 mile", 536.448L},  {2, "1:250,000", 6350, "1 inch = 4 miles", 6437.376L},
+      {3, "1:50,000", 1270, "1 inch = 2 miles", 3218.688L},  {4, "1:63,360", 1609.344L, "1 inch = 2 miles", 3218.688L},
       {-2, "1:24,000", 609.6L, "3 inch = 1 mile", 536.448L},
   };
   for (const Case& c : cases) {
@@ -176,8 +174,8 @@ TEST(PrintScale, CustomScaleConvertsFeetMetresAndMiles) {
   std::string error;
   EXPECT_NEAR(static_cast<double>(*viewer::CustomScaleToMetres("5280", viewer::CustomUnit::Feet, error)), 1609.344,
               1e-9);
-  EXPECT_NEAR(static_cast<double>(*viewer::CustomScaleToMetres("1.500", viewer::CustomUnit::Miles, error)),
-              2414.016, 1e-9);
+  EXPECT_NEAR(static_cast<double>(*viewer::CustomScaleToMetres("1.500", viewer::CustomUnit::Miles, error)), 2414.016,
+              1e-9);
   EXPECT_EQ(*viewer::CustomScaleToMetres(" 609.6 ", viewer::CustomUnit::Metres, error), 609.6L);
   EXPECT_EQ(error, "");
   EXPECT_FALSE(viewer::CustomScaleToMetres("one mile", viewer::CustomUnit::Miles, error));
@@ -253,7 +251,7 @@ TEST(PrintScale, WindowTakesThePageShapeAsLargeAsTheScreenAllows) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->height, 800 - 28);
   EXPECT_EQ(r->width, 20 + std::lround((800 - 28 - 100) * 8 / 11.0));
-  EXPECT_EQ(r->top, 800 - 15 - r->height);           // kept on the screen
+  EXPECT_EQ(r->top, 800 - 15 - r->height);  // kept on the screen
   EXPECT_EQ(r->left, std::min(900, 1280 - 15 - r->width));
   // Landscape on a narrow screen: limited by the width.
   PrinterFacts landscape;
@@ -290,8 +288,8 @@ TEST(PrintScale, SettingsKeepTheirDefaultsAndComeBackAsWritten) {
 }
 
 TEST(PrintScale, PrintToPdfOptionsOnTheCommandLine) {
-  std::vector<std::string> args = {"--print-pdf", "out.pdf", "--scale", "1:24000", "--paper", "A4", "--landscape",
-                                   "--grid",      "on",      "--at",    "N 36 W 84", "TN"};
+  std::vector<std::string> args = {"--print-pdf", "out.pdf", "--scale", "1:24000", "--paper",   "A4",
+                                   "--landscape", "--grid",  "on",      "--at",    "N 36 W 84", "TN"};
   viewer::SnapshotOptions o;
   std::string error;
   ASSERT_TRUE(viewer::TakeSnapshotOptions(args, o, error)) << error;

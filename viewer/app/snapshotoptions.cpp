@@ -56,8 +56,7 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
         return false;
       }
       out.grid = v == "on";
-    }
-    else if (a == "--zoom") {
+    } else if (a == "--zoom") {
       int z = 0;
       std::string digits = v;
       if (!digits.empty() && digits.back() == '%') digits.pop_back();
@@ -91,7 +90,7 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
     return false;
   }
   if (!out.Unattended() && (!out.mapSet.empty() || !out.at.empty() || !out.map.empty() || out.zoom || out.width ||
-                             !out.annotations.empty())) {
+                            !out.annotations.empty())) {
     error = "--mapset, --at, --map, --zoom, --size and --annotations go with --snapshot or --print-pdf";
     return false;
   }

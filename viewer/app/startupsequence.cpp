@@ -351,12 +351,12 @@ void StartupSequence::ArrangeSnapshot() {
 void StartupSequence::PrintToPdf() {
   MapWindowParts& p = window_->Parts();
   if (shot_.grid) p.options.KilometreGrid = *shot_.grid;
-  p.print.Printer().UsePdf(shot_.printPdf, shot_.paper == "A4" ? QPageSize::A4 : QPageSize::Letter,
-                           shot_.landscape);
+  p.print.Printer().UsePdf(shot_.printPdf, shot_.paper == "A4" ? QPageSize::A4 : QPageSize::Letter, shot_.landscape);
   p.print.ForceScale(shot_.printScale);
   if (!p.print.PrintViewedMap()) {
     const std::string& why = p.print.LastFailure();
-    SnapshotFailed(p.print.LastStatus().empty() ? "nothing to print" : p.print.LastStatus() + (why.empty() ? "" : ": " + why));
+    SnapshotFailed(p.print.LastStatus().empty() ? "nothing to print"
+                                                : p.print.LastStatus() + (why.empty() ? "" : ": " + why));
   }
 }
 

@@ -42,7 +42,7 @@ class PrintCommands : public QObject, public PrintScaleHost {
                 maplib::UserInterface& ui, const bool& unattended);
   ~PrintCommands() override;
 
-  void AddPreviewButton(QToolBar& bar);  // btPriPV
+  void AddPreviewButton(QToolBar& bar);    // btPriPV
   void SetPreviewAction(QAction* action);  // "&Print Preview"
   bool Preview() const { return preview_; }
   void SetPreview(bool on);

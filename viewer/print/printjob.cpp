@@ -112,9 +112,9 @@ PageOutcome DrawMapPage(QPainter& painter, const MapPage& page, PrintProgress& p
     return out;
   }
   progress.Step("Force scale...");
-  const std::optional<PageRegion> region = ComputePageRegion(page.rect, page.metresPerInch, page.image->width(),
-                                                             page.image->height(), page.utmScaleX, page.utmScaleY,
-                                                             page.printer);
+  const std::optional<PageRegion> region =
+      ComputePageRegion(page.rect, page.metresPerInch, page.image->width(), page.image->height(), page.utmScaleX,
+                        page.utmScaleY, page.printer);
   if (!region) {
     out.errorCode = 2;
     return out;

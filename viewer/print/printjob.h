@@ -67,8 +67,8 @@ class PrintProgress {
 };
 
 struct MapPage {
-  const QImage* image = nullptr;  // the whole map image
-  ImageRect rect;                 // the region asked for, image pixels
+  const QImage* image = nullptr;   // the whole map image
+  ImageRect rect;                  // the region asked for, image pixels
   long double metresPerInch = -1;  // negative: the region fitted to the page
   long double utmScaleX = 0, utmScaleY = 0;
   PrinterFacts printer;

@@ -133,16 +133,14 @@ std::optional<long double> ParsePrintScale(const std::string& text) {
 
 std::vector<std::string> ResultBoxLines(std::optional<long double> s, const PrinterFacts& printer,
                                         bool highDefinition) {
-  if (!s || !(*s > 0))
-    return {"? Can not determine printed scale. Check for bad printer selection, or display a map."};
+  if (!s || !(*s > 0)) return {"? Can not determine printed scale. Check for bad printer selection, or display a map."};
   const Figures f = FiguresOf(*s);
   const long double bytes =
       static_cast<long double>(printer.pageWidthPx) * printer.pageHeightPx / 2 * (highDefinition ? 6 : 1);
   return {
       "Page Size: (" + common::FixedText(printer.PageWidthInches(), 3) + ", " +
           common::FixedText(printer.PageHeightInches(), 3) + ") inches",
-      "Device Size: (" + std::to_string(printer.pageWidthPx) + ", " + std::to_string(printer.pageHeightPx) +
-          ") pixels",
+      "Device Size: (" + std::to_string(printer.pageWidthPx) + ", " + std::to_string(printer.pageHeightPx) + ") pixels",
       "Resolution: (" + common::FixedText(printer.dpiX, 2) + ", " + common::FixedText(printer.dpiY, 2) + ") pix/in",
       "1 Inch = " + f.miles + " Miles",
       "1 Inch = " + f.metres + " Meters",
@@ -161,8 +159,8 @@ std::string ScaleForcedText(long double s, const PrinterFacts& printer) {
 std::string ConfirmViewedText(const std::string& mapName, const std::string& printerName, long double s) {
   const Figures f = FiguresOf(s);
   return "You are about to print a portion of the map " + mapName + " to " + printerName + ". " + "\n\n" +
-         "The resulting printed map scale will be " + " 1\" = " + f.miles + "Mi  " + f.metres + "Mt  " + f.feet +
-         "Ft" + "; 1 Mi = " + f.inchesPerMile + "\" " + "; 1 cm = " + f.metresPerCm + "Mt. " + "\n\n" +
+         "The resulting printed map scale will be " + " 1\" = " + f.miles + "Mi  " + f.metres + "Mt  " + f.feet + "Ft" +
+         "; 1 Mi = " + f.inchesPerMile + "\" " + "; 1 cm = " + f.metresPerCm + "Mt. " + "\n\n" +
          "Consider using the menu selection 'File: Setup Printer, Map Scale' " +
          "to control the resulting map scale before printing." + "\n\n" +
          "Press OK to continue printing or Cancel to abort this printout.";
@@ -199,8 +197,7 @@ std::optional<ImageRect> ClampToImage(ImageRect r, int imageWidth, int imageHeig
 }
 
 std::optional<PageRegion> ComputePageRegion(ImageRect rect, long double s, int imageWidth, int imageHeight,
-                                            long double utmScaleX, long double utmScaleY,
-                                            const PrinterFacts& printer) {
+                                            long double utmScaleX, long double utmScaleY, const PrinterFacts& printer) {
   const std::optional<ImageRect> clamped = ClampToImage(rect, imageWidth, imageHeight);
   const long double pw = printer.PageWidthInches(), ph = printer.PageHeightInches();
   if (!clamped || pw <= 0 || ph <= 0 || !(utmScaleX > 0) || !(utmScaleY < 0)) return std::nullopt;

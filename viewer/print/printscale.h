@@ -101,9 +101,8 @@ struct PageRegion {
   int printedWidth = 0, printedHeight = 0;
   double factor = 0;
 };
-std::optional<PageRegion> ComputePageRegion(ImageRect rect, long double metresPerInch, int imageWidth,
-                                            int imageHeight, long double utmScaleX, long double utmScaleY,
-                                            const PrinterFacts& printer);
+std::optional<PageRegion> ComputePageRegion(ImageRect rect, long double metresPerInch, int imageWidth, int imageHeight,
+                                            long double utmScaleX, long double utmScaleY, const PrinterFacts& printer);
 // `rect` brought inside an image of that size; nothing when nothing is left.
 std::optional<ImageRect> ClampToImage(ImageRect rect, int imageWidth, int imageHeight);
 
