@@ -20,8 +20,8 @@
 #include "viewer/mapwindow/scalebuttons.h"
 #include "viewer/mapwindow/statuspanels.h"
 #include "viewer/mapwindow/tooltraces.h"
-#include "viewer/mapwindow/waypointcommands.h"
 #include "viewer/mapwindow/waypointwindowslink.h"
+#include "viewer/mapwindow/waypointcommands.h"
 
 namespace maplib {
 class IniFile;
