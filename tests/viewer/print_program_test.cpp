@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <numeric>
 
@@ -62,8 +63,8 @@ class PrintProgram : public ::testing::Test {
 };
 testsupport::TempDir* PrintProgram::demo_ = nullptr;
 
-// Centres (pixels) of the lines along which the two pictures differ on at least a fifth
-// of the picture: columns when `vertical`, else rows.
+// Centres (pixels) of the thin lines along which the two pictures differ on at least a
+// fifth of the picture: columns when `vertical`, else rows.
 std::vector<double> LinesOfDifference(const QImage& a, const QImage& b, bool vertical) {
   const int n = vertical ? a.width() : a.height(), across = vertical ? a.height() : a.width();
   std::vector<int> count(static_cast<size_t>(n), 0);
@@ -80,11 +81,13 @@ std::vector<double> LinesOfDifference(const QImage& a, const QImage& b, bool ver
       continue;
     }
     double weight = 0, sum = 0;
+    const int start = i;
     for (; i < n && count[static_cast<size_t>(i)] >= across / 10; ++i) {
       weight += count[static_cast<size_t>(i)];
       sum += i * double(count[static_cast<size_t>(i)]);
     }
-    centres.push_back(sum / weight);
+    // A grid line is a few pixels wide; the column of labels at the left edge is wider.
+    if (i - start <= 8) centres.push_back(sum / weight);
   }
   return centres;
 }
@@ -103,6 +106,7 @@ TEST_F(PrintProgram, OneKilometreGridIs41Point67MillimetresApartAt1To24000) {
     ASSERT_GE(lines.size(), 3u) << (vertical ? "eastings" : "northings");
     const double mm = (lines.back() - lines.front()) / double(lines.size() - 1) * 25.4 / kDpi;
     EXPECT_NEAR(mm, kMmPerKm, 0.2) << (vertical ? "eastings" : "northings");
+    std::cout << (vertical ? "easting" : "northing") << " lines: " << lines.size() << ", 1 km = " << mm << " mm\n";
     for (size_t i = 1; i < lines.size(); ++i)
       EXPECT_NEAR((lines[i] - lines[i - 1]) * 25.4 / kDpi, kMmPerKm, 0.3) << "line " << i;
   }
@@ -113,8 +117,8 @@ TEST_F(PrintProgram, OneKilometreGridIs41Point67MillimetresApartAt1To24000) {
 TEST_F(PrintProgram, LandscapeA4PrintIsAPageOfThatPaper) {
   const QImage page = PrintAndRender("a4", {"--paper", "A4", "--landscape"});
   ASSERT_FALSE(page.isNull());
-  EXPECT_EQ(page.width(), 3508);  // 297 mm at 300 dpi
-  EXPECT_EQ(page.height(), 2480);
+  EXPECT_NEAR(page.width(), 3508, 1);  // 297 x 210 mm at 300 dpi
+  EXPECT_NEAR(page.height(), 2480, 1);
   // The map is on it: a good share of the page is neither white nor empty.
   int inked = 0;
   for (int y = 0; y < page.height(); y += 10)

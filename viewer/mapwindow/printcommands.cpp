@@ -138,6 +138,9 @@ void PrintCommands::ForceScale(long double s) {
     window_.CenterMapAt(centre.x, centre.y);
     window_.SaveMapCenter();
   }
+  // Scroll bars that come or go with the new zoom change the view's size: the scale
+  // belongs to the view as it is once they have.
+  QApplication::sendPostedEvents();
   forced_ = {s, view_.Scale(), view_.viewport()->width(), view_.viewport()->height()};
   const std::string text = ScaleForcedText(s, printer_.Facts());
   ui_.Status(text);
@@ -150,6 +153,7 @@ void PrintCommands::Nudge(int zoom) {
   window_.FitMap(ViewGeometry::Fit::Percent, zoom);
   window_.CenterMapAt(centre.x, centre.y);
   window_.SaveMapCenter();
+  QApplication::sendPostedEvents();
   forced_ = {};
   if (const std::optional<long double> s = ViewedScale())
     forced_ = {*s, view_.Scale(), view_.viewport()->width(), view_.viewport()->height()};
