@@ -99,10 +99,10 @@ const char* const kExpected = R"(
   ----
   &Export Map to GIS/CAD... (disabled)
   E&xport Map to Clipboard, File or GIS [Ctrl+C] (disabled)
-  &Setup Printer, Map Scale... [Ctrl+R] (disabled)
-  Print &Viewed Map [Ctrl+P] (disabled)
-  &Print Entire Map (disabled)
-  &Print Preview (disabled)
+  &Setup Printer, Map Scale... [Ctrl+R]
+  Print &Viewed Map [Ctrl+P]
+  &Print Entire Map
+  &Print Preview (off)
   ----
   E&xit [Alt+F4]
 &Edit
@@ -201,6 +201,7 @@ QToolButton "Z" {Select the Zoom In tool. Z selects.}
 QToolButton "P" {Select the Pencil Draw tool. P selects.}
 QToolBarSeparator
 QToolButton HideWP "A" {Display/Hide waypoints on map}
+QToolButton btPriPV "PV" {Print Preview: resizes annotations for printer prevue.}
 QToolBarSeparator
 QWidget SearchButtons
   QToolButton "&Place" {Search by Place or Feature Name}

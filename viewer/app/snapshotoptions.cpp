@@ -1,6 +1,7 @@
 #include "viewer/app/snapshotoptions.h"
 
 #include "common/numtext.h"
+#include "viewer/print/printscale.h"
 
 namespace viewer {
 
@@ -8,8 +9,13 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--landscape") {
+      out.landscape = true;
+      continue;
+    }
     const bool valued = a == "--snapshot" || a == "--mapset" || a == "--at" || a == "--map" || a == "--zoom" ||
-                        a == "--size" || a == "--annotations";
+                        a == "--size" || a == "--annotations" || a == "--print-pdf" || a == "--scale" ||
+                        a == "--paper" || a == "--grid";
     if (!valued) {
       rest.push_back(a);
       continue;
@@ -29,7 +35,28 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
       out.map = v;
     else if (a == "--annotations")
       out.annotations = v;
-    else if (a == "--zoom") {
+    else if (a == "--print-pdf")
+      out.printPdf = v;
+    else if (a == "--scale") {
+      const std::optional<long double> s = ParsePrintScale(v);
+      if (!s) {
+        error = "--scale takes a ratio such as 1:24000, not '" + v + "'";
+        return false;
+      }
+      out.printScale = *s;
+    } else if (a == "--paper") {
+      if (v != "Letter" && v != "A4") {
+        error = "--paper takes Letter or A4, not '" + v + "'";
+        return false;
+      }
+      out.paper = v;
+    } else if (a == "--grid") {
+      if (v != "on" && v != "off") {
+        error = "--grid takes on or off, not '" + v + "'";
+        return false;
+      }
+      out.grid = v == "on";
+    } else if (a == "--zoom") {
       int z = 0;
       std::string digits = v;
       if (!digits.empty() && digits.back() == '%') digits.pop_back();
@@ -50,9 +77,21 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
       out.height = h;
     }
   }
-  if (out.output.empty() && (!out.mapSet.empty() || !out.at.empty() || !out.map.empty() || out.zoom || out.width ||
-                             !out.annotations.empty())) {
-    error = "--mapset, --at, --map, --zoom, --size and --annotations go with --snapshot";
+  if (!out.output.empty() && !out.printPdf.empty()) {
+    error = "--snapshot and --print-pdf do not go together";
+    return false;
+  }
+  if (out.printPdf.empty() && (out.printScale > 0 || out.landscape || out.grid || out.paper != "Letter")) {
+    error = "--scale, --paper, --landscape and --grid go with --print-pdf";
+    return false;
+  }
+  if (!out.printPdf.empty() && !(out.printScale > 0)) {
+    error = "--print-pdf needs --scale";
+    return false;
+  }
+  if (!out.Unattended() && (!out.mapSet.empty() || !out.at.empty() || !out.map.empty() || out.zoom || out.width ||
+                            !out.annotations.empty())) {
+    error = "--mapset, --at, --map, --zoom, --size and --annotations go with --snapshot or --print-pdf";
     return false;
   }
   if (!out.mapSet.empty()) rest.insert(rest.begin(), out.mapSet);

@@ -12,6 +12,7 @@
 
 #include "geodesy/coordparse.h"
 #include "maplib/volumes.h"
+#include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/qtext.h"
 
 namespace viewer {
@@ -335,7 +336,9 @@ void StartupSequence::ArrangeSnapshot() {
   // Drawn as soon as the event loop runs: nothing waits for the timers of interactive use.
   QTimer::singleShot(0, [this] {
     window_->Settle();
-    if (!snapshotFailure_) {
+    if (!shot_.printPdf.empty()) {
+      if (!snapshotFailure_) PrintToPdf();
+    } else if (!snapshotFailure_) {
       QImageWriter writer(QString::fromStdString(shot_.output));
       // A PNG with the fastest compression: written in half the time, 2 % larger.
       if (writer.format() == "png") writer.setQuality(80);
@@ -343,6 +346,18 @@ void StartupSequence::ArrangeSnapshot() {
     }
     window_->close();
   });
+}
+
+void StartupSequence::PrintToPdf() {
+  MapWindowParts& p = window_->Parts();
+  if (shot_.grid) p.options.KilometreGrid = *shot_.grid;
+  p.print.Printer().UsePdf(shot_.printPdf, shot_.paper == "A4" ? QPageSize::A4 : QPageSize::Letter, shot_.landscape);
+  p.print.ForceScale(shot_.printScale);
+  if (!p.print.PrintViewedMap()) {
+    const std::string& why = p.print.LastFailure();
+    SnapshotFailed(p.print.LastStatus().empty() ? "nothing to print"
+                                                : p.print.LastStatus() + (why.empty() ? "" : ": " + why));
+  }
 }
 
 void StartupSequence::SnapshotFailed(const std::string& why) {

@@ -57,7 +57,9 @@ class StartupSequence {
   void SnapshotFailed(const std::string& why);
   int ShutDown(int eventLoopResult);
 
-  bool Unattended() const { return !shot_.output.empty(); }
+  bool Unattended() const { return shot_.Unattended(); }
+  // --print-pdf: the viewed region at the scale asked for, into the PDF file.
+  void PrintToPdf();
 
   // Members in the order the steps make them, so that they go in reverse.
   std::vector<std::string> args_;

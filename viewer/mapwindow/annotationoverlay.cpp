@@ -42,7 +42,7 @@ annotations::RenderParams AnnotationOverlay::ScreenRenderParams() const {
   r.names = options_.ShowWaypointName;
   r.descriptions = options_.ShowWaypointDescription;
   r.notes = options_.ShowWaypointNote;
-  r.dpi = 96;
+  r.dpi = drawingDpi ? drawingDpi() : 96;
   r.width = view_.viewport()->width();
   r.height = view_.viewport()->height();
   const int zoom = std::max(1, view_.Scale());
@@ -53,7 +53,10 @@ annotations::RenderParams AnnotationOverlay::ScreenRenderParams() const {
 
 void AnnotationOverlay::Draw(QPainter& p) {
   if (!view_.HasImage() || session_.CurrentMap.UTMScaleX == 0) return;
-  const annotations::RenderParams params = ScreenRenderParams();
+  DrawWith(p, ScreenRenderParams());
+}
+
+void AnnotationOverlay::DrawWith(QPainter& p, const annotations::RenderParams& params) {
   AnnotationContext ctx;
   ctx.map = &session_.CurrentMap;
   ctx.mapIndex = session_.CurrentMapIndex;

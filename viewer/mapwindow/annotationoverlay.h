@@ -4,6 +4,8 @@
 // and the toolbar's HideWP button), kept in step.
 #include <QObject>
 
+#include <functional>
+
 #include "annotations/rendergeometry.h"
 #include "maplib/mapsets.h"
 #include "maplib/maptable.h"
@@ -31,6 +33,10 @@ class AnnotationOverlay : public QObject {
   // Shows or hides the annotations; the menu item and the button follow.
   void SetShown(bool on);
   void Draw(QPainter& p);
+  // The overlays and, when shown, the annotations with other parameters (a printed page).
+  void DrawWith(QPainter& p, const annotations::RenderParams& params);
+  // The drawing resolution on the screen (the print preview's); 96 when not set.
+  std::function<double()> drawingDpi;
   // Looks for drawings and images again (the annotation files were read again).
   void ForgetFiles() { painter_.ForgetFiles(); }
 

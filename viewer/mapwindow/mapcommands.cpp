@@ -48,10 +48,12 @@ const std::vector<MenuCommand>& MapCommands() {
       Separator("&File"),
       Later("&File", "&Export Map to GIS/CAD..."),
       Later("&File", "E&xport Map to Clipboard, File or GIS", "Ctrl+C"),
-      Later("&File", "&Setup Printer, Map Scale...", "Ctrl+R"),
-      Later("&File", "Print &Viewed Map", "Ctrl+P"),
-      Later("&File", "&Print Entire Map"),
-      Later("&File", "&Print Preview"),
+      Do("&File", "&Setup Printer, Map Scale...", "Ctrl+R", [](P& p) { p.print.ShowScaleDialog(); }),
+      Do("&File", "Print &Viewed Map", "Ctrl+P", [](P& p) { p.print.PrintViewedMap(); }),
+      Do("&File", "&Print Entire Map", "", [](P& p) { p.print.PrintEntireMap(); }),
+      Check(
+          "&File", "&Print Preview", "", [](const P& p) { return p.print.Preview(); },
+          [](P& p, bool on) { p.print.SetPreview(on); }, [](P& p, QAction& a) { p.print.SetPreviewAction(&a); }),
       Separator("&File"),
       Do("&File", "E&xit", "Alt+F4", [](P& p) { p.window.close(); }),
 

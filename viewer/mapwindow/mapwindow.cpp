@@ -70,6 +70,7 @@ MapWindow::MapWindow(maplib::Session& session, maplib::MapTable& table, maplib::
   p.tools.AddTo(*bar);
   bar->addSeparator();
   p.overlay.AddHideButton(*bar);
+  p.print.AddPreviewButton(*bar);
   QToolBar* row = addToolBar("Position");
   row->setMovable(false);
   p.panels.AddPositionReadout(*row);
@@ -193,6 +194,7 @@ ProfileWindow& MapWindow::Profile() {
     profile_ = new ProfileWindow(ini_, this);
     profile_->setWindowFlag(Qt::Window);
     profile_->jumpTo = [this](const geodesy::LatLon& ll) { parts_->navigator.ShowLatLon(ll, 100); };
+    profile_->print = [this](ProfileWindow& w) { parts_->print.PrintProfile(w); };
   }
   return *profile_;
 }
@@ -268,6 +270,7 @@ void MapWindow::WriteOptions() {
   parts_->waypoints.WriteSettings();
   if (auto* places = parts_->placeSearch.Window()) places->WriteSettings();
   parts_->waypointWindows.WriteSettings();
+  parts_->print.WriteSettings();
   if (mapSearch_) mapSearch_->SaveSettings();
   if (coordinateSearch_) coordinateSearch_->SaveSettings();
 }

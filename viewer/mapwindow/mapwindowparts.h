@@ -16,6 +16,7 @@
 #include "viewer/mapwindow/measurementspike.h"
 #include "viewer/mapwindow/mousetools.h"
 #include "viewer/mapwindow/placesearchlink.h"
+#include "viewer/mapwindow/printcommands.h"
 #include "viewer/mapwindow/scalebuttons.h"
 #include "viewer/mapwindow/statuspanels.h"
 #include "viewer/mapwindow/tooltraces.h"
@@ -66,6 +67,7 @@ struct MapWindowParts {
   WaypointCommands waypoints;
   PlaceSearchLink placeSearch;
   WaypointWindowsLink waypointWindows;
+  PrintCommands print;
 };
 
 }  // namespace viewer
