@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "tests/viewer/mapwindow_fixture.h"
+#include "tests/viewer/screenshot.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/print/printingwindow.h"
 
@@ -87,7 +88,7 @@ TEST(PrintWindow, ScaleDialogTurnsPreviewOnShapesTheViewAndForcesTheScaleChosen)
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[4], "1 Inch = 610 Meters");
   EXPECT_EQ(d->findChild<QLabel*>("Result")->text().split('\n').size(), 9);
-  d->grab().save("/tmp/print-dialog.png");
+  testfixture::Shoot(*d, "print_scale_dialog");
 
   // The nudge control at 5: the view at 5 %, the scale it then prints at kept.
   d->findChild<QSpinBox*>("NudgeScale")->setValue(5);
