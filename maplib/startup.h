@@ -76,7 +76,7 @@ struct ProgramCall {
   std::filesystem::path Program;
   std::vector<std::string> Arguments;
 };
-inline constexpr const char* kPlaceNameConverter = "PNFBUILD";
+inline constexpr const char* kPlaceNameConverter = "pnfbuild";
 ProgramCall PlaceNameConverterCall(const AppConfig& cfg, const std::filesystem::path& viewerPath);
 
 }  // namespace maplib

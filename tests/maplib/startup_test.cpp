@@ -123,7 +123,7 @@ TEST(PlaceNameUpdate, OutdatedFilesQuestionAndConverterCall) {
 
   AppConfig c = DefaultConfig("/opt/cartavo/bin");
   ProgramCall call = PlaceNameConverterCall(c, "/opt/cartavo/bin/cartavo");
-  EXPECT_EQ(call.Program, fs::path("/opt/cartavo/bin/PNFBUILD"));
+  EXPECT_EQ(call.Program, fs::path("/opt/cartavo/bin/pnfbuild"));
   EXPECT_EQ(call.Arguments, (std::vector<std::string>{"/opt/cartavo/DB/*.dbf", "/opt/cartavo/bin/cartavo"}));
 }
 
