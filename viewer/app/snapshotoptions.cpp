@@ -9,7 +9,12 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool valued = a == "--snapshot" || a == "--mapset" || a == "--at" || a == "--map" || a == "--zoom" ||
-                        a == "--size" || a == "--annotations";
+                        a == "--size" || a == "--annotations" || a == "--export" || a == "--scale";
+    if (a == "--world" || a == "--info" || a == "--entire" || a == "--8bit") {
+      (a == "--world" ? out.exportWorld : a == "--info" ? out.exportInfo : a == "--entire" ? out.exportEntire
+                                                                                            : out.export8Bit) = true;
+      continue;
+    }
     if (!valued) {
       rest.push_back(a);
       continue;
@@ -29,6 +34,16 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
       out.map = v;
     else if (a == "--annotations")
       out.annotations = v;
+    else if (a == "--export")
+      out.exportTo = v;
+    else if (a == "--scale") {
+      long double s = 0;
+      if (!common::ParseFloat(v, s) || s < 1 || s > 100) {
+        error = "--scale takes a percentage from 1 to 100, not '" + v + "'";
+        return false;
+      }
+      out.exportScale = static_cast<double>(s);
+    }
     else if (a == "--zoom") {
       int z = 0;
       std::string digits = v;
@@ -50,9 +65,18 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
       out.height = h;
     }
   }
-  if (out.output.empty() && (!out.mapSet.empty() || !out.at.empty() || !out.map.empty() || out.zoom || out.width ||
-                             !out.annotations.empty())) {
-    error = "--mapset, --at, --map, --zoom, --size and --annotations go with --snapshot";
+  if (!out.output.empty() && !out.exportTo.empty()) {
+    error = "--snapshot and --export cannot go together";
+    return false;
+  }
+  if (out.exportTo.empty() && (out.exportWorld || out.exportInfo || out.exportEntire || out.export8Bit ||
+                               out.exportScale)) {
+    error = "--world, --info, --entire, --scale and --8bit go with --export";
+    return false;
+  }
+  if (!out.Unattended() && (!out.mapSet.empty() || !out.at.empty() || !out.map.empty() || out.zoom || out.width ||
+                            !out.annotations.empty())) {
+    error = "--mapset, --at, --map, --zoom, --size and --annotations go with --snapshot or --export";
     return false;
   }
   if (!out.mapSet.empty()) rest.insert(rest.begin(), out.mapSet);

@@ -2,6 +2,8 @@
 // The viewer's options for unattended runs that draw one frame into a picture:
 //   --snapshot OUT.png [--mapset CODE] [--at "coordinate text"] [--map NAME]
 //   [--zoom PERCENT] [--size WxH] [--annotations FILE]
+// or, the same way, the map picture of an export instead of the window:
+//   --export OUT.tif|png|bmp|gif|pcx|eps [--world] [--info] [--entire] [--scale PERCENT] [--8bit]
 // Everything else on the command line is left for the usual start-up.
 #include <optional>
 #include <string>
@@ -17,6 +19,12 @@ struct SnapshotOptions {
   std::optional<int> zoom;  // percent
   int width = 0, height = 0;
   std::string annotations;  // an annotation file to show
+  // --export: the map picture (the viewed part, or --entire), with its world file and
+  // information file when asked; --scale resamples, --8bit forces 8 bits per pixel.
+  std::string exportTo;
+  bool exportWorld = false, exportInfo = false, exportEntire = false, export8Bit = false;
+  std::optional<double> exportScale;
+  bool Unattended() const { return !output.empty() || !exportTo.empty(); }
 };
 
 // Takes the snapshot options out of `args`; false with `error` for a malformed one.

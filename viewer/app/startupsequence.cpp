@@ -12,6 +12,7 @@
 
 #include "geodesy/coordparse.h"
 #include "maplib/volumes.h"
+#include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/qtext.h"
 
 namespace viewer {
@@ -335,7 +336,17 @@ void StartupSequence::ArrangeSnapshot() {
   // Drawn as soon as the event loop runs: nothing waits for the timers of interactive use.
   QTimer::singleShot(0, [this] {
     window_->Settle();
-    if (!snapshotFailure_) {
+    if (!snapshotFailure_ && !shot_.exportTo.empty()) {
+      HeadlessExport request;
+      request.output = shot_.exportTo;
+      request.worldFile = shot_.exportWorld;
+      request.infoFile = shot_.exportInfo;
+      request.entire = shot_.exportEntire;
+      request.force8Bit = shot_.export8Bit;
+      request.scale = shot_.exportScale;
+      const ExportOutcome outcome = window_->Parts().mapExport.RunHeadless(request);
+      if (!outcome.done) SnapshotFailed(outcome.failure);
+    } else if (!snapshotFailure_) {
       QImageWriter writer(QString::fromStdString(shot_.output));
       // A PNG with the fastest compression: written in half the time, 2 % larger.
       if (writer.format() == "png") writer.setQuality(80);

@@ -57,7 +57,7 @@ class StartupSequence {
   void SnapshotFailed(const std::string& why);
   int ShutDown(int eventLoopResult);
 
-  bool Unattended() const { return !shot_.output.empty(); }
+  bool Unattended() const { return shot_.Unattended(); }
 
   // Members in the order the steps make them, so that they go in reverse.
   std::vector<std::string> args_;

@@ -248,6 +248,7 @@ void MapWindow::WriteOptions() {
   parts_->waypoints.WriteSettings();
   if (auto* places = parts_->placeSearch.Window()) places->WriteSettings();
   parts_->waypointWindows.WriteSettings();
+  parts_->mapExport.WriteSettings();
   if (mapSearch_) mapSearch_->SaveSettings();
   if (coordinateSearch_) coordinateSearch_->SaveSettings();
 }

@@ -28,7 +28,8 @@ MapWindowParts::MapWindowParts(MapWindow& w, maplib::Session& s, maplib::MapTabl
       annotationActions(w, v, w, annotations, navigator, spike),
       waypoints(w, v, s, i, w, annotations, cursor),
       placeSearch(i),
-      waypointWindows(i) {
+      waypointWindows(i),
+      mapExport(w, v, s, t, o, i, w, overlay) {
   QObject::connect(&panels, &StatusPanels::zoomChosen, &panels,
                    [this](const QString& text) { navigator.ApplyZoomText(text); });
   QObject::connect(&scales, &ScaleButtons::typeClicked, &scales, [this](int type) { navigator.MapTypeClick(type); });

@@ -5,6 +5,7 @@
 #include "maplib/mapsets.h"
 #include "maplib/maptable.h"
 #include "maplib/vieweroptions.h"
+#include "viewer/export/mapexportcommand.h"
 #include "viewer/landsurvey/landsurveybox.h"
 #include "viewer/mapwindow/annotationactions.h"
 #include "viewer/mapwindow/annotationdocument.h"
@@ -66,6 +67,7 @@ struct MapWindowParts {
   WaypointCommands waypoints;
   PlaceSearchLink placeSearch;
   WaypointWindowsLink waypointWindows;
+  MapExportCommand mapExport;
 };
 
 }  // namespace viewer
