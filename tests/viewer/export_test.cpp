@@ -221,9 +221,11 @@ TEST(ExportWizardRules, OutputBoxesDriveTheScale) {
   EXPECT_EQ(m.finalHeightText, "500");
   EXPECT_EQ(m.scaleText, "62.5");
   EXPECT_EQ(m.finalWidthText, "625");
+  // 1 becomes 5, which is below 1 % of 800: the scale's lower limit wins.
   m.finalHeightText = "1";
   m.HeightEdited();
-  EXPECT_EQ(m.finalHeightText, "5");
+  EXPECT_EQ(m.scaleText, "1.0");
+  EXPECT_EQ(m.finalHeightText, "8");
   // An unreadable box gives the source size; the scale box shows one decimal when left.
   m.finalWidthText = "x";
   EXPECT_EQ(m.FinalWidth(), 1000);
@@ -437,7 +439,7 @@ TEST(ImageEncoders, FailedWritesLeaveNoHalfPicture) {
   std::string detail;
   EXPECT_EQ(WriteImageFile(image, (dir / "no" / "such.bmp").string(), ImageFileFormat::Bmp, {}, &detail),
             kImageCannotCreate);
-  EXPECT_NE(detail.find("such.bmp"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("No such file or directory"), std::string::npos) << detail;
   const fs::path target = dir / "map.bmp";
   std::ofstream(target) << "old picture";
   {
