@@ -117,10 +117,10 @@ class ExportOracle : public ::testing::Test {
   }
 
   static QRgb MapColourAt(double easting, double northing) {
-    const int x = static_cast<int>(std::floor((easting - static_cast<double>(map_.UTMOriginX)) /
-                                              static_cast<double>(map_.UTMScaleX)));
-    const int y = static_cast<int>(std::floor((northing - static_cast<double>(map_.UTMOriginY)) /
-                                              static_cast<double>(map_.UTMScaleY)));
+    const int x = static_cast<int>(
+        std::floor((easting - static_cast<double>(map_.UTMOriginX)) / static_cast<double>(map_.UTMScaleX)));
+    const int y = static_cast<int>(
+        std::floor((northing - static_cast<double>(map_.UTMOriginY)) / static_cast<double>(map_.UTMScaleY)));
     const maplib::Rgb c = image_->palette[image_->at(x, y)];
     return qRgb(c.r, c.g, c.b);
   }
@@ -156,8 +156,7 @@ TEST_F(ExportOracle, GdalPlacesTheEntireMapByItsWorldFile) {
     for (const char* source : {"WORLDFILE", "INTERNAL"}) {
       if (std::string(source) == "INTERNAL" && std::string(c.name) != "entire.tif") continue;
       SCOPED_TRACE(source);
-      const auto info = testsupport::RunProgram(
-          {"gdalinfo", "--config", "GDAL_GEOREF_SOURCES", source, out.string()});
+      const auto info = testsupport::RunProgram({"gdalinfo", "--config", "GDAL_GEOREF_SOURCES", source, out.string()});
       ASSERT_EQ(info.exitCode, 0) << info.err;
       const Georeference g = ParseGdalinfo(info.out);
       EXPECT_EQ(g.width, map_.Width);
@@ -231,8 +230,8 @@ TEST_F(ExportOracle, ImageMagickReadsGifAndPcx) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto id = testsupport::RunProgram({"identify", "-format", "%m %w %h", out.string()});
     ASSERT_EQ(id.exitCode, 0) << id.err;
-    EXPECT_EQ(id.out, (std::string(name).ends_with("gif") ? "GIF " : "PCX ") + std::to_string(reference.width()) +
-                          " " + std::to_string(reference.height()));
+    EXPECT_EQ(id.out, (std::string(name).ends_with("gif") ? "GIF " : "PCX ") + std::to_string(reference.width()) + " " +
+                          std::to_string(reference.height()));
     const fs::path back = out.string() + ".png";
     ASSERT_EQ(testsupport::RunProgram({"convert", out.string(), back.string()}).exitCode, 0);
     const QImage read = QImage(QString::fromStdString(back.string())).convertToFormat(QImage::Format_RGB32);

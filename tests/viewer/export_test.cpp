@@ -151,9 +151,9 @@ TEST(ExportPlan, PixelSizeComesFromTheGroundCovered) {
 
 TEST(ExportPlan, WorldFileExtensions) {
   const std::pair<const char*, const char*> cases[] = {
-      {"map.tif", ".tfw"},      {"map.bmp", ".bpw"},    {"map.png", ".pgw"},     {"map.gif", ".gfw"},
-      {"map.pcx", ".pxw"},      {"map.eps", ".esw"},    {"map.jpeg", ".jew"},    {"MAP.TIF", ".tfw"},
-      {"map", ".tfw"},          {"map.ab", ".tfw"},     {"dir.v2/map", ".tfw"},  {"map.BMP", ".bpw"},
+      {"map.tif", ".tfw"}, {"map.bmp", ".bpw"}, {"map.png", ".pgw"},    {"map.gif", ".gfw"},
+      {"map.pcx", ".pxw"}, {"map.eps", ".esw"}, {"map.jpeg", ".jew"},   {"MAP.TIF", ".tfw"},
+      {"map", ".tfw"},     {"map.ab", ".tfw"},  {"dir.v2/map", ".tfw"}, {"map.BMP", ".bpw"},
   };
   for (const auto& [name, ext] : cases) EXPECT_EQ(WorldFileExt(name), ext) << name;
   EXPECT_EQ(WithExtension("a/b.c/map.jpeg", ".BMP"), "a/b.c/map.BMP");
@@ -177,8 +177,11 @@ TEST(ExportWizardRules, ScaleDrivesTheOutputSize) {
     const char* width;
     const char* height;
   };
-  const Case cases[] = {{"50", 50, "500", "400"}, {"250", 100, "1000", "800"}, {"0.5", 1, "10", "8"},
-                        {"abc", 100, "1000", "800"}, {" 25 ", 25, "250", "200"}};
+  const Case cases[] = {{"50", 50, "500", "400"},
+                        {"250", 100, "1000", "800"},
+                        {"0.5", 1, "10", "8"},
+                        {"abc", 100, "1000", "800"},
+                        {" 25 ", 25, "250", "200"}};
   for (const Case& c : cases) {
     ExportWizardModel m = ModelOf(1000, 800);
     m.settings.resample = true;

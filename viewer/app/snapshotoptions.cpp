@@ -11,8 +11,10 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
     const bool valued = a == "--snapshot" || a == "--mapset" || a == "--at" || a == "--map" || a == "--zoom" ||
                         a == "--size" || a == "--annotations" || a == "--export" || a == "--scale";
     if (a == "--world" || a == "--info" || a == "--entire" || a == "--8bit") {
-      (a == "--world" ? out.exportWorld : a == "--info" ? out.exportInfo : a == "--entire" ? out.exportEntire
-                                                                                            : out.export8Bit) = true;
+      (a == "--world"    ? out.exportWorld
+       : a == "--info"   ? out.exportInfo
+       : a == "--entire" ? out.exportEntire
+                         : out.export8Bit) = true;
       continue;
     }
     if (!valued) {
@@ -43,8 +45,7 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
         return false;
       }
       out.exportScale = static_cast<double>(s);
-    }
-    else if (a == "--zoom") {
+    } else if (a == "--zoom") {
       int z = 0;
       std::string digits = v;
       if (!digits.empty() && digits.back() == '%') digits.pop_back();
@@ -69,8 +70,8 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
     error = "--snapshot and --export cannot go together";
     return false;
   }
-  if (out.exportTo.empty() && (out.exportWorld || out.exportInfo || out.exportEntire || out.export8Bit ||
-                               out.exportScale)) {
+  if (out.exportTo.empty() &&
+      (out.exportWorld || out.exportInfo || out.exportEntire || out.export8Bit || out.exportScale)) {
     error = "--world, --info, --entire, --scale and --8bit go with --export";
     return false;
   }

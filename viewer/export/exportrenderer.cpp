@@ -19,8 +19,8 @@ void DrawCaption(QPainter& p, const QString& text, int pictureHeight) {
 }
 
 QImage RenderExportPicture(const QImage& map, const ExportPictureRequest& r) {
-  const QRect rect(static_cast<int>(r.region.left), static_cast<int>(r.region.top),
-                   static_cast<int>(r.region.Width()), static_cast<int>(r.region.Height()));
+  const QRect rect(static_cast<int>(r.region.left), static_cast<int>(r.region.top), static_cast<int>(r.region.Width()),
+                   static_cast<int>(r.region.Height()));
   QImage piece = map.copy(rect);
   if (piece.isNull()) return {};
   const bool resampled = piece.width() != r.width || piece.height() != r.height;

@@ -282,8 +282,8 @@ void ExportWizard::Browse() {
   const QStringList filters = QString(kExportFileFilter).split(";;");
   const int index = ExportFilterIndex(model_.settings.filename);
   QString selected = filters.value(index - 1);
-  const QString chosen = QFileDialog::getSaveFileName(this, "Export Filename", current.absoluteFilePath(),
-                                                      kExportFileFilter, &selected);
+  const QString chosen =
+      QFileDialog::getSaveFileName(this, "Export Filename", current.absoluteFilePath(), kExportFileFilter, &selected);
   if (chosen.isEmpty()) return;
   file_->setText(ToQt(WithFilterExtension(FromQt(chosen), static_cast<int>(filters.indexOf(selected)) + 1)));
 }

@@ -70,14 +70,14 @@ std::string InfoFileText(const InfoFileFacts& facts, int width, int height, cons
   line("WidthPixels=" + std::to_string(width));
   line("HeightPixels=" + std::to_string(height));
   line("UTM_Zone=" + std::to_string(c.nw.Zone));
-  const std::pair<const char*, const geodesy::UtmCoord*> utm[] = {{"NW", &c.nw}, {"NE", &c.ne}, {"SE", &c.se},
-                                                                  {"SW", &c.sw}};
+  const std::pair<const char*, const geodesy::UtmCoord*> utm[] = {
+      {"NW", &c.nw}, {"NE", &c.ne}, {"SE", &c.se}, {"SW", &c.sw}};
   for (const auto& [name, p] : utm) {
     line(std::string("UTM_") + name + "x=" + fixed(p->Easting, 3));
     line(std::string("UTM_") + name + "y=" + fixed(p->Northing, 3));
   }
-  const std::pair<const char*, const geodesy::LatLon*> ll[] = {{"NW", &c.nwLL}, {"NE", &c.neLL}, {"SE", &c.seLL},
-                                                               {"SW", &c.swLL}};
+  const std::pair<const char*, const geodesy::LatLon*> ll[] = {
+      {"NW", &c.nwLL}, {"NE", &c.neLL}, {"SE", &c.seLL}, {"SW", &c.swLL}};
   for (const auto& [name, p] : ll) {
     line(std::string(name) + "Lat=" + fixed(p->Y, 7));
     line(std::string(name) + "Lon=" + fixed(p->X, 7));

@@ -3,20 +3,20 @@
 #include <QBuffer>
 #include <QImageWriter>
 
-#include <gdal.h>
-#include <gif_lib.h>
-#include <ogr_srs_api.h>
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cpl_string.h>
 #include <cpl_vsi.h>
+#include <gdal.h>
+#include <gif_lib.h>
+#include <ogr_srs_api.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -252,8 +252,7 @@ int EncodePcx(const QImage& source, int dpi, std::string& out) {
     for (int y = 0; y < h; ++y) {
       const uchar* line = image.constScanLine(y);
       for (int k = 0; k < planes; ++k) {
-        for (int x = 0; x < bytesPerLine; ++x)
-          plane[size_t(x)] = x < w ? (indexed ? line[x] : line[x * 3 + k]) : 0;
+        for (int x = 0; x < bytesPerLine; ++x) plane[size_t(x)] = x < w ? (indexed ? line[x] : line[x * 3 + k]) : 0;
         // Runs of up to 63; a single byte below 0xC0 goes as itself.
         for (int x = 0; x < bytesPerLine;) {
           int run = 1;
@@ -336,7 +335,8 @@ int EncodeGif(const QImage& source, std::string& out) {
     map->Colors[i].Green = static_cast<GifByteType>(qGreen(palette[i]));
     map->Colors[i].Blue = static_cast<GifByteType>(qBlue(palette[i]));
   }
-  bool ok = EGifPutScreenDesc(gif, w, h, 8, 0, map) == GIF_OK && EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
+  bool ok =
+      EGifPutScreenDesc(gif, w, h, 8, 0, map) == GIF_OK && EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr) == GIF_OK;
   for (int y = 0; ok && y < h; ++y)
     ok = EGifPutLine(gif, const_cast<GifPixelType*>(image.constScanLine(y)), w) == GIF_OK;
   GifFreeMapObject(map);
@@ -404,8 +404,9 @@ int EncodeTif(const QImage& source, bool compress, int dpi, const PictureGeorefe
   if (g && g->zone > 0) {
     // The geotransform's origin is the outer corner of the top-left pixel (GeoTIFF's
     // default "pixel is area").
-    double transform[6] = {static_cast<double>(g->west), static_cast<double>(g->pixelX), 0,
-                           static_cast<double>(g->north), 0, static_cast<double>(g->pixelY)};
+    double transform[6] = {
+        static_cast<double>(g->west),  static_cast<double>(g->pixelX), 0, static_cast<double>(g->north), 0,
+        static_cast<double>(g->pixelY)};
     ok = ok && GDALSetGeoTransform(ds, transform) == CE_None;
     OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
     // NAD27 / UTM zone N is EPSG 26700 + N for the zones of the lower 48 states; the

@@ -109,7 +109,8 @@ ExportOutcome RunMapExport(const ExportWizardModel& model, const ExportSources& 
                                  " Would you like to save the image as a bitmap?";
     // No: nothing is written, neither the picture nor files that would describe it.
     if (!h.ui || !h.ui->Confirm(question)) {
-      out.failure = "cannot write " + name + ": the extension '" + ext + "' is no picture format (bmp, eps, gif, "
+      out.failure = "cannot write " + name + ": the extension '" + ext +
+                    "' is no picture format (bmp, eps, gif, "
                     "pcx, png, tif)";
       return out;
     }

@@ -20,7 +20,7 @@ struct ExportSources {
   const QImage* mapImage = nullptr;  // the map image on screen
   const maplib::MapInfoRecord* map = nullptr;
   int mapType = 0;
-  PixelRegion viewed;       // what the view shows
+  PixelRegion viewed;        // what the view shows
   int sourceResolution = 0;  // 0: by the map type
   // Draws the annotations (and the grid and ticks the parameters ask for).
   std::function<void(QPainter&, const annotations::RenderParams&)> drawAnnotations;
@@ -29,14 +29,14 @@ struct ExportSources {
 };
 
 struct ExportHooks {
-  maplib::UserInterface* ui = nullptr;                    // error messages, the question of an unknown extension
-  std::function<void(const std::string&)> progress;       // the progress window's step text
-  std::function<bool(const QImage&)> toClipboard;         // false when the clipboard took nothing
-  std::function<std::string()> dateTime;                  // the current date and time as the user reads them
+  maplib::UserInterface* ui = nullptr;               // error messages, the question of an unknown extension
+  std::function<void(const std::string&)> progress;  // the progress window's step text
+  std::function<bool(const QImage&)> toClipboard;    // false when the clipboard took nothing
+  std::function<std::string()> dateTime;             // the current date and time as the user reads them
 };
 
 struct ExportOutcome {
-  bool done = false;  // everything asked for was made
+  bool done = false;                           // everything asked for was made
   std::string imageFile, worldFile, infoFile;  // what was written
   int width = 0, height = 0;
   std::string failure;  // one line: what failed, naming the file, and why

@@ -101,9 +101,7 @@ void MapExportCommand::Run(Preset preset) {
   if (!progress_) progress_ = std::make_unique<ProgressWindow>(&window_);
   ExportHooks hooks;
   hooks.ui = &ui_;
-  hooks.progress = [this](const std::string& step) {
-    progress_->ShowProgress("Exporting Map Image...", ToQt(step));
-  };
+  hooks.progress = [this](const std::string& step) { progress_->ShowProgress("Exporting Map Image...", ToQt(step)); };
   hooks.toClipboard = [](const QImage& picture) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return false;
@@ -116,8 +114,10 @@ void MapExportCommand::Run(Preset preset) {
   if (preset == Preset::Special) sources.sourceResolution = 250;
   const ExportOutcome outcome = RunMapExport(model_, sources, hooks);
   progress_->hide();
-  if (!outcome.failure.empty()) ui_.Log("Map export: " + outcome.failure);
-  else if (!outcome.imageFile.empty()) ui_.Log("Map exported to " + outcome.imageFile);
+  if (!outcome.failure.empty())
+    ui_.Log("Map export: " + outcome.failure);
+  else if (!outcome.imageFile.empty())
+    ui_.Log("Map exported to " + outcome.imageFile);
 }
 
 ExportOutcome MapExportCommand::RunHeadless(const HeadlessExport& request) {

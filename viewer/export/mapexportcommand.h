@@ -40,9 +40,9 @@ class MapExportCommand {
  public:
   enum class Preset { AsLeft, Gis, Special };
 
-  MapExportCommand(QWidget& window, const MapView& view, const maplib::Session& session,
-                   const maplib::MapTable& table, const maplib::ViewerOptions& options, maplib::IniFile& ini,
-                   maplib::UserInterface& ui, AnnotationOverlay& overlay);
+  MapExportCommand(QWidget& window, const MapView& view, const maplib::Session& session, const maplib::MapTable& table,
+                   const maplib::ViewerOptions& options, maplib::IniFile& ini, maplib::UserInterface& ui,
+                   AnnotationOverlay& overlay);
   ~MapExportCommand();
 
   // Opens the wizard (with the preset's choices) and exports when the user says so.
