@@ -48,7 +48,8 @@ std::vector<std::string> SplitPipes(std::string_view line) {
   size_t start = 0;
   while (true) {
     const size_t bar = line.find('|', start);
-    out.emplace_back(common::Trim(line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start)));
+    out.emplace_back(
+        common::Trim(line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start)));
     if (bar == std::string_view::npos) break;
     start = bar + 1;
   }
@@ -127,11 +128,13 @@ bool ReadDbfTable(const fs::path& table, std::vector<GazetteerRow>& rows, std::s
             " records announced, the file ends before their end)";
     return false;
   }
-  const std::vector<Wanted> wanted = {
-      {"FEATURE_NAME", {"FEATURE_NAME"}},     {"FEATURE_CLASS", {"FEATURE_CLASS"}},
-      {"COUNTY_NAME", {"COUNTY_NAME"}},       {"PRIM_LAT_DEC", {"PRIM_LAT_DEC", "PRIM_LAT_DMS"}},
-      {"PRIM_LONG_DEC", {"PRIM_LONG_DEC", "PRIM_LONG_DMS"}}, {"ELEV_IN_FT", {"ELEV_IN_FT"}},
-      {"MAP_NAME", {"MAP_NAME"}}};
+  const std::vector<Wanted> wanted = {{"FEATURE_NAME", {"FEATURE_NAME"}},
+                                      {"FEATURE_CLASS", {"FEATURE_CLASS"}},
+                                      {"COUNTY_NAME", {"COUNTY_NAME"}},
+                                      {"PRIM_LAT_DEC", {"PRIM_LAT_DEC", "PRIM_LAT_DMS"}},
+                                      {"PRIM_LONG_DEC", {"PRIM_LONG_DEC", "PRIM_LONG_DMS"}},
+                                      {"ELEV_IN_FT", {"ELEV_IN_FT"}},
+                                      {"MAP_NAME", {"MAP_NAME"}}};
   std::vector<int> column(wanted.size(), -1);
   const int fields = DBFGetFieldCount(dbf.get());
   for (int f = 0; f < fields; ++f) {
@@ -195,11 +198,16 @@ bool ReadGazetteerText(const fs::path& file, const std::string& state, std::vect
             stateName = find({"state_name"});
   if (name < 0 || lat < 0 || lon < 0 || (alpha < 0 && stateName < 0)) {
     error = file.string() + ": not a gazetteer text file (its heading lacks " +
-            (name < 0 ? "feature_name" : lat < 0 || lon < 0 ? "the position columns" : "a state column") + ")";
+            (name < 0             ? "feature_name"
+             : lat < 0 || lon < 0 ? "the position columns"
+                                  : "a state column") +
+            ")";
     return false;
   }
   const std::string code = common::UpperAscii(state), fullName = StateName(code);
-  auto field = [](const std::vector<std::string>& f, int i) { return i >= 0 && i < static_cast<int>(f.size()) ? f[i] : std::string(); };
+  auto field = [](const std::vector<std::string>& f, int i) {
+    return i >= 0 && i < static_cast<int>(f.size()) ? f[i] : std::string();
+  };
   size_t lines = 0;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -222,20 +230,62 @@ bool ReadGazetteerText(const fs::path& file, const std::string& state, std::vect
 
 std::string StateName(const std::string& code) {
   static const std::map<std::string, std::string> kNames = {
-      {"AL", "Alabama"},        {"AK", "Alaska"},         {"AZ", "Arizona"},         {"AR", "Arkansas"},
-      {"CA", "California"},     {"CO", "Colorado"},       {"CT", "Connecticut"},     {"DE", "Delaware"},
-      {"DC", "District of Columbia"}, {"FL", "Florida"},  {"GA", "Georgia"},         {"HI", "Hawaii"},
-      {"ID", "Idaho"},          {"IL", "Illinois"},       {"IN", "Indiana"},         {"IA", "Iowa"},
-      {"KS", "Kansas"},         {"KY", "Kentucky"},       {"LA", "Louisiana"},       {"ME", "Maine"},
-      {"MD", "Maryland"},       {"MA", "Massachusetts"},  {"MI", "Michigan"},        {"MN", "Minnesota"},
-      {"MS", "Mississippi"},    {"MO", "Missouri"},       {"MT", "Montana"},         {"NE", "Nebraska"},
-      {"NV", "Nevada"},         {"NH", "New Hampshire"},  {"NJ", "New Jersey"},      {"NM", "New Mexico"},
-      {"NY", "New York"},       {"NC", "North Carolina"}, {"ND", "North Dakota"},    {"OH", "Ohio"},
-      {"OK", "Oklahoma"},       {"OR", "Oregon"},         {"PA", "Pennsylvania"},    {"RI", "Rhode Island"},
-      {"SC", "South Carolina"}, {"SD", "South Dakota"},   {"TN", "Tennessee"},       {"TX", "Texas"},
-      {"UT", "Utah"},           {"VT", "Vermont"},        {"VA", "Virginia"},        {"WA", "Washington"},
-      {"WV", "West Virginia"},  {"WI", "Wisconsin"},      {"WY", "Wyoming"},         {"PR", "Puerto Rico"},
-      {"VI", "U.S. Virgin Islands"}, {"GU", "Guam"},      {"AS", "American Samoa"},  {"MP", "Northern Mariana Islands"},
+      {"AL", "Alabama"},
+      {"AK", "Alaska"},
+      {"AZ", "Arizona"},
+      {"AR", "Arkansas"},
+      {"CA", "California"},
+      {"CO", "Colorado"},
+      {"CT", "Connecticut"},
+      {"DE", "Delaware"},
+      {"DC", "District of Columbia"},
+      {"FL", "Florida"},
+      {"GA", "Georgia"},
+      {"HI", "Hawaii"},
+      {"ID", "Idaho"},
+      {"IL", "Illinois"},
+      {"IN", "Indiana"},
+      {"IA", "Iowa"},
+      {"KS", "Kansas"},
+      {"KY", "Kentucky"},
+      {"LA", "Louisiana"},
+      {"ME", "Maine"},
+      {"MD", "Maryland"},
+      {"MA", "Massachusetts"},
+      {"MI", "Michigan"},
+      {"MN", "Minnesota"},
+      {"MS", "Mississippi"},
+      {"MO", "Missouri"},
+      {"MT", "Montana"},
+      {"NE", "Nebraska"},
+      {"NV", "Nevada"},
+      {"NH", "New Hampshire"},
+      {"NJ", "New Jersey"},
+      {"NM", "New Mexico"},
+      {"NY", "New York"},
+      {"NC", "North Carolina"},
+      {"ND", "North Dakota"},
+      {"OH", "Ohio"},
+      {"OK", "Oklahoma"},
+      {"OR", "Oregon"},
+      {"PA", "Pennsylvania"},
+      {"RI", "Rhode Island"},
+      {"SC", "South Carolina"},
+      {"SD", "South Dakota"},
+      {"TN", "Tennessee"},
+      {"TX", "Texas"},
+      {"UT", "Utah"},
+      {"VT", "Vermont"},
+      {"VA", "Virginia"},
+      {"WA", "Washington"},
+      {"WV", "West Virginia"},
+      {"WI", "Wisconsin"},
+      {"WY", "Wyoming"},
+      {"PR", "Puerto Rico"},
+      {"VI", "U.S. Virgin Islands"},
+      {"GU", "Guam"},
+      {"AS", "American Samoa"},
+      {"MP", "Northern Mariana Islands"},
   };
   const auto it = kNames.find(common::UpperAscii(code));
   return it == kNames.end() ? std::string() : it->second;

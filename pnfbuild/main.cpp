@@ -91,8 +91,8 @@ int ConvertTables(const std::string& pattern, const std::string& program) {
     std::vector<pnfbuild::GazetteerRow> rows;
     std::string error;
     if (!pnfbuild::ReadDbfTable(tables[i], rows, error) || !Write(rows, out, error)) {
-      std::fprintf(stderr, "pnfbuild: %s was not converted (%s); %s is left as it was\n",
-                   tables[i].filename().c_str(), error.c_str(), out.filename().c_str());
+      std::fprintf(stderr, "pnfbuild: %s was not converted (%s); %s is left as it was\n", tables[i].filename().c_str(),
+                   error.c_str(), out.filename().c_str());
       ++failed;
       continue;
     }
@@ -115,7 +115,8 @@ int ConvertText(const fs::path& file, const std::string& state, const fs::path& 
   int shown = -1;
   const bool read = pnfbuild::ReadGazetteerText(file, state, rows, error, [&](double share) {
     const int percent = static_cast<int>(share * 100);
-    if (terminal && percent != shown) std::fprintf(stderr, "\rreading %s: %d%%", file.filename().c_str(), shown = percent);
+    if (terminal && percent != shown)
+      std::fprintf(stderr, "\rreading %s: %d%%", file.filename().c_str(), shown = percent);
   });
   if (terminal && shown >= 0) std::fprintf(stderr, "\n");
   if (!read) {
@@ -147,9 +148,12 @@ int main(int argc, char** argv) {
   if (args[0] == "--from-text") {
     std::string file, state, out;
     for (size_t i = 0; i + 1 < args.size(); i += 2) {
-      if (args[i] == "--from-text") file = args[i + 1];
-      else if (args[i] == "--state") state = args[i + 1];
-      else if (args[i] == "--out") out = args[i + 1];
+      if (args[i] == "--from-text")
+        file = args[i + 1];
+      else if (args[i] == "--state")
+        state = args[i + 1];
+      else if (args[i] == "--out")
+        out = args[i + 1];
       else {
         std::fprintf(stderr, "pnfbuild: unknown option %s\n%s", args[i].c_str(), kUsage);
         return 2;

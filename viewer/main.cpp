@@ -23,10 +23,11 @@ void OnlyFatalToolkitMessages(QtMsgType type, const QMessageLogContext&, const Q
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A snapshot or a print to PDF needs no display: it draws off screen whatever the
-  // session offers.
+  // A snapshot, a print to PDF or an export needs no display: it draws off screen whatever
+  // the session offers.
   if (std::any_of(argv + 1, argv + argc, [](const char* a) {
-        return std::string_view(a) == "--snapshot" || std::string_view(a) == "--print-pdf";
+        return std::string_view(a) == "--snapshot" || std::string_view(a) == "--print-pdf" ||
+               std::string_view(a) == "--export";
       })) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(OnlyFatalToolkitMessages);

@@ -51,8 +51,7 @@ const std::vector<Place> kPlaces = {
     {"M\xC4\x81kena", "Cape", "Maui", 20.6306, -156.4411, "", "Makena"},  // a macron: no Windows-1252 letter
     {"Mount Lamlam", "Summit", "Guam", 13.3383, 144.6628, "1332", "Umatac"},
     {"Cape Horn Test", "Cape", "Nowhere", -55.98, -67.27, "", ""},
-    {std::string(80, 'Z') + " Ridge", "Ridge", std::string(40, 'C'), 36.1, -84.1, "2000",
-     std::string(50, 'M')},
+    {std::string(80, 'Z') + " Ridge", "Ridge", std::string(40, 'C'), 36.1, -84.1, "2000", std::string(50, 'M')},
 };
 
 // A table written by GDAL from a CSV of the places: `decimal` positions or packed D M S.
@@ -62,13 +61,13 @@ fs::path MakeTable(const fs::path& dir, const std::string& stem, bool decimal) {
   for (const Place& p : kPlaces) {
     const std::string lat = decimal ? std::to_string(p.lat) : maplib::PackedLatLonText(p.lat, p.lon).substr(0, 7);
     const std::string lon = decimal ? std::to_string(p.lon) : maplib::PackedLatLonText(p.lat, p.lon).substr(7);
-    csv += "\"" + p.name + "\",\"" + p.cls + "\",\"" + p.county + "\"," + lat + "," + lon + "," + p.elevation +
-           ",\"" + p.map + "\"\n";
+    csv += "\"" + p.name + "\",\"" + p.cls + "\",\"" + p.county + "\"," + lat + "," + lon + "," + p.elevation + ",\"" +
+           p.map + "\"\n";
   }
   const fs::path src = dir / (stem + ".csv");
   Write(src, csv);
-  const auto r = RunProgram({"ogr2ogr", "-f", "ESRI Shapefile", "-lco", "ENCODING=UTF-8", "-oo",
-                             "AUTODETECT_TYPE=NO", (dir / (stem + ".dbf")).string(), src.string()});
+  const auto r = RunProgram({"ogr2ogr", "-f", "ESRI Shapefile", "-lco", "ENCODING=UTF-8", "-oo", "AUTODETECT_TYPE=NO",
+                             (dir / (stem + ".dbf")).string(), src.string()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   fs::remove(src);
   return dir / (stem + ".dbf");
@@ -171,7 +170,8 @@ TEST_F(PnfBuild, DamagedTablesLeaveTheDataSetAsItWas) {
 // the newer form (state names); only the chosen state's places.
 TEST_F(PnfBuild, TextFilesKeepTheChosenState) {
   const std::string older =
-      "\xEF\xBB\xBF" "FEATURE_ID|FEATURE_NAME|FEATURE_CLASS|STATE_ALPHA|STATE_NUMERIC|COUNTY_NAME|PRIM_LAT_DMS|"
+      "\xEF\xBB\xBF"
+      "FEATURE_ID|FEATURE_NAME|FEATURE_CLASS|STATE_ALPHA|STATE_NUMERIC|COUNTY_NAME|PRIM_LAT_DMS|"
       "PRIM_LONG_DMS|PRIM_LAT_DEC|PRIM_LONG_DEC|ELEV_IN_M|ELEV_IN_FT|MAP_NAME\r\n"
       "1|Jellico|Populated Place|TN|47|Campbell|363514N|0840738W|36.5872|-84.1272|297|974|Jellico\r\n"
       "2|Bear Creek|Stream|KY|21|Whitley|364000N|0840500W|36.6667|-84.0833|||Saxton\r\n"

@@ -382,3 +382,62 @@ TEST_F(ViewerProgram, TheExampleClientReadsWhereThePointerIsOverTheMap) {
   EXPECT_LT(lon, -83.0) << cursor;
   EXPECT_TRUE(zone == 16 || zone == 17) << cursor;
 }
+
+// An export that cannot be made ends with one line naming the file and the cause, and
+// leaves nothing behind: no picture, no world file, the configuration as it was.
+TEST_F(ViewerProgram, ExportsThatCannotBeMadeFailWithOneLine) {
+  namespace fs = std::filesystem;
+  const std::string ini = (demo_->path() / "Cartavo.ini").string();
+  const std::string before = Slurp(ini);
+  testsupport::TempDir out;
+  struct Case {
+    std::string file;
+    std::vector<std::string> extra;
+    std::string reason;
+  } const cases[] = {
+      {(out / "map.jpeg").string(), {"--world"}, "cannot write " + (out / "map.jpeg").string() + ": the extension"},
+      {(out / "none" / "map.tif").string(), {"--world"}, (out / "none" / "map.tif").string()},
+      {(out / "map.png").string(), {"--scale", "0"}, "--scale takes"},
+      {(out / "map.png").string(), {"--snapshot", (out / "s.png").string()}, "do not go together"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> args{CARTAVO_VIEWER_PATH, "--ini", ini, "--mapset", "TN", "--export", c.file};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const auto r = testsupport::RunProgram(args);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(out.path())) << r.err;
+  }
+  EXPECT_EQ(Slurp(ini), before);
+  // --world without --export is refused.
+  const auto r = testsupport::RunProgram({CARTAVO_VIEWER_PATH, "--ini", ini, "--world"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("go with --export"), std::string::npos) << r.err;
+}
+
+// A whole export as a user runs it: the picture of the viewed map at the window's size,
+// with the world and information files beside it, and the configuration untouched.
+TEST_F(ViewerProgram, ExportsTheViewedMapWithItsFiles) {
+  const std::string ini = (demo_->path() / "Cartavo.ini").string();
+  const std::string before = Slurp(ini);
+  testsupport::TempDir out;
+  const auto r = testsupport::RunProgram({CARTAVO_VIEWER_PATH, "--ini", ini, "--mapset", "TN", "--size", "800x600",
+                                          "--export", (out / "view.tif").string(), "--world", "--info"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const QImage picture(QString::fromStdString((out / "view.tif").string()));
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_GT(picture.width(), 500);
+  const std::string info = Slurp((out / "view.txt").string());
+  EXPECT_NE(info.find("WidthPixels=" + std::to_string(picture.width()) + "\r\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("HeightPixels=" + std::to_string(picture.height()) + "\r\n"), std::string::npos) << info;
+  // Six lines, the pixel size first: 12 decimals.
+  const std::string world = Slurp((out / "view.tfw").string());
+  const size_t end = world.find("\r\n");
+  ASSERT_NE(end, std::string::npos) << world;
+  EXPECT_EQ(world[end - 13], '.') << world;
+  EXPECT_EQ(std::count(world.begin(), world.end(), '\n'), 6) << world;
+  EXPECT_EQ(Slurp(ini), before);
+}

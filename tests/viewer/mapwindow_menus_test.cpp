@@ -97,8 +97,8 @@ const char* const kExpected = R"(
   Save Annotations &As... [Ctrl+A]
   E&xport Annotations...
   ----
-  &Export Map to GIS/CAD... (disabled)
-  E&xport Map to Clipboard, File or GIS [Ctrl+C] (disabled)
+  &Export Map to GIS/CAD...
+  E&xport Map to Clipboard, File or GIS [Ctrl+C]
   &Setup Printer, Map Scale... [Ctrl+R]
   Print &Viewed Map [Ctrl+P]
   &Print Entire Map
@@ -175,7 +175,7 @@ const char* const kExpected = R"(
     Fix UTM Map Corners [F11]
     Move LR Corner (FACTORY) [Alt+F12]
     Reproject NAD83 to NAD27 [F12]
-    Special Export (disabled)
+    Special Export
     Add Color (disabled)
 &Help
   &Help on Cartavo

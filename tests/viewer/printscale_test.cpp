@@ -309,9 +309,13 @@ TEST(PrintScale, PrintToPdfOptionsOnTheCommandLine) {
       {{"--print-pdf", "o.pdf", "--scale", "big"}, "--scale takes a ratio such as 1:24000, not 'big'"},
       {{"--print-pdf", "o.pdf", "--scale", "1:24000", "--paper", "Legal"}, "--paper takes Letter or A4, not 'Legal'"},
       {{"--print-pdf", "o.pdf", "--scale", "1:24000", "--grid", "yes"}, "--grid takes on or off, not 'yes'"},
-      {{"--scale", "1:24000"}, "--scale, --paper, --landscape and --grid go with --print-pdf"},
+      {{"--scale", "1:24000"}, "--scale goes with --print-pdf or --export"},
+      {{"--landscape"}, "--paper, --landscape and --grid go with --print-pdf"},
+      {{"--export", "o.png", "--scale", "1:24000"}, "--scale takes a percentage from 1 to 100, not '1:24000'"},
       {{"--print-pdf", "o.pdf", "--scale", "1:24000", "--snapshot", "o.png"},
-       "--snapshot and --print-pdf do not go together"},
+       "--snapshot, --print-pdf and --export do not go together"},
+      {{"--print-pdf", "o.pdf", "--scale", "1:24000", "--export", "o.png"},
+       "--snapshot, --print-pdf and --export do not go together"},
   };
   for (const Bad& b : bad) {
     std::vector<std::string> a = b.args;

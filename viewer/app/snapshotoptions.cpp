@@ -1,5 +1,7 @@
 #include "viewer/app/snapshotoptions.h"
 
+#include <optional>
+
 #include "common/numtext.h"
 #include "viewer/print/printscale.h"
 
@@ -7,6 +9,7 @@ namespace viewer {
 
 bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, std::string& error) {
   std::vector<std::string> rest;
+  std::optional<std::string> scale;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--landscape") {
@@ -15,7 +18,14 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
     }
     const bool valued = a == "--snapshot" || a == "--mapset" || a == "--at" || a == "--map" || a == "--zoom" ||
                         a == "--size" || a == "--annotations" || a == "--print-pdf" || a == "--scale" ||
-                        a == "--paper" || a == "--grid";
+                        a == "--paper" || a == "--grid" || a == "--export";
+    if (a == "--world" || a == "--info" || a == "--entire" || a == "--8bit") {
+      (a == "--world"    ? out.exportWorld
+       : a == "--info"   ? out.exportInfo
+       : a == "--entire" ? out.exportEntire
+                         : out.export8Bit) = true;
+      continue;
+    }
     if (!valued) {
       rest.push_back(a);
       continue;
@@ -37,14 +47,11 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
       out.annotations = v;
     else if (a == "--print-pdf")
       out.printPdf = v;
-    else if (a == "--scale") {
-      const std::optional<long double> s = ParsePrintScale(v);
-      if (!s) {
-        error = "--scale takes a ratio such as 1:24000, not '" + v + "'";
-        return false;
-      }
-      out.printScale = *s;
-    } else if (a == "--paper") {
+    else if (a == "--export")
+      out.exportTo = v;
+    else if (a == "--scale")
+      scale = v;  // read below, as the print or the export takes it
+    else if (a == "--paper") {
       if (v != "Letter" && v != "A4") {
         error = "--paper takes Letter or A4, not '" + v + "'";
         return false;
@@ -77,21 +84,44 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
       out.height = h;
     }
   }
-  if (!out.output.empty() && !out.printPdf.empty()) {
-    error = "--snapshot and --print-pdf do not go together";
+  if (!out.output.empty() + !out.printPdf.empty() + !out.exportTo.empty() > 1) {
+    error = "--snapshot, --print-pdf and --export do not go together";
     return false;
   }
-  if (out.printPdf.empty() && (out.printScale > 0 || out.landscape || out.grid || out.paper != "Letter")) {
-    error = "--scale, --paper, --landscape and --grid go with --print-pdf";
+  // --scale: a map scale for the print (1:24000), a percentage for the export.
+  if (scale && !out.printPdf.empty()) {
+    const std::optional<long double> s = ParsePrintScale(*scale);
+    if (!s) {
+      error = "--scale takes a ratio such as 1:24000, not '" + *scale + "'";
+      return false;
+    }
+    out.printScale = *s;
+  } else if (scale && !out.exportTo.empty()) {
+    long double s = 0;
+    if (!common::ParseFloat(*scale, s) || s < 1 || s > 100) {
+      error = "--scale takes a percentage from 1 to 100, not '" + *scale + "'";
+      return false;
+    }
+    out.exportScale = static_cast<double>(s);
+  } else if (scale) {
+    error = "--scale goes with --print-pdf or --export";
+    return false;
+  }
+  if (out.printPdf.empty() && (out.landscape || out.grid || out.paper != "Letter")) {
+    error = "--paper, --landscape and --grid go with --print-pdf";
     return false;
   }
   if (!out.printPdf.empty() && !(out.printScale > 0)) {
     error = "--print-pdf needs --scale";
     return false;
   }
+  if (out.exportTo.empty() && (out.exportWorld || out.exportInfo || out.exportEntire || out.export8Bit)) {
+    error = "--world, --info, --entire and --8bit go with --export";
+    return false;
+  }
   if (!out.Unattended() && (!out.mapSet.empty() || !out.at.empty() || !out.map.empty() || out.zoom || out.width ||
                             !out.annotations.empty())) {
-    error = "--mapset, --at, --map, --zoom, --size and --annotations go with --snapshot or --print-pdf";
+    error = "--mapset, --at, --map, --zoom, --size and --annotations go with --snapshot, --print-pdf or --export";
     return false;
   }
   if (!out.mapSet.empty()) rest.insert(rest.begin(), out.mapSet);

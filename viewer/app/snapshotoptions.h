@@ -4,6 +4,8 @@
 //   [--zoom PERCENT] [--size WxH] [--annotations FILE]
 // or, printing the view at a scale into a PDF file instead of taking its picture:
 //   --print-pdf OUT.pdf --scale 1:24000 [--paper Letter|A4] [--landscape] [--grid on|off]
+// or, the same way, the map picture of an export instead of the window:
+//   --export OUT.tif|png|bmp|gif|pcx|eps [--world] [--info] [--entire] [--scale PERCENT] [--8bit]
 // Everything else on the command line is left for the usual start-up.
 #include <optional>
 #include <string>
@@ -25,7 +27,12 @@ struct SnapshotOptions {
   std::string paper = "Letter";
   bool landscape = false;
   std::optional<bool> grid;
-  bool Unattended() const { return !output.empty() || !printPdf.empty(); }
+  // --export: the map picture (the viewed part, or --entire), with its world file and
+  // information file when asked; --scale resamples, --8bit forces 8 bits per pixel.
+  std::string exportTo;
+  bool exportWorld = false, exportInfo = false, exportEntire = false, export8Bit = false;
+  std::optional<double> exportScale;
+  bool Unattended() const { return !output.empty() || !printPdf.empty() || !exportTo.empty(); }
 };
 
 // Takes the snapshot options out of `args`; false with `error` for a malformed one.

@@ -338,6 +338,8 @@ void StartupSequence::ArrangeSnapshot() {
     window_->Settle();
     if (!shot_.printPdf.empty()) {
       if (!snapshotFailure_) PrintToPdf();
+    } else if (!shot_.exportTo.empty()) {
+      if (!snapshotFailure_) Export();
     } else if (!snapshotFailure_) {
       QImageWriter writer(QString::fromStdString(shot_.output));
       // A PNG with the fastest compression: written in half the time, 2 % larger.
@@ -346,6 +348,18 @@ void StartupSequence::ArrangeSnapshot() {
     }
     window_->close();
   });
+}
+
+void StartupSequence::Export() {
+  HeadlessExport request;
+  request.output = shot_.exportTo;
+  request.worldFile = shot_.exportWorld;
+  request.infoFile = shot_.exportInfo;
+  request.entire = shot_.exportEntire;
+  request.force8Bit = shot_.export8Bit;
+  request.scale = shot_.exportScale;
+  const ExportOutcome outcome = window_->Parts().mapExport.RunHeadless(request);
+  if (!outcome.done) SnapshotFailed(outcome.failure);
 }
 
 void StartupSequence::PrintToPdf() {

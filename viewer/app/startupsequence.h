@@ -60,6 +60,8 @@ class StartupSequence {
   bool Unattended() const { return shot_.Unattended(); }
   // --print-pdf: the viewed region at the scale asked for, into the PDF file.
   void PrintToPdf();
+  // --export: the map picture and its files.
+  void Export();
 
   // Members in the order the steps make them, so that they go in reverse.
   std::vector<std::string> args_;

@@ -51,23 +51,35 @@ annotations::RenderParams AnnotationOverlay::ScreenRenderParams() const {
   return r;
 }
 
+AnnotationContext AnnotationOverlay::Context() const {
+  AnnotationContext ctx;
+  ctx.map = &session_.CurrentMap;
+  ctx.mapIndex = session_.CurrentMapIndex;
+  ctx.mapType = table_.TypeOf(session_.CurrentMapIndex);
+  ctx.annotateCollars = options_.AnnotateCollars;
+  ctx.env = &annotations_.Environment();
+  ctx.imageFolders = {session_.Config.AnnotationFile.parent_path(), session_.Config.ImagesDir,
+                      session_.Config.ProgramDir};
+  return ctx;
+}
+
 void AnnotationOverlay::Draw(QPainter& p) {
   if (!view_.HasImage() || session_.CurrentMap.UTMScaleX == 0) return;
   DrawWith(p, ScreenRenderParams());
 }
 
 void AnnotationOverlay::DrawWith(QPainter& p, const annotations::RenderParams& params) {
-  AnnotationContext ctx;
-  ctx.map = &session_.CurrentMap;
-  ctx.mapIndex = session_.CurrentMapIndex;
-  ctx.mapType = table_.TypeOf(session_.CurrentMapIndex);
+  const AnnotationContext ctx = Context();
   painter_.DrawOverlays(p, params, ctx);
   if (!shown_) return;
-  ctx.annotateCollars = options_.AnnotateCollars;
-  ctx.env = &annotations_.Environment();
-  ctx.imageFolders = {session_.Config.AnnotationFile.parent_path(), session_.Config.ImagesDir,
-                      session_.Config.ProgramDir};
   painter_.DrawAnnotations(p, annotations_.Set(), params, ctx);
+}
+
+void AnnotationOverlay::DrawOnPicture(QPainter& p, const annotations::RenderParams& params) {
+  if (session_.CurrentMap.UTMScaleX == 0) return;
+  const AnnotationContext ctx = Context();
+  picturePainter_.DrawOverlays(p, params, ctx);
+  picturePainter_.DrawAnnotations(p, annotations_.Set(), params, ctx);
 }
 
 }  // namespace viewer

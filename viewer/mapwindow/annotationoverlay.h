@@ -39,10 +39,15 @@ class AnnotationOverlay : public QObject {
   std::function<double()> drawingDpi;
   // Looks for drawings and images again (the annotation files were read again).
   void ForgetFiles() { painter_.ForgetFiles(); }
+  // One pass onto an exported picture: the overlays and the annotations as `params`
+  // ask, whether or not they are shown on screen (with a painter of its own, so the
+  // screen's drawing caches stay).
+  void DrawOnPicture(QPainter& p, const annotations::RenderParams& params);
 
  private:
   // The drawing parameters of the map view as it is now (screen mode).
   annotations::RenderParams ScreenRenderParams() const;
+  AnnotationContext Context() const;
 
   const MapView& view_;
   const maplib::Session& session_;
@@ -50,6 +55,7 @@ class AnnotationOverlay : public QObject {
   const maplib::ViewerOptions& options_;
   AnnotationDocument& annotations_;
   AnnotationPainter painter_;
+  AnnotationPainter picturePainter_;
   bool shown_ = true;
   QAction* menuAction_ = nullptr;
   QToolButton* hideButton_ = nullptr;

@@ -46,8 +46,10 @@ const std::vector<MenuCommand>& MapCommands() {
       Do("&File", "Save Annotations &As...", "Ctrl+A", [](P& p) { p.annotations.SaveAnnotationsAs(); }),
       Do("&File", "E&xport Annotations...", "", [](P& p) { p.annotations.ExportAnnotationsDialog(); }),
       Separator("&File"),
-      Later("&File", "&Export Map to GIS/CAD..."),
-      Later("&File", "E&xport Map to Clipboard, File or GIS", "Ctrl+C"),
+      Do("&File", "&Export Map to GIS/CAD...", "", [](P& p) { p.mapExport.Run(MapExportCommand::Preset::Gis); }),
+      // Ctrl+C is the window's: a focused text box (the zoom box) still copies its text first.
+      Do("&File", "E&xport Map to Clipboard, File or GIS", "Ctrl+C",
+         [](P& p) { p.mapExport.Run(MapExportCommand::Preset::AsLeft); }),
       Do("&File", "&Setup Printer, Map Scale...", "Ctrl+R", [](P& p) { p.print.ShowScaleDialog(); }),
       Do("&File", "Print &Viewed Map", "Ctrl+P", [](P& p) { p.print.PrintViewedMap(); }),
       Do("&File", "&Print Entire Map", "", [](P& p) { p.print.PrintEntireMap(); }),
@@ -176,7 +178,7 @@ const std::vector<MenuCommand>& MapCommands() {
       Do("&Tools/Factory", "Fix UTM Map Corners", "F11", [](P& p) { p.factory.FixUTMMapCorners(); }),
       Do("&Tools/Factory", "Move LR Corner (FACTORY)", "Alt+F12", [](P& p) { p.factory.MoveLRCorner(); }),
       Do("&Tools/Factory", "Reproject NAD83 to NAD27", "F12", [](P& p) { p.factory.ReprojectNAD83ToNAD27(); }),
-      Later("&Tools/Factory", "Special Export"),
+      Do("&Tools/Factory", "Special Export", "", [](P& p) { p.mapExport.Run(MapExportCommand::Preset::Special); }),
       Later("&Tools/Factory", "Add Color"),
 
       Do("&Help", "&Help on Cartavo", "", [](P& p) { OpenHelp(p.session.Config.HelpFile); }),

@@ -271,6 +271,7 @@ void MapWindow::WriteOptions() {
   if (auto* places = parts_->placeSearch.Window()) places->WriteSettings();
   parts_->waypointWindows.WriteSettings();
   parts_->print.WriteSettings();
+  parts_->mapExport.WriteSettings();
   if (mapSearch_) mapSearch_->SaveSettings();
   if (coordinateSearch_) coordinateSearch_->SaveSettings();
 }

@@ -5,6 +5,7 @@
 #include "maplib/mapsets.h"
 #include "maplib/maptable.h"
 #include "maplib/vieweroptions.h"
+#include "viewer/export/mapexportcommand.h"
 #include "viewer/landsurvey/landsurveybox.h"
 #include "viewer/mapwindow/annotationactions.h"
 #include "viewer/mapwindow/annotationdocument.h"
@@ -68,6 +69,7 @@ struct MapWindowParts {
   PlaceSearchLink placeSearch;
   WaypointWindowsLink waypointWindows;
   PrintCommands print;
+  MapExportCommand mapExport;
 };
 
 }  // namespace viewer
