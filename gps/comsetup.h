@@ -12,7 +12,7 @@ namespace gps {
 
 inline constexpr std::array<const char*, 9> kComPortChoices = {"DISABLED", "COM1", "COM2", "COM3", "COM4",
                                                                "COM5",     "COM6", "COM7", "COM8"};
-inline constexpr std::array<const char*, 11> kBaudChoices = {"150",  "300",  "600",   "1200",  "2400",  "4800",
+inline constexpr std::array<const char*, 11> kBaudChoices = {"150",  "300",   "600",   "1200",  "2400",  "4800",
                                                              "9600", "19200", "38400", "57600", "115200"};
 inline constexpr std::array<const char*, 2> kDataBitsChoices = {"7", "8 (default)"};
 inline constexpr std::array<const char*, 5> kParityChoices = {"None (default)", "Odd", "Even", "Mark", "Space"};
@@ -31,7 +31,7 @@ struct ComSetup {
   // The settings "&Defaults" gives for a brand ("Garmin" or none: 9600 baud; any other
   // brand 4800), 8 data bits, no parity.
   void SetDefaults(const std::string& brand);
-  int Baud() const;      // the chosen text as a number, 9600 when it is not one
+  int Baud() const;          // the chosen text as a number, 9600 when it is not one
   int DataBitCount() const;  // 8 when the text is not a number ("8 (default)" gives 8)
   // The port settings, or false when the port is disabled.
   bool ToPortSettings(PortSettings& out) const;

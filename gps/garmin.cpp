@@ -20,9 +20,7 @@ class GarminProtocol::Guard {
 };
 
 namespace {
-std::string Headline(const std::string& text, uint32_t transaction) {
-  return text + std::to_string(transaction);
-}
+std::string Headline(const std::string& text, uint32_t transaction) { return text + std::to_string(transaction); }
 }  // namespace
 
 void GarminProtocol::Status(const std::string& text) {
@@ -54,7 +52,8 @@ int32_t GarminProtocol::ReadPacket(GarminPacket& packet) {
       queue.pop_front();
     }
     if (reader.Complete()) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     driver_.Poll(static_cast<int>(std::min<long long>(left.count(), 20)));
   }
@@ -91,7 +90,8 @@ int32_t GarminProtocol::SendWithAck(uint8_t id, const std::vector<uint8_t>& data
     const int32_t err = ReadPacket(reply);
     if (err != kNoError) return err;
     if (reply.Id != kPidAck) return kNoError;
-    if (reply.Data.size() >= 2 ? (reply.Data[0] | (reply.Data[1] << 8)) == id : reply.Data.size() == 1 && reply.Data[0] == id)
+    if (reply.Data.size() >= 2 ? (reply.Data[0] | (reply.Data[1] << 8)) == id
+                               : reply.Data.size() == 1 && reply.Data[0] == id)
       return kNoError;
     // An acknowledgement of some other packet: keep waiting; the read time-out bounds it.
   }
@@ -235,9 +235,7 @@ int32_t GarminProtocol::GetRoutes(std::vector<GarminRoute>& out) {
     GarminPacket p;
     if ((err = ReadAndAck(p)) != kNoError) return Finish(err);
     switch (p.Id) {
-      case kPidTransferComplete:
-        Status(std::to_string(out.size()) + " routes read from GARMIN GPS");
-        return kNoError;
+      case kPidTransferComplete: Status(std::to_string(out.size()) + " routes read from GARMIN GPS"); return kNoError;
       case kPidRecords:
       case kPidRouteLink: driver_.Log("Ignoring Pid_Rte_Link_Data"); break;
       case kPidRouteHeader: {

@@ -16,12 +16,12 @@ struct GarminProduct {
   uint16_t ProductId = 0;  // only the low byte is compared
   std::string Model;
   uint16_t MinVersion = 0, MaxVersion = 65535;  // inclusive
-  uint8_t LinkProtocol = 0;     // 0 L001, 1 L002
-  uint8_t CommandProtocol = 0;  // 0 A010, 1 A011
-  uint8_t WaypointType = 0;     // index into kWaypointTypeNumbers
-  uint8_t RouteHeaderType = 0;  // 0 D200, 1 D201, 2 D202
-  uint8_t RouteLinks = 0;       // 1: D210 route links are sent
-  uint8_t TrackType = 0;        // 0 D300, 1 D301
+  uint8_t LinkProtocol = 0;                     // 0 L001, 1 L002
+  uint8_t CommandProtocol = 0;                  // 0 A010, 1 A011
+  uint8_t WaypointType = 0;                     // index into kWaypointTypeNumbers
+  uint8_t RouteHeaderType = 0;                  // 0 D200, 1 D201, 2 D202
+  uint8_t RouteLinks = 0;                       // 1: D210 route links are sent
+  uint8_t TrackType = 0;                        // 0 D300, 1 D301
 };
 
 class GarminProductTable {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 #include "gps/gpserrors.h"
 
@@ -49,7 +50,11 @@ void GpsDriver::PutString(const std::string& bytes) {
 }
 
 void GpsDriver::Poll(int waitMs) {
-  if (!port_->IsOpen()) return;
+  if (!port_->IsOpen()) {
+    // Nothing arrives on a closed port; a waiting reader still waits its time.
+    if (waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    return;
+  }
   Receive(port_->Read(waitMs));
 }
 

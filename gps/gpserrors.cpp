@@ -22,10 +22,12 @@ std::string ErrorToStr(int32_t code) {
     case kRequestTooLarge: return " Programmer requested too much data";
     case kNoCoordinates: return " No coordinates (selected or available) to transfer";
     case kUserAborted: return " User aborted transaction (WantToQuit)";
-    case kNoRoomForWaypoints: return " GPS No room for waypoints in device! Erase some existing waypoints and try again.";
+    case kNoRoomForWaypoints:
+      return " GPS No room for waypoints in device! Erase some existing waypoints and try again.";
     case kTooManyDataBytes: return " Packet indicates too many data bytes";
     case kNotForNmea: return " Waypoints, Route and Track transfer not supported for NMEA devices.";
-    case kNoRoom: return " GPS No room for new track or waypoint. Please delete waypoints to make room for this operation";
+    case kNoRoom:
+      return " GPS No room for new track or waypoint. Please delete waypoints to make room for this operation";
     case kBadTrackNumber:
       return " GPS Bad track number. This particular GPS does not have that track number, please try a lower track "
              "number.";

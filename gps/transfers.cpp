@@ -86,8 +86,7 @@ bool WriteRouteFile(const GarminRoute& route, const std::filesystem::path& file,
   return WriteEntries(entries, file, error);
 }
 
-bool WriteTrackFile(const std::vector<GarminTrackPoint>& track, const std::filesystem::path& file,
-                    std::string& error) {
+bool WriteTrackFile(const std::vector<GarminTrackPoint>& track, const std::filesystem::path& file, std::string& error) {
   std::vector<Entry> entries;
   for (size_t i = 0; i < track.size(); ++i) {
     const GarminTrackPoint& p = track[i];

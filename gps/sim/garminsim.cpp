@@ -27,17 +27,8 @@ GarminSimulator::GarminSimulator(SimulatedProduct product) : product_(std::move(
 
 std::string GarminSimulator::Frame(uint8_t id, const std::vector<uint8_t>& data) {
   std::string wire = FrameGarminPacket(id, data);
-  if (FaultActive() && FaultKind == Fault::Noise) {
-    // Line noise in front of the packet (never a DLE, so that it cannot pass as framing).
-    std::string noise;
-    for (int i = 0; i < 3; ++i) {
-      noiseSeed_ = noiseSeed_ * 1103515245u + 12345u;
-      uint8_t b = static_cast<uint8_t>(noiseSeed_ >> 16);
-      if (b == kDLE) b = 0x55;
-      noise += static_cast<char>(b);
-    }
-    wire = noise + wire;
-  }
+  // Line noise: a bit hit flips the top bit of each packet's leading DLE.
+  if (FaultActive() && FaultKind == Fault::Noise) wire[0] = static_cast<char>(kDLE | 0x80);
   return wire;
 }
 

@@ -78,7 +78,6 @@ class GarminSimulator {
   // Incoming framing: between a DLE and its DLE ETX, with stuffing undone.
   std::vector<uint8_t> frame_;
   bool inFrame_ = false, dlePending_ = false;
-  uint32_t noiseSeed_ = 12345;
   // Upload in progress.
   uint16_t uploadKind_ = 0;
 };

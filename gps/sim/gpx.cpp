@@ -119,8 +119,7 @@ bool SaveGpx(const std::filesystem::path& file, const GarminSimulator& sim, std:
     xml.writeAttribute("lat", QString::number(static_cast<double>(ll.Y), 'f', 9));
     xml.writeAttribute("lon", QString::number(static_cast<double>(ll.X), 'f', 9));
     if (ele) xml.writeTextElement("ele", QString::number(*ele, 'f', 3));
-    if (time >= 0)
-      xml.writeTextElement("time", QDateTime::fromSecsSinceEpoch(time, Qt::UTC).toString(Qt::ISODate));
+    if (time >= 0) xml.writeTextElement("time", QDateTime::fromSecsSinceEpoch(time, Qt::UTC).toString(Qt::ISODate));
     if (!name.empty()) xml.writeTextElement("name", QString::fromStdString(name));
     if (!cmt.empty()) xml.writeTextElement("cmt", QString::fromStdString(cmt));
     xml.writeEndElement();

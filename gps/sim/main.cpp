@@ -69,8 +69,7 @@ int main(int argc, char** argv) {
   if (link.empty()) return Usage("name the PTY-LINK");
 
   gps::sim::SimulatedProduct product;
-  if (productGiven)
-    product = gps::sim::ProductFor(static_cast<uint16_t>(productId), static_cast<uint16_t>(version));
+  if (productGiven) product = gps::sim::ProductFor(static_cast<uint16_t>(productId), static_cast<uint16_t>(version));
   gps::sim::GarminSimulator sim(product);
   static const std::pair<const char*, gps::sim::Fault> kFaults[] = {
       {"none", gps::sim::Fault::None}, {"noise", gps::sim::Fault::Noise},     {"drop", gps::sim::Fault::Drop},
