@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
   const int actions = (getWhat.empty() ? 0 : 1) + (opt.count("--send") ? 1 : 0) + (position ? 1 : 0);
   if (actions != 1) return Usage("give one of --get, --send, --position");
   if (!getWhat.empty() && !opt.count("--to")) return Usage("--get needs --to FILE");
+  if (!getWhat.empty() && getWhat[0] != "waypoints" && !Number(getWhat[1]))
+    return Usage("--get takes waypoints, route N or track N");
 
   gps::GpsDriver driver(std::make_unique<gps::DevicePort>());
   driver.LoggingEnabled = opt.count("--log") > 0;

@@ -1,4 +1,4 @@
-// crvgps-sim garmin [--product ID] [--version N] [--load FILE.gpx] [--save FILE.gpx]
+// crvgps-sim garmin [--product ID] [--version N] [--waypoint-type N] [--load FILE.gpx] [--save FILE.gpx]
 //                   [--fault noise|drop|nak|silence|hangup] [--fault-after K] PTY-LINK
 // A Garmin receiver on a pseudo-terminal: PTY-LINK becomes a link to the terminal's
 // device, which programs open as a serial port. Runs until SIGINT or SIGTERM; --save
@@ -15,6 +15,7 @@
 #include <iostream>
 #include <string>
 
+#include "gps/garminproducts.h"
 #include "gps/sim/garminsim.h"
 #include "gps/sim/gpx.h"
 
@@ -25,7 +26,8 @@ void OnSignal(int) { stop = 1; }
 
 int Usage(const std::string& why) {
   std::cerr << "crvgps-sim: " << why << "\n"
-            << "usage: crvgps-sim garmin [--product ID] [--version N] [--load FILE.gpx] [--save FILE.gpx]\n"
+            << "usage: crvgps-sim garmin [--product ID] [--version N] [--waypoint-type N] [--load FILE.gpx]\n"
+               "                  [--save FILE.gpx]\n"
                "                  [--fault noise|drop|nak|silence|hangup] [--fault-after K] PTY-LINK\n";
   return 2;
 }
@@ -41,7 +43,7 @@ bool ToNumber(const std::string& s, long max, long& out) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   if (argc < 2 || std::string(argv[1]) != "garmin") return Usage("the first argument names the brand: garmin");
-  long productId = 404, version = 310, faultAfter = 0;
+  long productId = 404, version = 310, faultAfter = 0, waypointType = 0;
   bool productGiven = false;
   std::string load, save, link, fault = "none";
   for (int i = 2; i < argc; ++i) {
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
       productGiven = true;
     } else if (a == "--version") {
       if (!ToNumber(value(), 65535, version)) return Usage("--version takes a number");
+    } else if (a == "--waypoint-type") {
+      if (!ToNumber(value(), 155, waypointType)) return Usage("--waypoint-type takes a number such as 109");
     } else if (a == "--load") {
       load = value();
     } else if (a == "--save") {
@@ -70,6 +74,12 @@ int main(int argc, char** argv) {
 
   gps::sim::SimulatedProduct product;
   if (productGiven) product = gps::sim::ProductFor(static_cast<uint16_t>(productId), static_cast<uint16_t>(version));
+  if (waypointType) {
+    bool known = false;
+    for (int t : gps::kWaypointTypeNumbers) known |= t == waypointType;
+    if (!known) return Usage("no waypoint type D" + std::to_string(waypointType));
+    product.WaypointType = static_cast<int>(waypointType);
+  }
   gps::sim::GarminSimulator sim(product);
   static const std::pair<const char*, gps::sim::Fault> kFaults[] = {
       {"none", gps::sim::Fault::None}, {"noise", gps::sim::Fault::Noise},     {"drop", gps::sim::Fault::Drop},

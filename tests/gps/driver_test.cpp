@@ -41,17 +41,17 @@ TEST_P(NmeaAssembly, CountsAndMatchesOnlyWholeSentences) {
   EXPECT_EQ(d.driver.Counters.ReceivedCharacters, GetParam().line.size() + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sentences, NmeaAssembly,
-    testing::Values(NmeaCase{"Ordinary", "$GPGLL,4916.45,N,12311.12,W,225444,A*1D", true},
-                    NmeaCase{"SevenCharacters", "$GPA*1D", true}, NmeaCase{"SixCharacters", "$GP*1D", false},
-                    NmeaCase{"NoStar", "$GPGLL,4916.45,N,12311.12,W,225444,A,1D", false},
-                    NmeaCase{"NoDollar", "GPGLL,4916.45,N,12311.12,W,225444,A*1D", false},
-                    NmeaCase{"Length131", "$" + std::string(127, 'A') + "*1D", true},
-                    NmeaCase{"Length132", "$" + std::string(128, 'A') + "*1D", false},
-                    NmeaCase{"FarTooLong", "$" + std::string(400, 'A') + "*1D", false},
-                    NmeaCase{"LineFeedInside", "$GPGLL,49\n16.45*1D", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sentences, NmeaAssembly,
+                         testing::Values(NmeaCase{"Ordinary", "$GPGLL,4916.45,N,12311.12,W,225444,A*1D", true},
+                                         NmeaCase{"SevenCharacters", "$GPA*1D", true},
+                                         NmeaCase{"SixCharacters", "$GP*1D", false},
+                                         NmeaCase{"NoStar", "$GPGLL,4916.45,N,12311.12,W,225444,A,1D", false},
+                                         NmeaCase{"NoDollar", "GPGLL,4916.45,N,12311.12,W,225444,A*1D", false},
+                                         NmeaCase{"Length131", "$" + std::string(127, 'A') + "*1D", true},
+                                         NmeaCase{"Length132", "$" + std::string(128, 'A') + "*1D", false},
+                                         NmeaCase{"FarTooLong", "$" + std::string(400, 'A') + "*1D", false},
+                                         NmeaCase{"LineFeedInside", "$GPGLL,49\n16.45*1D", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GpsDriver, LineFeedDiscardsWhatWasAssembled) {
   OpenDriver d;
@@ -194,8 +194,8 @@ TEST(GpsErrors, EveryCodeHasItsTextAndOthersAreUnknown) {
   EXPECT_EQ(gps::ErrorToStr(-3011), " No coordinates (selected or available) to transfer");
   EXPECT_EQ(gps::ErrorToStr(-4102), "GPSDriver Unknown Error: -4102");
   EXPECT_EQ(gps::ErrorToStr(17), "GPSDriver Unknown Error: 17");
-  for (int code : {-4999, -4900, -4109, -4108, -4107, -4106, -4105, -4104, -4103, -4101, -4100, -4006, -3011, -3010,
-                   -3009, -3008, -3007, -3005, -3004, -3003, -3002, -3001})
+  for (int code : {-4999, -4900, -4109, -4108, -4107, -4106, -4105, -4104, -4103, -4101, -4100,
+                   -4006, -3011, -3010, -3009, -3008, -3007, -3005, -3004, -3003, -3002, -3001})
     EXPECT_EQ(gps::ErrorToStr(code)[0], ' ') << code;
 }
 

@@ -215,17 +215,16 @@ TEST_P(GarminFaults, EndInTheirCodeWithoutHanging) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, GarminFaults,
-    testing::Values(FaultCase{"SilentReceiver", Fault::Silence, 0, gps::kTimedOut},
-                    FaultCase{"SilentAfterIdentifying", Fault::Silence, 1, gps::kTimedOut},
-                    FaultCase{"HangUp", Fault::Hangup, 0, gps::kTimedOut},
-                    FaultCase{"HangUpMidway", Fault::Hangup, 1, gps::kTimedOut},
-                    FaultCase{"DroppedPackets", Fault::Drop, 1, gps::kTimedOut},
-                    FaultCase{"Naks", Fault::Nak, 0, gps::kBadChecksum},
-                    FaultCase{"NaksMidway", Fault::Nak, 1, gps::kBadChecksum},
-                    FaultCase{"LineNoise", Fault::Noise, 0, gps::kBadChecksum}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, GarminFaults,
+                         testing::Values(FaultCase{"SilentReceiver", Fault::Silence, 0, gps::kTimedOut},
+                                         FaultCase{"SilentAfterIdentifying", Fault::Silence, 1, gps::kTimedOut},
+                                         FaultCase{"HangUp", Fault::Hangup, 0, gps::kTimedOut},
+                                         FaultCase{"HangUpMidway", Fault::Hangup, 1, gps::kTimedOut},
+                                         FaultCase{"DroppedPackets", Fault::Drop, 1, gps::kTimedOut},
+                                         FaultCase{"Naks", Fault::Nak, 0, gps::kBadChecksum},
+                                         FaultCase{"NaksMidway", Fault::Nak, 1, gps::kBadChecksum},
+                                         FaultCase{"LineNoise", Fault::Noise, 0, gps::kBadChecksum}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GarminProtocol, AcknowledgementOfAnotherPacketIsIgnoredUntilTheTimeOut) {
   gps::MemoryPort* port = new gps::MemoryPort;

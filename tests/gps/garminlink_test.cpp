@@ -44,9 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A data byte 0x10 goes twice.
         FrameCase{"StuffedData", 6, {0x10, 0}, Bytes({0x10, 0x06, 0x02, 0x10, 0x10, 0x00, 0xE8, 0x10, 0x03})},
         // Size 16 is stuffed too.
-        FrameCase{"StuffedSize",
-                  35,
-                  std::vector<uint8_t>(16, 1),
+        FrameCase{"StuffedSize", 35, std::vector<uint8_t>(16, 1),
                   Bytes({0x10, 0x23, 0x10, 0x10, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0xBD, 0x10, 0x03})},
         // Checksum 0x10: -(0x0C + 1 + 0xE3) = 0x10.
         FrameCase{"StuffedChecksum", 12, {0xE3}, Bytes({0x10, 0x0C, 0x01, 0xE3, 0x10, 0x10, 0x10, 0x03})},
