@@ -4,6 +4,7 @@
 
 #include "common/binary.h"
 #include "gps/garmincodecs.h"
+#include "gps/garminproducts.h"
 #include "gps/gpserrors.h"
 
 namespace {
@@ -232,6 +233,39 @@ TEST(GarminPosition, RadiansLatitudeFirst) {
   EXPECT_NEAR(static_cast<double>(ll.X), -111.5, 1e-9);
   EXPECT_NEAR(static_cast<double>(ll.Y), 40.25, 1e-9);
   EXPECT_EQ(gps::DecodePosition(std::vector<uint8_t>(15), ll), gps::kTooLittleData);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GarminProductTable, LooksUpByLowByteAndVersion) {
+  gps::GarminProductTable table;
+  ASSERT_EQ(table.Entries().size(), 51u);
+  const int gps12 = table.Find(77, 320);
+  ASSERT_EQ(gps12, 40);
+  EXPECT_EQ(gps::kWaypointTypeNumbers[table.Entries()[40].WaypointType], 103);
+  EXPECT_EQ(table.Find(77, 100), 39);
+  EXPECT_EQ(table.Find(77 + 256, 100), 39) << "only the low byte of the ID counts";
+  EXPECT_EQ(table.Find(29, 399), 9);
+  EXPECT_EQ(table.Find(29, 400), 10);
+  EXPECT_EQ(table.Find(200, 0), -1);
+}
+
+TEST(GarminProductTable, RegistersACapabilityReportInEntryZero) {
+  gps::GarminProductTable table;
+  const std::vector<uint8_t> report = {'L', 2,   0,   'A', 11,  0,  'A', 100, 0,  'D', 109, 0, 'D', 201,
+                                       0,   'D', 210, 0,   'D', 45, 1,   'D', 17, 3,   'X', 1, 0};
+  const std::string text = table.Register(404, "Unit", report);
+  EXPECT_EQ(text, "Registered Prod ID 404  Desc Unit  L2  A11  A100#  D109  D201  D210  D301  D785#?  X1#");
+  const gps::GarminProduct& p = table.Entries()[0];
+  EXPECT_EQ(p.LinkProtocol, 1);
+  EXPECT_EQ(p.CommandProtocol, 1);
+  EXPECT_EQ(p.WaypointType, 9);
+  EXPECT_EQ(p.RouteHeaderType, 1);
+  EXPECT_EQ(p.RouteLinks, 1);
+  EXPECT_EQ(p.TrackType, 1);
+  EXPECT_EQ(table.Find(404, 5), 0);
 }
 
 }  // namespace

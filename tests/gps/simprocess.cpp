@@ -23,7 +23,7 @@ SimProcess::SimProcess(const std::filesystem::path& link, const std::vector<std:
     pid_ = -1;
     return;
   }
-  for (int i = 0; i < 200 && !ready_; ++i) {
+  for (int i = 0; i < 500 && !ready_; ++i) {
     std::error_code ec;
     ready_ = std::filesystem::is_symlink(link, ec);
     if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
