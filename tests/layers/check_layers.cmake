@@ -1,9 +1,9 @@
 # Checks that each library folder includes only its own layer and the ones below it:
-#   common < geodesy < maplib < ipc < annotations < pnfbuild < viewer < tools
+#   common < geodesy < maplib < ipc < annotations < pnfbuild < gps < viewer < tools
 # The libraries below the viewer include no Qt at all.
 # Run as: cmake -DSOURCE_DIR=<top> -P check_layers.cmake. Prints every include that
 # reaches upwards and fails when there is one.
-set(layers common geodesy maplib ipc annotations pnfbuild viewer tools)
+set(layers common geodesy maplib ipc annotations pnfbuild gps viewer tools)
 set(bad 0)
 foreach(folder IN LISTS layers)
   list(FIND layers ${folder} rank)

@@ -1,0 +1,14 @@
+#pragma once
+// The simulator's memory as a GPX file: waypoints, routes and one track (segments become
+// new-track points).
+#include <filesystem>
+#include <string>
+
+#include "gps/sim/garminsim.h"
+
+namespace gps::sim {
+
+bool LoadGpx(const std::filesystem::path& file, GarminSimulator& sim, std::string& error);
+bool SaveGpx(const std::filesystem::path& file, const GarminSimulator& sim, std::string& error);
+
+}  // namespace gps::sim
