@@ -45,13 +45,13 @@ const fs::path& TextFile() {
     if (!fs::exists(file)) {
       const auto gazetteer = mkdemo::LoadGazetteer(CARTAVO_DATA_DIR, mkdemo::GeoBox{17, 72, -180, -60});
       const auto records = mkdemo::MakeStressPlaceNames(gazetteer, n, 1);
-      static const char* const kStates[] = {"AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "FL", "GA",
-                                            "HI", "ID", "IL", "IN", "IA", "KS", "KY", "LA", "ME", "MD",
-                                            "MA", "MI", "MN", "MS", "MO", "MT", "NE", "NV", "NH", "NJ",
-                                            "NM", "NY", "NC", "ND", "OH", "OK", "OR", "PA", "RI", "SC",
-                                            "SD", "TN", "TX", "UT", "VT", "VA", "WA", "WV", "WI", "WY"};
+      static const char* const kStates[] = {
+          "AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "FL", "GA", "HI", "ID", "IL", "IN", "IA", "KS", "KY",
+          "LA", "ME", "MD", "MA", "MI", "MN", "MS", "MO", "MT", "NE", "NV", "NH", "NJ", "NM", "NY", "NC", "ND",
+          "OH", "OK", "OR", "PA", "RI", "SC", "SD", "TN", "TX", "UT", "VT", "VA", "WA", "WV", "WI", "WY"};
       std::ofstream out(file, std::ios::binary);
-      out << "\xEF\xBB\xBF" "FEATURE_ID|FEATURE_NAME|FEATURE_CLASS|STATE_ALPHA|STATE_NUMERIC|COUNTY_NAME|"
+      out << "\xEF\xBB\xBF"
+             "FEATURE_ID|FEATURE_NAME|FEATURE_CLASS|STATE_ALPHA|STATE_NUMERIC|COUNTY_NAME|"
              "PRIM_LAT_DMS|PRIM_LONG_DMS|ELEV_IN_FT|MAP_NAME\n";
       for (size_t i = 0; i < records.size(); ++i) {
         const auto& r = records[i];
@@ -82,8 +82,8 @@ void BM_Convert_Ours(benchmark::State& state) {
 
 void BM_Convert_AwkSort(benchmark::State& state) {
   const fs::path& text = TextFile();
-  const std::string command = "awk -F'|' '$4==\"TN\"' '" + text.string() + "' | sort -t'|' -k2,2 > '" +
-                              (Dir() / "tn.txt").string() + "'";
+  const std::string command =
+      "awk -F'|' '$4==\"TN\"' '" + text.string() + "' | sort -t'|' -k2,2 > '" + (Dir() / "tn.txt").string() + "'";
   for (auto _ : state)
     if (std::system(command.c_str()) != 0) std::abort();
 }
@@ -92,7 +92,8 @@ BENCHMARK(BM_Convert_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 BENCHMARK(BM_Convert_AwkSort)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 const bool kDeclared = [] {
-  benchratio::Declare({"BM_Convert_Ours/iterations:3/real_time", "BM_Convert_AwkSort/iterations:3/real_time", "one state from the national text vs awk | sort"});
+  benchratio::Declare({"BM_Convert_Ours/iterations:3/real_time", "BM_Convert_AwkSort/iterations:3/real_time",
+                       "one state from the national text vs awk | sort"});
   return true;
 }();
 
