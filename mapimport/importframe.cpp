@@ -1,7 +1,10 @@
 #include "mapimport/importframe.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 #include "geodesy/datum.h"
 #include "geodesy/utm.h"
@@ -68,6 +71,36 @@ GeoBox SheetAt(MapSeries series, double lat, double lon) {
   b.west = std::floor(lon / dLon) * dLon;
   b.east = b.west + dLon;
   return b;
+}
+
+GeoBox ChooseNeatline(MapSeries series, double lat, double lon, const GeoBox& extent) {
+  const GeoBox sheet = SheetAt(series, lat, lon);
+  if (sheet.north > extent.north || sheet.south < extent.south || sheet.west < extent.west || sheet.east > extent.east)
+    return extent;
+  return sheet;
+}
+
+PixelBox NeatlineCrop(const GeoBox& neatline, int zone, double originE, double originN, double pixel, int width,
+                      int height) {
+  // The edges are curves in UTM: sampled along their length.
+  double minE = 1e300, maxE = -1e300, minN = 1e300, maxN = -1e300;
+  for (int i = 0; i <= 16; ++i) {
+    const double t = i / 16.0;
+    const double lat = neatline.south + t * (neatline.north - neatline.south);
+    const double lon = neatline.west + t * (neatline.east - neatline.west);
+    for (const auto& [a, b] : {std::pair{lat, neatline.west}, std::pair{lat, neatline.east},
+                               std::pair{neatline.south, lon}, std::pair{neatline.north, lon}}) {
+      const geodesy::UtmCoord u = geodesy::LatLonToUTM(geodesy::MakeLatLon(a, b), geodesy::kNAD27, zone);
+      minE = std::min(minE, static_cast<double>(u.Easting)), maxE = std::max(maxE, static_cast<double>(u.Easting));
+      minN = std::min(minN, static_cast<double>(u.Northing)), maxN = std::max(maxN, static_cast<double>(u.Northing));
+    }
+  }
+  PixelBox box;
+  box.left = std::clamp(static_cast<int>(std::floor((minE - originE) / pixel)), 0, width);
+  box.right = std::clamp(static_cast<int>(std::ceil((maxE - originE) / pixel)), box.left, width);
+  box.top = std::clamp(static_cast<int>(std::floor((originN - maxN) / pixel)), 0, height);
+  box.bottom = std::clamp(static_cast<int>(std::ceil((originN - minN) / pixel)), box.top, height);
+  return box;
 }
 
 int ZoneForCentre(double lat, double lon, std::string& reason) {

@@ -32,6 +32,22 @@ MapSeries GuessSeries(const GeoBox& extent);
 // Alaska).
 GeoBox SheetAt(MapSeries series, double lat, double lon);
 
+// The neatline of a map of `series` centred at (lat, lon) whose data covers `extent`:
+// the series' standard sheet there when the data holds all of it, else the data's box.
+GeoBox ChooseNeatline(MapSeries series, double lat, double lon, const GeoBox& extent);
+
+// Pixel rectangle [left, right) x [top, bottom).
+struct PixelBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+};
+// The part of a NAD27 UTM `zone` picture (top-left corner (originE, originN), square
+// pixels of `pixel` metres, `width` x `height`) that holds `neatline`: the smallest
+// whole-pixel box around the neatline's curved edges, within the picture.
+PixelBox NeatlineCrop(const GeoBox& neatline, int zone, double originE, double originN, double pixel, int width,
+                      int height);
+
 // The NAD27 UTM zone for a map centred at (lat, lon); an empty reason when the zone is
 // one of the continental US and Alaska (1 to 19, between 24 and 72 degrees north),
 // otherwise why not.

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMinimumSide = 8;                   // pixels; anything smaller is no map
+constexpr int kMinimumSide = 8;                  // pixels; anything smaller is no map
 constexpr long long kMaximumPixels = 1ll << 31;  // what the map file's size fields hold
 
 void RegisterGdal() {
@@ -64,7 +64,8 @@ Srs Nad27Utm(int zone) {
 bool CentreInNad27(GDALDatasetH ds, double& lat, double& lon, std::string& reason) {
   double gt[6];
   OGRSpatialReferenceH srs = nullptr;
-  const bool hasTransform = GDALGetGeoTransform(ds, gt) == CE_None && !(gt[1] == 1 && gt[5] == 1 && gt[0] == 0 && gt[3] == 0);
+  const bool hasTransform =
+      GDALGetGeoTransform(ds, gt) == CE_None && !(gt[1] == 1 && gt[5] == 1 && gt[0] == 0 && gt[3] == 0);
   if (hasTransform) {
     srs = GDALGetSpatialRef(ds);
   } else if (GDALGetGCPCount(ds) >= 3 && GDALGCPsToGeoTransform(GDALGetGCPCount(ds), GDALGetGCPs(ds), gt, TRUE)) {
@@ -84,7 +85,7 @@ bool CentreInNad27(GDALDatasetH ds, double& lat, double& lon, std::string& reaso
   OSRSetAxisMappingStrategy(static_cast<OGRSpatialReferenceH>(source.get()), OAMS_TRADITIONAL_GIS_ORDER);
   OSRSetAxisMappingStrategy(static_cast<OGRSpatialReferenceH>(nad27.get()), OAMS_TRADITIONAL_GIS_ORDER);
   OGRCoordinateTransformationH ct = OCTNewCoordinateTransformation(static_cast<OGRSpatialReferenceH>(source.get()),
-                                                                    static_cast<OGRSpatialReferenceH>(nad27.get()));
+                                                                   static_cast<OGRSpatialReferenceH>(nad27.get()));
   const bool ok = ct && OCTTransform(ct, 1, &x, &y, nullptr);
   if (ct) OCTDestroyCoordinateTransformation(ct);
   if (!ok) {
@@ -96,8 +97,8 @@ bool CentreInNad27(GDALDatasetH ds, double& lat, double& lon, std::string& reaso
 }
 
 // Reads bands 1..3 (or the palette / grey band) and the mask of `ds` as RGB pixels.
-bool ReadRgb(GDALDatasetH ds, const GDALColorTableH sourceTable, std::vector<uint8_t>& rgb,
-             std::vector<uint8_t>& valid, std::string& reason) {
+bool ReadRgb(GDALDatasetH ds, const GDALColorTableH sourceTable, std::vector<uint8_t>& rgb, std::vector<uint8_t>& valid,
+             std::string& reason) {
   const int w = GDALGetRasterXSize(ds), h = GDALGetRasterYSize(ds);
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
   GDALRasterBandH first = GDALGetRasterBand(ds, 1);
@@ -117,10 +118,11 @@ bool ReadRgb(GDALDatasetH ds, const GDALColorTableH sourceTable, std::vector<uin
     uint8_t lut[256][3];
     for (int i = 0; i < 256; ++i) {
       lut[i][0] = lut[i][1] = lut[i][2] = static_cast<uint8_t>(i);
-      const GDALColorEntry* e = sourceTable && i < GDALGetColorEntryCount(sourceTable)
-                                    ? GDALGetColorEntry(sourceTable, i)
-                                    : nullptr;
-      if (e) lut[i][0] = static_cast<uint8_t>(e->c1), lut[i][1] = static_cast<uint8_t>(e->c2), lut[i][2] = static_cast<uint8_t>(e->c3);
+      const GDALColorEntry* e =
+          sourceTable && i < GDALGetColorEntryCount(sourceTable) ? GDALGetColorEntry(sourceTable, i) : nullptr;
+      if (e)
+        lut[i][0] = static_cast<uint8_t>(e->c1), lut[i][1] = static_cast<uint8_t>(e->c2),
+        lut[i][2] = static_cast<uint8_t>(e->c3);
     }
     for (size_t i = 0; i < n; ++i) std::memcpy(&rgb[3 * i], lut[index[i]], 3);
   }
@@ -192,16 +194,16 @@ bool PrepareMap(const fs::path& file, const ImportOptions& options, PreparedMap&
   if (out.resampled) {
     say("warping into NAD27 UTM zone " + std::to_string(zone));
     const std::string srs = "EPSG:" + std::to_string(26700 + zone);
-    const char* args[] = {"-of", "MEM", "-t_srs", srs.c_str(), "-r", paletted ? "near" : "bilinear", "-dstalpha",
-                          "-et", "0.125", nullptr};
+    const char* args[] = {"-of",       "MEM", "-t_srs", srs.c_str(), "-r", paletted ? "near" : "bilinear",
+                          "-dstalpha", "-et", "0.125",  nullptr};
     GDALWarpAppOptions* wo = GDALWarpAppOptionsNew(const_cast<char**>(args), nullptr);
     int usageError = 0;
     CPLErrorReset();
     warped.reset(GDALWarp("", nullptr, 1, &ds, wo, &usageError));
     GDALWarpAppOptionsFree(wo);
     if (!warped) {
-      reason = "it cannot be warped into NAD27 UTM zone " + std::to_string(zone) + ": " +
-               GdalMessage("the warper failed");
+      reason =
+          "it cannot be warped into NAD27 UTM zone " + std::to_string(zone) + ": " + GdalMessage("the warper failed");
       return false;
     }
     frame = static_cast<GDALDatasetH>(warped.get());
@@ -228,10 +230,7 @@ bool PrepareMap(const fs::path& file, const ImportOptions& options, PreparedMap&
   extent.west = static_cast<double>(std::max(nw.X, sw0.X));
   extent.east = static_cast<double>(std::min(ne.X, se.X));
   out.series = options.series == MapSeries::Auto ? GuessSeries(extent) : options.series;
-  GeoBox neatline = SheetAt(out.series, lat, lon);
-  if (neatline.north > extent.north || neatline.south < extent.south || neatline.west < extent.west ||
-      neatline.east > extent.east)
-    neatline = extent;
+  const GeoBox neatline = ChooseNeatline(out.series, lat, lon, extent);
 
   say("reading pixels");
   std::vector<uint8_t> rgb, valid;
@@ -242,22 +241,8 @@ bool PrepareMap(const fs::path& file, const ImportOptions& options, PreparedMap&
   // The collar: kept, or cut away down to the neatline's UTM box.
   int left = 0, top = 0, right = fw, bottom = fh;
   if (options.trimCollar) {
-    double minE = 1e300, maxE = -1e300, minN = 1e300, maxN = -1e300;
-    for (int i = 0; i <= 16; ++i) {
-      const double t = i / 16.0;
-      const double la = neatline.south + t * (neatline.north - neatline.south);
-      const double lo = neatline.west + t * (neatline.east - neatline.west);
-      for (const auto& [a, b] : {std::pair{la, neatline.west}, std::pair{la, neatline.east},
-                                 std::pair{neatline.south, lo}, std::pair{neatline.north, lo}}) {
-        const geodesy::UtmCoord u = geodesy::LatLonToUTM(geodesy::MakeLatLon(a, b), geodesy::kNAD27, zone);
-        minE = std::min(minE, static_cast<double>(u.Easting)), maxE = std::max(maxE, static_cast<double>(u.Easting));
-        minN = std::min(minN, static_cast<double>(u.Northing)), maxN = std::max(maxN, static_cast<double>(u.Northing));
-      }
-    }
-    left = std::clamp(static_cast<int>(std::floor((minE - gt[0]) / pixel)), 0, fw);
-    right = std::clamp(static_cast<int>(std::ceil((maxE - gt[0]) / pixel)), left, fw);
-    top = std::clamp(static_cast<int>(std::floor((gt[3] - maxN) / pixel)), 0, fh);
-    bottom = std::clamp(static_cast<int>(std::ceil((gt[3] - minN) / pixel)), top, fh);
+    const PixelBox box = NeatlineCrop(neatline, zone, gt[0], gt[3], pixel, fw, fh);
+    left = box.left, top = box.top, right = box.right, bottom = box.bottom;
     if (right - left < kMinimumSide || bottom - top < kMinimumSide) {
       reason = "its neatline leaves too little of the picture";
       return false;
@@ -350,8 +335,13 @@ bool MapSetImporter::Open(const fs::path& dir, const std::string& code, std::str
       reason = "cannot make the folder " + folder.string() + (ec ? ": " + ec.message() : "");
       return false;
     }
-    if (access(folder.c_str(), W_OK | X_OK) != 0) {
-      reason = "the folder " + folder.string() + " cannot be written: " + std::strerror(errno);
+    // A folder without any write bit counts as read-only for every user, the owner of
+    // all files included, as the safe write treats files.
+    struct stat st {};
+    const bool noWriteBit = stat(folder.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+    if (noWriteBit || access(folder.c_str(), W_OK | X_OK) != 0) {
+      reason = "the folder " + folder.string() + " cannot be written: " +
+               (noWriteBit ? std::string("it is read-only") : std::string(std::strerror(errno)));
       return false;
     }
   }

@@ -22,8 +22,8 @@ enum class PaletteMethod { MedianCut, Gdal };
 
 struct ImportOptions {
   MapSeries series = MapSeries::Auto;
-  std::string name;           // the map's name; empty: the file's stem
-  bool trimCollar = false;    // crop the picture to the neatline's UTM box
+  std::string name;         // the map's name; empty: the file's stem
+  bool trimCollar = false;  // crop the picture to the neatline's UTM box
   PaletteMethod palette = PaletteMethod::MedianCut;
   bool dither = true;
   uint32_t publisherId = maplib::kDefaultCvmCallerId;
@@ -34,21 +34,21 @@ struct PreparedMap {
   maplib::PaletteImage image;
   maplib::MapInfoRecord record;  // everything but the set code, file name and name
   MapSeries series = MapSeries::Quad24K;
-  bool resampled = false;        // false: the raster was already in the frame
+  bool resampled = false;  // false: the raster was already in the frame
 };
 
 // Reads and converts one raster; false with `reason` in plain words (no georeferencing,
 // unreadable, too small, outside the zones...). `stage` (may be empty) hears each step.
-bool PrepareMap(const std::filesystem::path& file, const ImportOptions& options, PreparedMap& out,
-                std::string& reason, const std::function<void(const std::string&)>& stage = {});
+bool PrepareMap(const std::filesystem::path& file, const ImportOptions& options, PreparedMap& out, std::string& reason,
+                const std::function<void(const std::string&)>& stage = {});
 
 struct ImportResult {
   bool ok = false;
-  std::string reason;                // why not, when !ok
-  maplib::MapInfoRecord record;      // the record written
-  std::filesystem::path mapFile;     // the compressed map written
+  std::string reason;             // why not, when !ok
+  maplib::MapInfoRecord record;   // the record written
+  std::filesystem::path mapFile;  // the compressed map written
   bool resampled = false;
-  bool replaced = false;             // an earlier import of the same name was replaced
+  bool replaced = false;  // an earlier import of the same name was replaced
 };
 
 // One map set, opened for imports. Every write goes through the safe write, and the

@@ -30,7 +30,8 @@ void Fit(Box& box, const std::vector<uint32_t>& h) {
   for (int r = box.lo[0]; r <= box.hi[0]; ++r)
     for (int g = box.lo[1]; g <= box.hi[1]; ++g)
       for (int b = box.lo[2]; b <= box.hi[2]; ++b) {
-        const uint32_t n = h[(static_cast<uint32_t>(r) << 10) | (static_cast<uint32_t>(g) << 5) | static_cast<uint32_t>(b)];
+        const uint32_t n =
+            h[(static_cast<uint32_t>(r) << 10) | (static_cast<uint32_t>(g) << 5) | static_cast<uint32_t>(b)];
         if (n == 0) continue;
         count += n;
         lo = {std::min(lo[0], r), std::min(lo[1], g), std::min(lo[2], b)};
@@ -70,7 +71,8 @@ bool Split(Box& box, Box& other, const std::vector<uint32_t>& h) {
 
 }  // namespace
 
-std::vector<Rgb> MedianCutPalette(const std::vector<uint32_t>& histogram15, int maxColours) {
+std::vector<Rgb> MedianCutPalette(const std::vector<uint32_t>& histogram15, int maxColours,
+                                  const std::vector<std::array<uint64_t, 3>>* sums) {
   std::vector<Box> boxes(1);
   boxes[0].hi = {31, 31, 31};
   Fit(boxes[0], histogram15);
@@ -96,11 +98,16 @@ std::vector<Rgb> MedianCutPalette(const std::vector<uint32_t>& histogram15, int 
     for (int r = box.lo[0]; r <= box.hi[0]; ++r)
       for (int g = box.lo[1]; g <= box.hi[1]; ++g)
         for (int b = box.lo[2]; b <= box.hi[2]; ++b) {
-          const uint64_t n =
-              histogram15[(static_cast<uint32_t>(r) << 10) | (static_cast<uint32_t>(g) << 5) | static_cast<uint32_t>(b)];
-          // The centre of the 5-bit cell: 8 * v + 4.
-          sum[0] += n * static_cast<uint64_t>(r * 8 + 4), sum[1] += n * static_cast<uint64_t>(g * 8 + 4);
-          sum[2] += n * static_cast<uint64_t>(b * 8 + 4);
+          const uint32_t key =
+              (static_cast<uint32_t>(r) << 10) | (static_cast<uint32_t>(g) << 5) | static_cast<uint32_t>(b);
+          const uint64_t n = histogram15[key];
+          if (sums) {
+            for (size_t c = 0; c < 3; ++c) sum[c] += (*sums)[key][c];
+          } else {
+            // The centre of the 5-bit cell: 8 * v + 4.
+            sum[0] += n * static_cast<uint64_t>(r * 8 + 4), sum[1] += n * static_cast<uint64_t>(g * 8 + 4);
+            sum[2] += n * static_cast<uint64_t>(b * 8 + 4);
+          }
           count += n;
         }
     if (count == 0) continue;
@@ -160,9 +167,14 @@ PaletteImage ReduceToPalette(const uint8_t* rgb, int width, int height, const ui
 
   // Median cut over the valid pixels; white joins the palette for the pixels without data.
   std::vector<uint32_t> histogram(1u << 15, 0);
-  for (size_t i = 0; i < count; ++i)
-    if (isValid(i)) ++histogram[Key15(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2])];
-  out.palette = MedianCutPalette(histogram, anyInvalid ? maxColours - 1 : maxColours);
+  std::vector<std::array<uint64_t, 3>> sums(1u << 15, std::array<uint64_t, 3>{0, 0, 0});
+  for (size_t i = 0; i < count; ++i) {
+    if (!isValid(i)) continue;
+    const uint32_t key = Key15(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    ++histogram[key];
+    for (size_t c = 0; c < 3; ++c) sums[key][c] += rgb[3 * i + c];
+  }
+  out.palette = MedianCutPalette(histogram, anyInvalid ? maxColours - 1 : maxColours, &sums);
   int white = -1;
   for (size_t k = 0; k < out.palette.size(); ++k)
     if (out.palette[k] == Rgb{255, 255, 255}) white = static_cast<int>(k);
@@ -178,7 +190,8 @@ PaletteImage ReduceToPalette(const uint8_t* rgb, int width, int height, const ui
 
   if (!options.dither) {
     for (size_t i = 0; i < count; ++i)
-      out.pixels[i] = isValid(i) ? nearest[Key15(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2])] : static_cast<uint8_t>(white);
+      out.pixels[i] =
+          isValid(i) ? nearest[Key15(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2])] : static_cast<uint8_t>(white);
     return out;
   }
   // Floyd-Steinberg, in sixteenths, along each row left to right; the error does not
@@ -194,7 +207,9 @@ PaletteImage ReduceToPalette(const uint8_t* rgb, int width, int height, const ui
         continue;
       }
       int v[3];
-      for (int c = 0; c < 3; ++c) v[c] = std::clamp(rgb[3 * i + static_cast<size_t>(c)] + errThis[3 * (x + 1) + static_cast<size_t>(c)] / 16, 0, 255);
+      for (int c = 0; c < 3; ++c)
+        v[c] = std::clamp(rgb[3 * i + static_cast<size_t>(c)] + errThis[3 * (x + 1) + static_cast<size_t>(c)] / 16, 0,
+                          255);
       const uint8_t index = nearest[Key15(v[0], v[1], v[2])];
       out.pixels[i] = index;
       const Rgb& p = out.palette[index];

@@ -1,5 +1,6 @@
 #pragma once
 // Reducing RGB pictures to the 8-bit palette that map files hold.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,8 +22,11 @@ maplib::PaletteImage ReduceToPalette(const uint8_t* rgb, int width, int height, 
                                      const ReduceOptions& options = {});
 
 // The median cut alone: at most `maxColours` entries for a histogram of 15-bit colours
-// (5 bits per channel, red highest), each entry the count-weighted mean of its box.
-std::vector<maplib::Rgb> MedianCutPalette(const std::vector<uint32_t>& histogram15, int maxColours);
+// (5 bits per channel, red highest). Each entry is the mean colour of its box: of the
+// real colours when `sums` (per cell, the sums of red, green and blue) is given, else
+// of the cells' centres.
+std::vector<maplib::Rgb> MedianCutPalette(const std::vector<uint32_t>& histogram15, int maxColours,
+                                          const std::vector<std::array<uint64_t, 3>>* sums = nullptr);
 
 // The entry nearest to `c` (squared RGB distance; ties keep the lower index).
 int NearestEntry(const std::vector<maplib::Rgb>& palette, int r, int g, int b);

@@ -42,18 +42,17 @@ int Import(const std::vector<std::string>& argv) {
   for (const std::string& file : files) {
     ++n;
     const std::string head = "[" + std::to_string(n) + "/" + std::to_string(files.size()) + "] " + file;
-    const mapimport::ImportResult r =
-        importer.Import(file, options, [&](const std::string& step) { std::cout << head << ": " << step << std::endl; });
+    const mapimport::ImportResult r = importer.Import(
+        file, options, [&](const std::string& step) { std::cout << head << ": " << step << std::endl; });
     if (!r.ok) {
       ++failed;
       std::cerr << head << ": not imported: " << r.reason << std::endl;
       continue;
     }
-    std::cout << head << ": imported as " << r.record.Filename << " \"" << r.record.MapName << "\", "
-              << r.record.Width << " x " << r.record.Height << " pixels of "
-              << static_cast<double>(r.record.UTMScaleX) << " m, NAD27 UTM zone " << r.record.UTMZone
-              << (r.resampled ? ", resampled" : ", not resampled") << (r.replaced ? ", replacing the earlier import" : "")
-              << std::endl;
+    std::cout << head << ": imported as " << r.record.Filename << " \"" << r.record.MapName << "\", " << r.record.Width
+              << " x " << r.record.Height << " pixels of " << static_cast<double>(r.record.UTMScaleX)
+              << " m, NAD27 UTM zone " << r.record.UTMZone << (r.resampled ? ", resampled" : ", not resampled")
+              << (r.replaced ? ", replacing the earlier import" : "") << std::endl;
   }
   std::cout << files.size() - failed << " of " << files.size() << " files imported into "
             << importer.RecordFile().string() << std::endl;
