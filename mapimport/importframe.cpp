@@ -8,6 +8,7 @@
 
 #include "geodesy/datum.h"
 #include "geodesy/utm.h"
+#include "maplib/mapsettable.h"
 
 namespace mapimport {
 
@@ -125,6 +126,8 @@ std::optional<std::string> MapSetCodeOf(const std::string& text) {
     if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
     code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
+  static const maplib::MapSetTable table;
+  if (table.MapSetNameOf(code).empty()) return std::nullopt;
   return code;
 }
 

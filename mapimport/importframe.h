@@ -53,7 +53,8 @@ PixelBox NeatlineCrop(const GeoBox& neatline, int zone, double originE, double o
 // otherwise why not.
 int ZoneForCentre(double lat, double lon, std::string& reason);
 
-// A map-set code: two letters or digits, upper-cased; nullopt otherwise.
+// A map-set code the viewer knows (its table of map sets) that fits a record's two
+// characters, upper-cased; nullopt otherwise (the All-States code "__" included).
 std::optional<std::string> MapSetCodeOf(const std::string& text);
 
 // The compressed file's base name for a map of `series` from the source file stem: the

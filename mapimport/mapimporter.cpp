@@ -16,6 +16,9 @@
 #include "common/daydate.h"
 #include "geodesy/utm.h"
 #include "mapimport/palettereduce.h"
+#include "maplib/appconfig.h"
+#include "maplib/inifile.h"
+#include "maplib/placenames.h"
 #include "maplib/winpath.h"
 
 namespace mapimport {
@@ -319,10 +322,26 @@ bool PrepareMap(const fs::path& file, const ImportOptions& options, PreparedMap&
   return true;
 }
 
+void MapSetImporter::CompleteNewSet(std::string& note) {
+  std::error_code ec;
+  const fs::path db = recordFile_.parent_path();
+  if (!maplib::FindNoCase(db, code_ + "NAMES.PNF")) {
+    std::string error;
+    if (!maplib::WritePlaceNameFile(db / (code_ + "NAMES.PNF"), {}, error)) note = error;
+  }
+  if (!maplib::FindNoCase(dir_, maplib::kConfigFileName)) {
+    maplib::IniFile ini(dir_ / maplib::kConfigFileName);
+    maplib::WriteFolderKeys(ini, fs::absolute(dir_, ec));
+    ini.WriteString("ONCLOSE", "State", code_);
+    std::string error;
+    if (!ini.UpdateFile(&error)) note += (note.empty() ? "" : "; ") + error;
+  }
+}
+
 bool MapSetImporter::Open(const fs::path& dir, const std::string& code, std::string& reason) {
   const auto setCode = MapSetCodeOf(code);
   if (!setCode) {
-    reason = "the map-set code \"" + code + "\" is not two letters or digits";
+    reason = "the map-set code \"" + code + "\" is not one of the viewer's two-letter map sets (AK, AL, ... WY)";
     return false;
   }
   code_ = *setCode;
@@ -412,6 +431,7 @@ ImportResult MapSetImporter::Import(const fs::path& file, const ImportOptions& o
     result.replaced = true;
   }
   records_ = std::move(records);
+  CompleteNewSet(result.note);
   result.ok = true;
   result.record = record;
   result.mapFile = mapFile;

@@ -49,11 +49,15 @@ struct ImportResult {
   std::filesystem::path mapFile;  // the compressed map written
   bool resampled = false;
   bool replaced = false;  // an earlier import of the same name was replaced
+  std::string note;       // a file of a new set that could not be made (the map is in)
 };
 
 // One map set, opened for imports. Every write goes through the safe write, and the
 // record file is rewritten only after the new map file is complete, so a failure at any
 // step leaves the set as it was; the place names and elevation tiles are not touched.
+// A new set gets, with its first map, what the viewer needs to find and open it: an
+// empty place-name file DB/CODENAMES.PNF and DIR/Cartavo.ini pointing every folder
+// into DIR (neither is replaced when it exists).
 class MapSetImporter {
  public:
   // Creates DIR, DIR/DB and DIR/MAPDATA when missing and reads DIR/DB/CODE.MI when it
@@ -67,6 +71,8 @@ class MapSetImporter {
   const std::filesystem::path& MapFolder() const { return mapFolder_; }
 
  private:
+  void CompleteNewSet(std::string& note);
+
   std::filesystem::path dir_, recordFile_, mapFolder_;
   std::string code_;
   std::vector<maplib::MapInfoRecord> records_;

@@ -166,13 +166,19 @@ TEST_F(ImportOracle, FourFramesComeBackWithTheirColoursAtTheirGroundPositions) {
   testsupport::TempDir out;
   const fs::path set = out / "myset";
   const auto r =
-      Import({"--mapset", set.string(), "MY", Source("paletted.tif").string(), Source("rgbcopy.tif").string(),
+      Import({"--mapset", set.string(), "KY", Source("paletted.tif").string(), Source("rgbcopy.tif").string(),
               Source("nad83z17.tif").string(), Source("wgs84.tif").string()});
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("paletted.tif: imported as KPALETTE"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("4 of 4 files imported"), std::string::npos) << r.out;
-  const auto maps = ReadSet(set, "MY");
+  const auto maps = ReadSet(set, "KY");
   ASSERT_EQ(maps.size(), 4u);
+  // A new set is one the viewer finds: a place-name file beside the records, and a
+  // configuration pointing into the set.
+  EXPECT_TRUE(fs::exists(set / "DB" / "KYNAMES.PNF"));
+  std::ifstream ini(set / "Cartavo.ini");
+  const std::string config((std::istreambuf_iterator<char>(ini)), {});
+  EXPECT_NE(config.find("DataDirectory=" + fs::absolute(set / "MAPDATA").string()), std::string::npos) << config;
   // The sources in the frame already are taken pixel for pixel.
   for (const char* name : {"paletted", "rgbcopy"}) {
     const Imported& m = maps.at(name);
@@ -214,9 +220,9 @@ TEST_F(ImportOracle, BlockEdgesLieWithinOneSourcePixelOfTheirGroundPositions) {
   testsupport::TempDir out;
   const fs::path set = out / "edges";
   ASSERT_EQ(
-      Import({"--mapset", set.string(), "ED", Source("nad83z17.tif").string(), Source("wgs84.tif").string()}).exitCode,
+      Import({"--mapset", set.string(), "TN", Source("nad83z17.tif").string(), Source("wgs84.tif").string()}).exitCode,
       0);
-  for (const auto& [name, m] : ReadSet(set, "ED")) {
+  for (const auto& [name, m] : ReadSet(set, "TN")) {
     const double ox = static_cast<double>(m.record.UTMOriginX), oy = static_cast<double>(m.record.UTMOriginY);
     const double sx = static_cast<double>(m.record.UTMScaleX), sy = static_cast<double>(m.record.UTMScaleY);
     auto index = [&](int x, int y) { return m.image.at(x, y); };
@@ -271,9 +277,9 @@ TEST_F(ImportOracle, ManyColoursComeBackWithinThePaletteReduction) {
   testsupport::TempDir out;
   for (const char* method : {"median", "gdal"}) {
     const fs::path set = out / method;
-    const auto r = Import({"--mapset", set.string(), "PH", "--palette", method, (d / "photo83.tif").string()});
+    const auto r = Import({"--mapset", set.string(), "VA", "--palette", method, (d / "photo83.tif").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto maps = ReadSet(set, "PH");
+    const auto maps = ReadSet(set, "VA");
     const Imported& m = maps.at("photo83");
     EXPECT_LE(m.image.palette.size(), 256u);
     std::vector<std::pair<double, double>> points;
@@ -314,12 +320,12 @@ TEST_F(ImportOracle, CollarIsTrimmedToTheQuadOrKept) {
   testsupport::TempDir out;
   const fs::path set = out / "quads";
   ASSERT_EQ(
-      Import({"--mapset", set.string(), "QD", "--name", "kept", "--type", "24K", (d / "quad.tif").string()}).exitCode,
+      Import({"--mapset", set.string(), "NC", "--name", "kept", "--type", "24K", (d / "quad.tif").string()}).exitCode,
       0);
-  ASSERT_EQ(Import({"--mapset", set.string(), "QD", "--name", "trimmed", "--collar", "trim", (d / "quad.tif").string()})
+  ASSERT_EQ(Import({"--mapset", set.string(), "NC", "--name", "trimmed", "--collar", "trim", (d / "quad.tif").string()})
                 .exitCode,
             0);
-  const auto maps = ReadSet(set, "QD");
+  const auto maps = ReadSet(set, "NC");
   for (const char* name : {"kept", "trimmed"}) {
     const maplib::MapInfoRecord& r = maps.at(name).record;
     EXPECT_DOUBLE_EQ(static_cast<double>(r.NorthLat), 36.625) << name;
@@ -359,9 +365,9 @@ TEST_F(ImportOracle, BadInputIsRefusedWithItsReasonAndLeavesTheSetAsItWas) {
   }
   testsupport::TempDir out;
   const fs::path set = out / "kept";
-  ASSERT_EQ(Import({"--mapset", set.string(), "KE", Source("paletted.tif").string()}).exitCode, 0);
+  ASSERT_EQ(Import({"--mapset", set.string(), "GA", Source("paletted.tif").string()}).exitCode, 0);
   // What the import must not touch: place names and elevation tiles.
-  std::ofstream(set / "DB" / "KENAMES.PNF", std::ios::binary) << "names";
+  std::ofstream(set / "DB" / "GANAMES.PNF", std::ios::binary) << "names";
   fs::create_directories(set / "ELEV" / "36");
   std::ofstream(set / "ELEV" / "36" / "36084E1.idz", std::ios::binary) << "tile";
   const auto before = Snapshot(set);
@@ -378,7 +384,7 @@ TEST_F(ImportOracle, BadInputIsRefusedWithItsReasonAndLeavesTheSetAsItWas) {
       {"missing.tif", "no such file"},
   };
   for (const Case& c : cases) {
-    const auto r = Import({"--mapset", set.string(), "KE", (d / c.file).string()});
+    const auto r = Import({"--mapset", set.string(), "GA", (d / c.file).string()});
     EXPECT_EQ(r.exitCode, 1) << c.file;
     EXPECT_NE(r.err.find(std::string(c.file) + ": not imported: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.file << ": " << r.err;
@@ -387,23 +393,23 @@ TEST_F(ImportOracle, BadInputIsRefusedWithItsReasonAndLeavesTheSetAsItWas) {
 
   // One bad file among good ones: the others go in, the status says not all did.
   const auto mixed =
-      Import({"--mapset", set.string(), "KE", (d / "nogeo.tif").string(), Source("rgbcopy.tif").string()});
+      Import({"--mapset", set.string(), "GA", (d / "nogeo.tif").string(), Source("rgbcopy.tif").string()});
   EXPECT_EQ(mixed.exitCode, 1);
   EXPECT_NE(mixed.out.find("[2/2] " + Source("rgbcopy.tif").string() + ": imported as KRGBCOPY"), std::string::npos)
       << mixed.out;
   EXPECT_NE(mixed.out.find("1 of 2 files imported"), std::string::npos);
-  EXPECT_EQ(ReadSet(set, "KE").size(), 2u);
+  EXPECT_EQ(ReadSet(set, "GA").size(), 2u);
 }
 
 TEST_F(ImportOracle, ReadOnlyMapSetIsRefusedUntouched) {
   testsupport::TempDir out;
   const fs::path set = out / "ro";
-  ASSERT_EQ(Import({"--mapset", set.string(), "RO", Source("paletted.tif").string()}).exitCode, 0);
+  ASSERT_EQ(Import({"--mapset", set.string(), "OH", Source("paletted.tif").string()}).exitCode, 0);
   const auto before = Snapshot(set);
   for (const char* folder : {"DB", "MAPDATA"}) {
     fs::permissions(set / folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    const auto r = Import({"--mapset", set.string(), "RO", Source("rgbcopy.tif").string()});
+    const auto r = Import({"--mapset", set.string(), "OH", Source("rgbcopy.tif").string()});
     fs::permissions(set / folder, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(r.exitCode, 1) << folder;
     EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
@@ -414,11 +420,11 @@ TEST_F(ImportOracle, ReadOnlyMapSetIsRefusedUntouched) {
 TEST_F(ImportOracle, ImportingTheSameMapAgainReplacesIt) {
   testsupport::TempDir out;
   const fs::path set = out / "again";
-  ASSERT_EQ(Import({"--mapset", set.string(), "AG", "--name", "Home", Source("paletted.tif").string()}).exitCode, 0);
-  const auto second = Import({"--mapset", set.string(), "AG", "--name", "Home", Source("nad83z17.tif").string()});
+  ASSERT_EQ(Import({"--mapset", set.string(), "WV", "--name", "Home", Source("paletted.tif").string()}).exitCode, 0);
+  const auto second = Import({"--mapset", set.string(), "WV", "--name", "Home", Source("nad83z17.tif").string()});
   ASSERT_EQ(second.exitCode, 0);
   EXPECT_NE(second.out.find("replacing the earlier import"), std::string::npos);
-  const auto maps = ReadSet(set, "AG");
+  const auto maps = ReadSet(set, "WV");
   ASSERT_EQ(maps.size(), 1u);
   // The first map's file went with its record; the new one has its own name.
   std::vector<std::string> files;
@@ -429,17 +435,17 @@ TEST_F(ImportOracle, ImportingTheSameMapAgainReplacesIt) {
 
 TEST_F(ImportOracle, CommandLineMistakesAreUsageErrors) {
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"MY", "a.tif"},
-                                             {"--mapset", "x", "MY"},
-                                             {"--mapset", "x", "MY", "--type", "50K", "a.tif"},
-                                             {"--mapset", "x", "MY", "--name", "n", "a.tif", "b.tif"},
-                                             {"--mapset", "x", "MY", "--collar", "cut", "a.tif"}}) {
+       std::vector<std::vector<std::string>>{{"KY", "a.tif"},
+                                             {"--mapset", "x", "KY"},
+                                             {"--mapset", "x", "KY", "--type", "50K", "a.tif"},
+                                             {"--mapset", "x", "KY", "--name", "n", "a.tif", "b.tif"},
+                                             {"--mapset", "x", "KY", "--collar", "cut", "a.tif"}}) {
     EXPECT_EQ(Import(args).exitCode, 2) << args.size();
   }
   testsupport::TempDir out;
-  const auto r = Import({"--mapset", (out / "s").string(), "MYS", Source("paletted.tif").string()});
+  const auto r = Import({"--mapset", (out / "s").string(), "MY", Source("paletted.tif").string()});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("is not two letters or digits"), std::string::npos);
+  EXPECT_NE(r.err.find("is not one of the viewer's two-letter map sets"), std::string::npos);
 }
 
 }  // namespace

@@ -148,9 +148,11 @@ TEST(ImportFrame, MapFileNamesAreUniqueAndStartWithTheSeriesLetter) {
 }
 
 TEST(ImportFrame, MapSetCodes) {
-  EXPECT_EQ(mapimport::MapSetCodeOf("my"), "MY");
-  EXPECT_EQ(mapimport::MapSetCodeOf("T1"), "T1");
-  for (const char* bad : {"", "M", "MYS", "M/", ".."}) EXPECT_FALSE(mapimport::MapSetCodeOf(bad)) << bad;
+  // The viewer opens only the map sets of its table.
+  EXPECT_EQ(mapimport::MapSetCodeOf("ky"), "KY");
+  EXPECT_EQ(mapimport::MapSetCodeOf("K1"), "K1");
+  for (const char* bad : {"", "K", "KYS", "MY", "__", "CA100", "K/", ".."})
+    EXPECT_FALSE(mapimport::MapSetCodeOf(bad)) << bad;
 }
 
 TEST(ImportFrame, RecordOfAnImportedMap) {
