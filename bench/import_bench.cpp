@@ -88,7 +88,7 @@ void BM_ImportQuad_Ours(benchmark::State& state) {
   for (auto _ : state) {
     mapimport::MapSetImporter importer;
     std::string reason;
-    if (!importer.Open(Work() / ("set" + std::to_string(n++)), "BM", reason)) state.SkipWithError(reason.c_str());
+    if (!importer.Open(Work() / ("set" + std::to_string(n++)), "TN", reason)) state.SkipWithError(reason.c_str());
     mapimport::ImportOptions options;
     options.series = mapimport::MapSeries::Quad24K;
     const mapimport::ImportResult r = importer.Import(scan, options);
