@@ -163,6 +163,19 @@ std::string PathText(const fs::path& p) { return p.generic_string(); }
 
 }  // namespace
 
+void WriteFolderKeys(IniFile& ini, const fs::path& dir) {
+  auto folder = [&](const char* sub) { return FolderText(dir / sub); };
+  ini.WriteString("DIRECTORIES", "DataDirectory", folder("MAPDATA"));
+  ini.WriteString("DIRECTORIES", "DBDirectory", folder("DB"));
+  ini.WriteString("DIRECTORIES", "CacheDirectory", folder("CACHE"));
+  ini.WriteString("DIRECTORIES", "UserDirectory", folder("USER"));
+  ini.WriteString("DIRECTORIES", "AutoHWPDir", folder("AutoHWP"));
+  ini.WriteString("DIRECTORIES", "MosaikaDir", folder("Mosaika"));
+  ini.WriteString("DIRECTORIES", "UpdateDir", folder("UPDATE"));
+  ini.WriteString("DIRECTORIES", "BMPDir", folder("BMP"));
+  ini.WriteString("DIRECTORIES", "IDZBasePath", folder("ELEV"));
+}
+
 fs::path ConfigFilePath(const fs::path& programDir) { return PathNoCase(programDir, kConfigFileName); }
 
 void AppConfig::SetDataDir(const fs::path& folder) {

@@ -25,6 +25,11 @@ namespace maplib {
 inline constexpr const char* kConfigFileName = "Cartavo.ini";
 std::filesystem::path ConfigFilePath(const std::filesystem::path& programDir);
 
+// Points every folder key of `ini` into `dir` (DIR/MAPDATA, DIR/DB, DIR/CACHE, DIR/USER,
+// DIR/AutoHWP, DIR/Mosaika, DIR/UPDATE, DIR/BMP, DIR/ELEV): the configuration of a map
+// set that keeps everything in one folder, as the demo's and imported ones do.
+void WriteFolderKeys(IniFile& ini, const std::filesystem::path& dir);
+
 struct AppConfig {
   std::filesystem::path ProgramDir, IniPath;
   // The bundled help page; the default name is a placeholder the viewer may replace

@@ -176,13 +176,16 @@ bool ReadMapInfoFile(const std::filesystem::path& path, std::vector<MapInfoRecor
   return true;
 }
 
-bool WriteMapInfoFile(const std::filesystem::path& path, const std::vector<MapInfoRecord>& records) {
+bool WriteMapInfoFile(const std::filesystem::path& path, const std::vector<MapInfoRecord>& records,
+                      std::string* error) {
   // Through a temporary file: a failed rewrite of a map-set file leaves it as it was.
   std::string bytes(records.size() * kMapInfoRecordSize, '\0');
   for (size_t i = 0; i < records.size(); ++i)
     EncodeMapInfo(records[i], reinterpret_cast<uint8_t*>(bytes.data()) + i * kMapInfoRecordSize);
-  std::string error;
-  return WriteFileSafely(path, bytes, &error);
+  std::string reason;
+  if (WriteFileSafely(path, bytes, &reason)) return true;
+  if (error) *error = reason;
+  return false;
 }
 
 bool ReadMapRecord(const std::filesystem::path& path, MapInfoRecord& record, UserInterface& ui) {

@@ -55,7 +55,9 @@ std::string MapRecordProblem(const MapInfoRecord& r);
 // a record is its 1-based number).
 bool ReadMapInfoFile(const std::filesystem::path& path, std::vector<MapInfoRecord>& records,
                      common::DiagnosticSink* problems = nullptr);
-bool WriteMapInfoFile(const std::filesystem::path& path, const std::vector<MapInfoRecord>& records);
+// The write is safe: on failure the file is as it was and `error` (when given) says why.
+bool WriteMapInfoFile(const std::filesystem::path& path, const std::vector<MapInfoRecord>& records,
+                      std::string* error = nullptr);
 
 class UserInterface;
 // The single record beside a map: `path` with its extension replaced by ".MI" (found in

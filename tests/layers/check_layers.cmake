@@ -1,9 +1,9 @@
 # Checks that each library folder includes only its own layer and the ones below it:
-#   common < geodesy < maplib < ipc < annotations < pnfbuild < gps < viewer < tools
+#   common < geodesy < maplib < ipc < annotations < pnfbuild < gps < mapimport < viewer < tools
 # The libraries below the viewer include no Qt at all.
 # Run as: cmake -DSOURCE_DIR=<top> -P check_layers.cmake. Prints every include that
 # reaches upwards and fails when there is one.
-set(layers common geodesy maplib ipc annotations pnfbuild gps viewer tools)
+set(layers common geodesy maplib ipc annotations pnfbuild gps mapimport viewer tools)
 set(bad 0)
 foreach(folder IN LISTS layers)
   list(FIND layers ${folder} rank)
@@ -21,7 +21,7 @@ foreach(folder IN LISTS layers)
     endforeach()
   endforeach()
 endforeach()
-foreach(folder common geodesy maplib ipc annotations pnfbuild)
+foreach(folder common geodesy maplib ipc annotations pnfbuild mapimport)
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
   foreach(source IN LISTS sources)
     file(STRINGS ${source} includes REGEX "^#include <Q")

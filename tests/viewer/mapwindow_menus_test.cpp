@@ -90,6 +90,7 @@ const char* const kExpected = R"(
 &File
   &Open Map Set...
   Open &Mosaika Map... [Ctrl+B]
+  &Import Maps...
   ----
   N&ew Annotation File [Ctrl+N]
   &Open Annotation File... [Ctrl+O]

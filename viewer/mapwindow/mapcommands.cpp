@@ -39,6 +39,7 @@ const std::vector<MenuCommand>& MapCommands() {
            if (p.window.openMapSet) p.window.openMapSet();
          }),
       Do("&File", "Open &Mosaika Map...", "Ctrl+B", [](P& p) { p.loader.OpenMosaikaDialog(); }),
+      Do("&File", "&Import Maps...", "", [](P& p) { p.importMaps.Run(); }),
       Separator("&File"),
       Do("&File", "N&ew Annotation File", "Ctrl+N", [](P& p) { p.annotations.NewAnnotationFile(); }),
       Do("&File", "&Open Annotation File...", "Ctrl+O", [](P& p) { p.annotations.OpenAnnotationsDialog(); }),

@@ -30,7 +30,8 @@ MapWindowParts::MapWindowParts(MapWindow& w, maplib::Session& s, maplib::MapTabl
       placeSearch(i),
       waypointWindows(i),
       print(w, v, s, t, i, o, overlay, w, unattended),
-      mapExport(w, v, s, t, o, i, w, overlay) {
+      mapExport(w, v, s, t, o, i, w, overlay),
+      importMaps(w, s, w) {
   QObject::connect(&panels, &StatusPanels::zoomChosen, &panels,
                    [this](const QString& text) { navigator.ApplyZoomText(text); });
   QObject::connect(&scales, &ScaleButtons::typeClicked, &scales, [this](int type) { navigator.MapTypeClick(type); });

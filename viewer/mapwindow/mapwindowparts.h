@@ -6,6 +6,7 @@
 #include "maplib/maptable.h"
 #include "maplib/vieweroptions.h"
 #include "viewer/export/mapexportcommand.h"
+#include "viewer/import/importmapscommand.h"
 #include "viewer/landsurvey/landsurveybox.h"
 #include "viewer/mapwindow/annotationactions.h"
 #include "viewer/mapwindow/annotationdocument.h"
@@ -70,6 +71,7 @@ struct MapWindowParts {
   WaypointWindowsLink waypointWindows;
   PrintCommands print;
   MapExportCommand mapExport;
+  ImportMapsCommand importMaps;
 };
 
 }  // namespace viewer
