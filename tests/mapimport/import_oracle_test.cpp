@@ -449,3 +449,48 @@ TEST_F(ImportOracle, CommandLineMistakesAreUsageErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// The viewer opens an imported set like any other: a snapshot at a ground position on the
+// imported map (the viewer finds the map holding it through the new records) shows the
+// map's own colours.
+TEST_F(ImportOracle, TheViewerShowsTheImportedMapAtItsGroundPosition) {
+  testsupport::TempDir out;
+  const fs::path set = out / "myset";
+  ASSERT_EQ(Import({"--mapset", set.string(), "KY", Source("paletted.tif").string()}).exitCode, 0);
+  geodesy::UtmCoord centre;
+  centre.Easting = kWest + kSide * kPixel / 2;
+  centre.Northing = kNorth - kSide * kPixel / 2;
+  centre.Zone = 16;
+  const geodesy::LatLon ll = geodesy::UTMToLatLon(centre, geodesy::kNAD27);
+  const std::string at = std::to_string(static_cast<double>(ll.Y)) + " " + std::to_string(static_cast<double>(ll.X));
+  const fs::path shot = out / "shot.png";
+  const auto r = RunProgram({CARTAVO_VIEWER_PATH, "--ini", (set / "Cartavo.ini").string(), "KY", "--snapshot",
+                             shot.string(), "--at", at, "--zoom", "100", "--size", "500x400"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The picture, read back as RGB by GDAL: the pattern's colours fill most of it.
+  const fs::path raw = out / "shot.ppm";
+  ASSERT_EQ(
+      RunProgram({"gdal_translate", "-q", "-of", "PNM", "-b", "1", "-b", "2", "-b", "3", shot.string(), raw.string()})
+          .exitCode,
+      0);
+  std::ifstream in(raw, std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  in.get();
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
+  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+  const std::vector<Rgb> palette = PatternPalette();
+  size_t onPattern = 0;
+  for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+    for (const Rgb& c : palette)
+      if (pixels[i] == c.r && pixels[i + 1] == c.g && pixels[i + 2] == c.b) {
+        ++onPattern;
+        break;
+      }
+  EXPECT_GT(onPattern, pixels.size() / 3 / 2) << "of " << w << " x " << h;
+}
+
+}  // namespace
