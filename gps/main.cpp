@@ -2,7 +2,7 @@
 //   crvgps --port DEV --brand garmin --get waypoints|route N|track N --to FILE.hwp
 //   crvgps --port DEV --brand garmin --send FILE.hwp [--as route N]
 //   crvgps --port DEV --brand garmin --position
-//   crvgps --port DEV --brand nmea --track-live [--seconds N]
+//   crvgps --port DEV --brand nmea|garmin --track-live [--seconds N]
 //   crvgps --port gpsd[:HOST[:PORT]] --track-live [--seconds N]
 // Exit status 0 on success; on failure the result code and its text on one line of
 // standard error and status 1 (2 for a wrong command line).
@@ -20,6 +20,7 @@
 #include "geodesy/datum.h"
 #include "gps/deviceport.h"
 #include "gps/garmin.h"
+#include "gps/garminpositionpoll.h"
 #include "gps/gpsdclient.h"
 #include "gps/gpsdriver.h"
 #include "gps/gpserrors.h"
@@ -34,12 +35,13 @@ constexpr const char* kUsage =
     "usage: crvgps --port DEV --brand garmin --get waypoints|route N|track N --to FILE.hwp\n"
     "       crvgps --port DEV --brand garmin --send FILE.hwp [--as route N]\n"
     "       crvgps --port DEV --brand garmin --position\n"
-    "       crvgps --port DEV --brand nmea --track-live [--seconds N]\n"
+    "       crvgps --port DEV --brand nmea|garmin --track-live [--seconds N]\n"
     "       crvgps --port gpsd[:HOST[:PORT]] --track-live [--seconds N]\n"
     "options: --baud N (9600), --read-timeout MS (2000), --log FILE (the driver log)\n"
     "live tracking: --sentences FILE (NEMADEF.TXT beside the program), --center, --no-marker,\n"
     "  --checksum, --receiver-datum 0..5 (NAD27 CONUS, Alaska, Canada, NAD83, WGS 84 (4), WGS 72),\n"
-    "  --conversion 0..2 (the NAD27 set: CONUS (0), Alaska, Canada)\n";
+    "  --conversion 0..2 (the NAD27 set: CONUS (0), Alaska, Canada),\n"
+    "  --interval 0..5 (a Garmin receiver asked every 5, 10, 15 (2), 30, 45 or 60 seconds)\n";
 
 int Usage(const std::string& why) {
   std::cerr << "crvgps: " << why << "\n" << kUsage;
@@ -65,9 +67,10 @@ std::atomic<bool> stopRequested{false};
 
 // Follows the receiver until the time is up or the program is told to stop: every
 // position line on standard output, the marker and centre to a running viewer.
-// The positions come from the serial link's sentences, or from gpsd's reports.
-int TrackLive(gps::GpsDriver* driver, gps::GpsdClient* gpsd, std::map<std::string, std::string>& opt,
-              const gps::TrackingSettings& settings) {
+// The positions come from the serial link's sentences (and a Garmin receiver's answers
+// when `garmin` is given), or from gpsd's reports.
+int TrackLive(gps::GpsDriver* driver, gps::GarminProtocol* garmin, gps::GpsdClient* gpsd,
+              std::map<std::string, std::string>& opt, const gps::TrackingSettings& settings) {
   gps::NmeaSentenceMap map = gps::NmeaSentenceMap::BuiltIn();
   const bool ownFile = opt.count("--sentences") > 0;
   const std::filesystem::path file = ownFile
@@ -98,6 +101,17 @@ int TrackLive(gps::GpsDriver* driver, gps::GpsdClient* gpsd, std::map<std::strin
   };
   if (driver) driver->NmeaMatcher = [&](const std::string& sentence) { tracker.Match(sentence); };
   const auto report = [&](const gps::GpsdReport& r) { tracker.TakeStreamedPosition(r.Wgs84, r.Fix); };
+  // Nobody is there to answer the dialog: the tool keeps asking the receiver.
+  gps::GarminPositionPoll::Hooks hooks;
+  hooks.CanAsk = [&] { return garmin && driver->IsOpen(); };
+  hooks.GetPosition = [&](geodesy::LatLon& ll) { return garmin->GetPosition(ll); };
+  hooks.AskRetry = [](const std::string& text) {
+    std::cerr << "crvgps: " << text << "\n";
+    return true;
+  };
+  gps::GarminPositionPoll garminPoll(tracker, hooks, clock);
+  if (opt.count("--interval")) garminPoll.IntervalIndex = *Number(opt["--interval"]);
+  if (garmin) garminPoll.Start();
   std::optional<std::chrono::milliseconds> until;
   if (opt.count("--seconds")) until = std::chrono::milliseconds(std::stoll(opt["--seconds"]) * 1000);
   std::signal(SIGINT, [](int) { stopRequested = true; });
@@ -111,6 +125,7 @@ int TrackLive(gps::GpsDriver* driver, gps::GpsdClient* gpsd, std::map<std::strin
       return 1;
     }
     tracker.Tick();
+    garminPoll.Tick();
   }
   return 0;
 }
@@ -137,7 +152,8 @@ int main(int argc, char** argv) {
       return true;
     };
     if (a == "--port" || a == "--brand" || a == "--to" || a == "--send" || a == "--baud" || a == "--read-timeout" ||
-        a == "--log" || a == "--seconds" || a == "--sentences" || a == "--receiver-datum" || a == "--conversion") {
+        a == "--log" || a == "--seconds" || a == "--sentences" || a == "--receiver-datum" || a == "--conversion" ||
+        a == "--interval") {
       if (!value(a)) return Usage(a + " needs a value");
     } else if (a == "--get" || a == "--as") {
       if (i + 1 >= args.size()) return Usage(a + " needs a value");
@@ -183,6 +199,8 @@ int main(int argc, char** argv) {
   const int actions = (getWhat.empty() ? 0 : 1) + (opt.count("--send") ? 1 : 0) + (position ? 1 : 0) + (live ? 1 : 0);
   if (actions != 1) return Usage("give one of --get, --send, --position, --track-live");
   if (opt.count("--seconds") && !Number(opt["--seconds"])) return Usage("--seconds takes a number");
+  if (opt.count("--interval") && (!Number(opt["--interval"]) || *Number(opt["--interval"]) > 5))
+    return Usage("--interval takes 0..5");
   if (opt.count("--receiver-datum")) {
     const auto d = Number(opt["--receiver-datum"]);
     if (!d || *d > 5) return Usage("--receiver-datum takes 0..5");
@@ -206,7 +224,7 @@ int main(int argc, char** argv) {
       std::cerr << "crvgps: " << error << "\n";
       return 1;
     }
-    return TrackLive(nullptr, &gpsd, opt, tracking);
+    return TrackLive(nullptr, nullptr, &gpsd, opt, tracking);
   }
 
   gps::GpsDriver driver(std::make_unique<gps::DevicePort>());
@@ -233,7 +251,7 @@ int main(int argc, char** argv) {
 
   int32_t code = gps::kNoError;
   if (live) {
-    code = TrackLive(&driver, nullptr, opt, tracking);
+    code = TrackLive(&driver, nmeaBrand ? nullptr : &garmin, nullptr, opt, tracking);
     driver.COMClose();
     return code;
   }
