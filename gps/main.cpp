@@ -1,4 +1,5 @@
-// crvgps: the GPS tool. For now its headless transfers:
+// crvgps: the GPS tool. Without arguments its window; with them the headless transfers
+// and live tracking:
 //   crvgps --port DEV --brand garmin --get waypoints|route N|track N --to FILE.hwp
 //   crvgps --port DEV --brand garmin --send FILE.hwp [--as route N]
 //   crvgps --port DEV --brand garmin --position
@@ -6,6 +7,7 @@
 //   crvgps --port gpsd[:HOST[:PORT]] --track-live [--seconds N]
 // Exit status 0 on success; on failure the result code and its text on one line of
 // standard error and status 1 (2 for a wrong command line).
+#include <QApplication>
 #include <QCoreApplication>
 #include <atomic>
 #include <chrono>
@@ -28,6 +30,8 @@
 #include "gps/nmeasentencemap.h"
 #include "gps/transfers.h"
 #include "gps/viewerlink.h"
+#include "gps/window/gpstoolwindow.h"
+#include "ipc/programtag.h"
 
 namespace {
 
@@ -135,9 +139,31 @@ int Fail(int32_t code) {
   return 1;
 }
 
+// The tool's window: one copy at a time; a second start ends with status 101.
+int RunWindow(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("crvgps");
+  const std::filesystem::path self = QCoreApplication::applicationFilePath().toStdString();
+  auto tag = std::make_unique<ipc::RunningProgramTag>();
+  if (tag->IsProgramRunning(self)) {
+    std::cerr << "crvgps: another copy of the GPS tool is already running\n";
+    return 101;
+  }
+  try {
+    tag->Register(self);
+  } catch (const ipc::SharedBlockError& e) {
+    // Without its tag the tool runs all the same; the viewer cannot bring it forward.
+    std::cerr << "crvgps: " << e.what() << "\n";
+  }
+  gps::GpsToolWindow window(std::move(tag));
+  window.show();
+  return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 1) return RunWindow(argc, argv);
   QCoreApplication app(argc, argv);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::map<std::string, std::string> opt;
@@ -186,10 +212,7 @@ int main(int argc, char** argv) {
       return Usage("unknown argument " + a);
     }
   }
-  if (opt.empty() && getWhat.empty() && !position && !live) {
-    std::cout << "crvgps: the GPS tool's window is not here yet; use the command line transfers.\n" << kUsage;
-    return 0;
-  }
+  if (opt.empty() && getWhat.empty() && !position && !live) return Usage("give a port and what to do");
   if (!opt.count("--port")) return Usage("give --port DEV");
   const std::string brand = opt.count("--brand") ? opt["--brand"] : "";
   // Sentences are followed whatever the brand; the transfers speak Garmin only.

@@ -193,8 +193,14 @@ TEST(CrvgpsCommandLine, WrongUseAndMissingPortAreReported) {
   r = RunProgram({CRVGPS_PATH, "--port", "x", "--brand", "magellan", "--position"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "-4900" + gps::ErrorToStr(gps::kUnknownDevice) + "\n");
-  r = RunProgram({CRVGPS_PATH});
-  EXPECT_EQ(r.exitCode, 0);
+  // Options but nothing to do (without any argument the window opens).
+  r = RunProgram({CRVGPS_PATH, "--baud", "4800"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+  r = RunProgram({CRVGPS_PATH, "--port", "gpsd:localhost:1", "--position"});
+  EXPECT_EQ(r.exitCode, 2) << "gpsd serves live tracking only";
+  r = RunProgram({CRVGPS_PATH, "--port", "x", "--brand", "nmea", "--track-live", "--interval", "6"});
+  EXPECT_EQ(r.exitCode, 2);
 }
 
 }  // namespace

@@ -329,4 +329,32 @@ TEST_F(LiveTrackingProgram, GpsdAsTheSourcePassesTheReceiversPositionOnInNad27) 
   EXPECT_NE(Slurp(dir_.path() / "crvgps.out").find("  GPS Fix"), std::string::npos);
 }
 
+// The tool's window started as a user starts it: one copy at a time, and brought forward
+// through its tag as the viewer's Tools menu does.
+TEST(GpsToolProgram, RunsOnceAndComesForwardWhenAsked) {
+  testsupport::TempDir dir;
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("CARTAVO_SESSION", ("gps-tool-test-" + std::to_string(getpid())).c_str(), 1);
+  ipc::RunningProgramTag tags;
+  ASSERT_FALSE(tags.IsProgramRunning(CRVGPS_PATH));
+  {
+    Child tool({CRVGPS_PATH}, dir.path() / "tool.out");
+    ASSERT_TRUE(tool.Running());
+    ASSERT_TRUE(WaitFor([&] { return tags.IsProgramRunning(CRVGPS_PATH); }, 20s));
+    const auto second = testsupport::RunProgram({CRVGPS_PATH});
+    EXPECT_EQ(second.exitCode, 101);
+    EXPECT_NE(second.err.find("another copy of the GPS tool is already running"), std::string::npos) << second.err;
+    ipc::SharedBlock tag(ipc::TagBlockName(CRVGPS_PATH), ipc::kTagSize, ipc::SharedBlock::Open::ExistingOnly);
+    tags.RequestFront(CRVGPS_PATH);
+    EXPECT_EQ(tag.Data()[ipc::kTagFrontOffset], 1);
+    // Taken by the window's update timer, which shows the focus window and goes on.
+    EXPECT_TRUE(WaitFor([&] { return tag.Data()[ipc::kTagFrontOffset] == 0; }, 10s));
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(tags.IsProgramRunning(CRVGPS_PATH)) << "still beating after coming forward";
+  }
+  for (const char* block : {ipc::kIpcBlockName, ipc::kViewerBeaconName}) ipc::SharedBlock::Remove(block);
+  ipc::SharedBlock::Remove(ipc::TagBlockName(CRVGPS_PATH));
+  unsetenv("CARTAVO_SESSION");
+}
+
 }  // namespace
