@@ -126,6 +126,8 @@ void LiveTracker::Match(const std::string& received) {
       if (StartsWithAny(fields[map->NorthSouth], "-S")) lat = -lat;
       long double lon = DegreesOrThrow(fields[map->Longitude]);
       if (StartsWithAny(fields[map->EastWest], "-W")) lon = -lon;
+      // Garbage that reads as digits is no place on earth.
+      if (lat < -90 || lat > 90 || lon < -180 || lon > 180) throw std::invalid_argument("not a position");
       TakeStreamed(ReceivedToNad27(lat, lon, Settings.Datum, Settings.Conversion), fix, now);
     } catch (const std::exception&) {
       positionText_ = "Unable to parse Lat/Lon";

@@ -301,11 +301,17 @@ TEST_F(Tracking, RejectsSentencesItCannotUse) {
   EXPECT_FALSE(tracker.HasPosition());
   tracker.Match(Sentence("GPRMC,225446,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E"));
   EXPECT_TRUE(sink.posts.empty());
-  // A coordinate that is no number removes the marker.
+  // A coordinate that is no number, or no place on earth, removes the marker.
   tracker.Match(Sentence("GPGLL,35A3.5000,N,08410.2000,W,225444,A"));
   EXPECT_EQ(tracker.PositionText(), "Unable to parse Lat/Lon");
-  ASSERT_EQ(sink.posts.size(), 1u);
+  tracker.Match(Sentence("GPGLL,9153.5000,N,08410.2000,W,225444,A"));
+  EXPECT_EQ(tracker.PositionText(), "Unable to parse Lat/Lon");
+  tracker.Match(Sentence("GPGLL,3553.5000,N,1e9,W,225444,A"));
+  EXPECT_EQ(tracker.PositionText(), "Unable to parse Lat/Lon");
+  EXPECT_FALSE(tracker.HasPosition());
+  ASSERT_EQ(sink.posts.size(), 3u);
   EXPECT_EQ(sink.posts[0].what, "remove");
+  sink.posts.clear();
   // With checksums required a damaged sentence goes no further than the lamp.
   tracker.Settings.RequireChecksum = true;
   std::string damaged = Sentence("GPGLL,3553.5000,N,08410.2000,W,225444,A");
@@ -313,15 +319,15 @@ TEST_F(Tracking, RejectsSentencesItCannotUse) {
   now += Ms(20000);
   tracker.Match(damaged);
   EXPECT_EQ(tracker.PositionText(), "Bad checksum on NMEA packet");
-  EXPECT_EQ(sink.posts.size(), 1u);
+  EXPECT_TRUE(sink.posts.empty());
   EXPECT_EQ(tracker.SentenceLamp(), gps::Lamp::Green);
   tracker.Match(Sentence("GPGLL,3553.5000,N,08410.2000,W,225444,A"));
-  EXPECT_EQ(sink.posts.size(), 2u);
+  EXPECT_EQ(sink.posts.size(), 1u);
   // Without checksums required, a sentence without one is matched too.
   tracker.Settings.RequireChecksum = false;
   now += Ms(20000);
   tracker.Match("$GPGLL,3553.5000,N,08410.2000,W,225444,A");
-  EXPECT_EQ(sink.posts.size(), 3u);
+  EXPECT_EQ(sink.posts.size(), 2u);
 }
 
 TEST_F(Tracking, TheBuiltInMapTakesNoDestinationForThePosition) {
