@@ -51,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   gps::CheckNmeaSentence(stream);
   gps::NmeaDegrees(stream);
+  gps::SplitNmeaSentence(stream, 25);
   gps::ReadDateWord(stream);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "gps/nmea.h"
 
 #include "common/numtext.h"
+#include "common/text1252.h"
 
 namespace gps {
 
@@ -42,6 +43,33 @@ bool CheckNmeaSentence(std::string_view sentence) {
   const int hi = HexDigit(sentence[star + 1]), lo = HexDigit(sentence[star + 2]);
   if (hi < 0 || lo < 0) return false;
   return NmeaChecksum(sentence.substr(1, star - 1)) == hi * 16 + lo;
+}
+
+NmeaFields SplitNmeaSentence(std::string_view sentence, size_t capacity) {
+  NmeaFields out;
+  out.Fields.resize(capacity);
+  const size_t dollar = sentence.find('$');
+  out.Preamble = std::string(sentence.substr(0, dollar == std::string_view::npos ? sentence.size() : dollar));
+  if (dollar == std::string_view::npos) return out;
+  std::string_view rest = sentence.substr(dollar);
+  // The checksum and the line end go; trimming would drop the line end anyway.
+  rest = rest.substr(0, rest.find('*'));
+  if (rest.size() < 2) return out;
+  size_t at = 0;
+  while (out.Count < capacity) {
+    size_t end;
+    if (at < rest.size() && rest[at] == '"') {
+      const size_t close = rest.find('"', at + 1);
+      end = rest.find(',', close == std::string_view::npos ? rest.size() : close);
+    } else {
+      end = rest.find(',', at);
+    }
+    if (end == std::string_view::npos) end = rest.size();
+    out.Fields[out.Count++] = common::Trim(rest.substr(at, end - at));
+    if (end >= rest.size()) break;
+    at = end + 1;
+  }
+  return out;
 }
 
 std::optional<long double> NmeaDegrees(std::string_view text) {

@@ -44,6 +44,38 @@ TEST(NmeaSentence, BuildsWithTheXorOfTheBodyAndChecksBothWays) {
   EXPECT_TRUE(gps::CheckNmeaSentence("$A*41"));
 }
 
+TEST(NmeaSentence, SplitsIntoTrimmedFieldsUpToTheCapacity) {
+  struct Case {
+    const char* name;
+    std::string sentence;
+    size_t capacity;
+    std::string preamble;
+    std::vector<std::string> fields;  // the filled ones
+  } cases[] = {
+      {"waypoint with checksum and line end",
+       "$PMGNWPL,4807.038,N,01131.000,E,545, M ,HOME,,a*5B\r\n",
+       12,
+       "",
+       {"$PMGNWPL", "4807.038", "N", "01131.000", "E", "545", "M", "HOME", "", "a"}},
+      {"preamble", "\x02xx$GPWPL,1,N,2,W,CAMP*00", 8, "\x02xx", {"$GPWPL", "1", "N", "2", "W", "CAMP"}},
+      {"quoted field keeps its commas", "$PX,\"A, B\",C*00", 5, "", {"$PX", "\"A, B\"", "C"}},
+      {"unterminated quote runs to the end", "$PX,\"A, B*00", 5, "", {"$PX", "\"A, B"}},
+      {"capacity cuts", "$PX,1,2,3,4", 3, "", {"$PX", "1", "2"}},
+      {"empty trailing field", "$PX,1,", 5, "", {"$PX", "1", ""}},
+      {"too short", "$*00", 5, "", {}},
+      {"no dollar", "PX,1,2", 5, "PX,1,2", {}},
+  };
+  for (const Case& c : cases) {
+    const gps::NmeaFields got = gps::SplitNmeaSentence(c.sentence, c.capacity);
+    EXPECT_EQ(got.Preamble, c.preamble) << c.name;
+    ASSERT_EQ(got.Fields.size(), c.capacity) << c.name;
+    EXPECT_EQ(got.Count, c.fields.size()) << c.name;
+    std::vector<std::string> want = c.fields;
+    want.resize(c.capacity);
+    EXPECT_EQ(got.Fields, want) << c.name;
+  }
+}
+
 TEST(NmeaSentence, ReadsDegreesAndMinutesRunTogether) {
   struct Case {
     const char* text;
