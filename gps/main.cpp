@@ -30,7 +30,7 @@
 #include "gps/nmeasentencemap.h"
 #include "gps/transfers.h"
 #include "gps/viewerlink.h"
-#include "gps/window/gpstoolwindow.h"
+#include "gps/windows/gpstoolwindow.h"
 #include "ipc/programtag.h"
 
 namespace {

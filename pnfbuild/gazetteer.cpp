@@ -43,17 +43,17 @@ bool NameMatches(std::string_view have, const std::string& wanted) {
          (wanted.size() > 10 && have.size() == 10 && common::EqualsNoCase(have, wanted.substr(0, 10)));
 }
 
-std::vector<std::string> SplitPipes(std::string_view line) {
-  std::vector<std::string> out;
+// The fields of a line, trimmed, into `out` (kept between lines: no allocation per line).
+void SplitPipes(std::string_view line, std::vector<std::string_view>& out) {
+  out.clear();
   size_t start = 0;
   while (true) {
     const size_t bar = line.find('|', start);
-    out.emplace_back(
-        common::Trim(line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start)));
+    out.push_back(
+        common::TrimView(line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start)));
     if (bar == std::string_view::npos) break;
     start = bar + 1;
   }
-  return out;
 }
 
 }  // namespace
@@ -185,7 +185,8 @@ bool ReadGazetteerText(const fs::path& file, const std::string& state, std::vect
   }
   if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  const std::vector<std::string> heading = SplitPipes(line);
+  std::vector<std::string_view> heading, f;
+  SplitPipes(line, heading);
   auto find = [&](std::initializer_list<const char*> names) {
     for (const char* n : names)
       for (size_t i = 0; i < heading.size(); ++i)
@@ -205,19 +206,18 @@ bool ReadGazetteerText(const fs::path& file, const std::string& state, std::vect
     return false;
   }
   const std::string code = common::UpperAscii(state), fullName = StateName(code);
-  auto field = [](const std::vector<std::string>& f, int i) {
-    return i >= 0 && i < static_cast<int>(f.size()) ? f[i] : std::string();
-  };
+  auto field = [&f](int i) { return i >= 0 && i < static_cast<int>(f.size()) ? f[i] : std::string_view(); };
   size_t lines = 0;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
-    const std::vector<std::string> f = SplitPipes(line);
-    const bool ours = alpha >= 0 ? common::EqualsNoCase(field(f, alpha), code)
-                                 : (!fullName.empty() && common::EqualsNoCase(field(f, stateName), fullName));
+    SplitPipes(line, f);
+    const bool ours = alpha >= 0 ? common::EqualsNoCase(field(alpha), code)
+                                 : (!fullName.empty() && common::EqualsNoCase(field(stateName), fullName));
     if (ours)
-      rows.push_back({field(f, name), field(f, cls), field(f, county), field(f, lat), field(f, lon), field(f, elev),
-                      field(f, map)});
+      rows.push_back({std::string(field(name)), std::string(field(cls)), std::string(field(county)),
+                      std::string(field(lat)), std::string(field(lon)), std::string(field(elev)),
+                      std::string(field(map))});
     if (progress && (++lines & 0xFFFF) == 0) progress(static_cast<double>(in.tellg()) / total);
   }
   if (in.bad()) {

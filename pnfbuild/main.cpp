@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "common/text1252.h"
 #include "geodesy/numberformat.h"
+#include "ipc/programtag.h"
 #include "maplib/placenames.h"
 #include "maplib/winpath.h"
 #include "pnfbuild/gazetteer.h"
@@ -66,8 +68,12 @@ std::vector<fs::path> Tables(const std::string& pattern) {
 }
 
 // The program started again as it was given: an argument list of its path alone, no shell,
-// in a session of its own so that it outlives this one.
+// in a session of its own so that it outlives this one. The viewer that started the
+// converter is still ending: it is waited for (up to 15 s), or the new one would find it
+// running and step aside.
 bool StartAgain(const std::string& program) {
+  const ipc::RunningProgramTag tags;
+  for (int i = 0; i < 150 && tags.IsProgramRunning(program); ++i) usleep(100 * 1000);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
@@ -140,6 +146,9 @@ int ConvertText(const fs::path& file, const std::string& state, const fs::path& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started by the viewer, the output may lead nowhere once the viewer has ended: a
+  // message that cannot be written must not stop the viewer from being started again.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     std::fputs(kUsage, args.empty() ? stderr : stdout);

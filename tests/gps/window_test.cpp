@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "common/version.h"
-#include "gps/window/focuswindow.h"
-#include "gps/window/gpstoolwindow.h"
+#include "gps/windows/focuswindow.h"
+#include "gps/windows/gpstoolwindow.h"
 #include "ipc/ipcblock.h"
 #include "ipc/programtag.h"
 #include "ipc/sharedblock.h"

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "ipc/ipcblock.h"
 #include "ipc/programtag.h"
 #include "ipc/viewerbeacon.h"
+#include "maplib/placenames.h"
 #include "tests/support/process.h"
 #include "tests/support/tempdir.h"
 #include "viewer/desktopintegration.h"
@@ -440,4 +442,89 @@ TEST_F(ViewerProgram, ExportsTheViewedMapWithItsFiles) {
   EXPECT_EQ(world[end - 13], '.') << world;
   EXPECT_EQ(std::count(world.begin(), world.end(), '\n'), 6) << world;
   EXPECT_EQ(Slurp(ini), before);
+}
+
+// The place-name update as a user meets it: a table newer than its data set in the DB
+// folder, the question at start answered Yes on the keyboard, the viewer ending with code
+// 100 and the converter (beside the viewer) writing the data set and starting the viewer
+// again, which then starts without asking. The programs run from a folder of their own,
+// as installed, so that the viewer started again finds its configuration beside it.
+TEST_F(ViewerProgram, APlaceNameTableNewerThanItsDataSetIsConvertedAndTheViewerStartsAgain) {
+  namespace fs = std::filesystem;
+  if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool") || !testsupport::HaveProgram("ogr2ogr"))
+    GTEST_SKIP() << "Xvfb, xdotool or GDAL's ogr2ogr is not installed";
+  testsupport::TempDir inst;
+  fs::copy_file(CARTAVO_VIEWER_PATH, inst / "cartavo");
+  fs::copy_file(PNFBUILD_PATH, inst / "pnfbuild");
+  fs::copy(demo_->path() / "DB", inst / "DB");
+  std::string ini = Slurp(demo_->path() / "Cartavo.ini");
+  const std::string dbKey = "DBDirectory=";
+  const size_t at = ini.find(dbKey);
+  ASSERT_NE(at, std::string::npos);
+  ini.replace(at + dbKey.size(), ini.find('\n', at) - at - dbKey.size(), (inst / "DB").string() + "/\r");
+  std::ofstream(inst / "Cartavo.ini", std::ios::binary) << ini;
+  // The table: written by GDAL, newer than the data set.
+  std::ofstream(inst / "names.csv") << "FEATURE_NAME,FEATURE_CLASS,COUNTY_NAME,PRIM_LAT_DEC,PRIM_LONG_DEC,ELEV_IN_FT,"
+                                       "MAP_NAME\nTestville Spring,Spring,Campbell,36.58,-84.12,1200,Jellico\n";
+  ASSERT_EQ(testsupport::RunProgram({"ogr2ogr", "-f", "ESRI Shapefile", (inst / "DB" / "TNNAMES.dbf").string(),
+                                     (inst / "names.csv").string()})
+                .exitCode,
+            0);
+  fs::last_write_time(inst / "DB" / "TNNAMES.PNF",
+                      fs::last_write_time(inst / "DB" / "TNNAMES.dbf") - std::chrono::hours(1));
+
+  int number = 180 + getpid() % 100;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  const std::string display = ":" + std::to_string(number);
+  QProcess xvfb;
+  xvfb.start("/usr/bin/Xvfb", {QString::fromStdString(display), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+  ASSERT_TRUE(xvfb.waitForStarted());
+  for (int i = 0; i < 200 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++i) QThread::msleep(50);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", QString::fromStdString(display));
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  QProcess viewer;
+  viewer.setProcessEnvironment(env);
+  viewer.start(QString::fromStdString((inst / "cartavo").string()), {});
+  ASSERT_TRUE(viewer.waitForStarted());
+  auto xdotool = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"env", "DISPLAY=" + display, "xdotool"});
+    return testsupport::RunProgram(args);
+  };
+  // The question, answered Yes (its default button) on the keyboard.
+  bool asked = false;
+  for (int i = 0; i < 200 && !asked; ++i) {
+    asked = xdotool({"search", "--onlyvisible", "--name", "^Cartavo$"}).exitCode == 0;
+    if (!asked) QThread::msleep(100);
+  }
+  EXPECT_TRUE(asked);
+  xdotool({"search", "--onlyvisible", "--name", "^Cartavo$", "windowfocus", "--sync", "%1", "key", "Return"});
+  const bool ended = viewer.waitForFinished(20000);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(viewer.exitCode(), 100);
+  // The converter wrote the data set; the viewer it started again runs without asking.
+  std::vector<maplib::PlaceNameRecord> records;
+  for (int i = 0; i < 200 && records.empty(); ++i) {
+    QThread::msleep(100);
+    maplib::ReadPlaceNameFile(inst / "DB" / "TNNAMES.PNF", records);
+  }
+  ipc::RunningProgramTag tags;
+  bool again = false;
+  for (int i = 0; i < 200 && !again; ++i) {
+    again = tags.IsProgramRunning((inst / "cartavo").string());
+    if (!again) QThread::msleep(100);
+  }
+  QThread::msleep(1000);
+  const bool askedAgain = xdotool({"search", "--onlyvisible", "--name", "^Cartavo$"}).exitCode == 0;
+  testsupport::RunProgram({"pkill", "-f", (inst / "cartavo").string()});
+  xvfb.kill();
+  xvfb.waitForFinished();
+  for (const char* block : {ipc::kIpcBlockName, ipc::kApiBlockName, ipc::kViewerBeaconName})
+    ipc::SharedBlock::Remove(block);
+  ipc::SharedBlock::Remove(ipc::TagBlockName((inst / "cartavo").string()));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Name, "Testville Spring");
+  EXPECT_EQ(records[0].LatLon, "363448N0840712W");
+  EXPECT_TRUE(again);
+  EXPECT_FALSE(askedAgain);
 }

@@ -2,9 +2,11 @@
 // settings, the world and information files, the picture encoders (read back by Qt's own
 // readers) and what a failed write leaves behind.
 #include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <regex>
 
 #include <filesystem>
 #include <fstream>
@@ -546,3 +548,9 @@ TEST(MapExportRun, WritesThePictureAndItsFiles) {
 }
 
 }  // namespace
+
+// The writers' version line of the start-up log.
+TEST(ImageWriters, VersionTextNamesTheLibrariesInTheLogsForm) {
+  const std::string text = viewer::ImageWritersVersionText();
+  EXPECT_TRUE(std::regex_match(text, std::regex(R"(Ver \d+\.\d+; xVer giflib \d+\.\d+; \(Qt 6\.\d+\.\d+\))"))) << text;
+}

@@ -16,6 +16,7 @@
 #include "geodesy/utm.h"
 #include "maplib/elevation.h"
 #include "tests/maplib/tiletestutil.h"
+#include "tests/support/process.h"
 #include "tests/viewer/mapwindow_fixture.h"
 #include "tests/viewer/screenshot.h"
 #include "viewer/mapwindow/mapwindowparts.h"
@@ -194,6 +195,26 @@ TEST(ProfileWindow, BuildProfileFromTheMapWindow) {
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(400, 200));
 
   testfixture::Shoot(pw, "profile_window");
+
+  // Printed through the map window's printer, here into a PDF file: the page holds the
+  // chart with its line in its colour.
+  viewer::PrintCommands& print = w->Parts().print;
+  const auto pdf = f.dir / "profile.pdf";
+  print.Printer().UsePdf(pdf.string(), QPageSize::Letter, false);
+  print.askPdfFile = [&pdf](const std::string&) { return pdf.string(); };
+  ASSERT_TRUE(pw.print);
+  pw.print(pw);
+  EXPECT_EQ(print.LastStatus().rfind("Profile printed on ", 0), 0u) << print.LastStatus();
+  EXPECT_TRUE(pw.isEnabled());
+  if (testsupport::HaveProgram("pdftoppm")) {
+    const auto r = testsupport::RunProgram(
+        {"pdftoppm", "-r", "40", "-png", "-singlefile", pdf.string(), (f.dir / "profile-page").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const QImage page(QString::fromStdString((f.dir / "profile-page.png").string()));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(page.width(), 8.5 * 40, 2);
+    EXPECT_GT(ColumnsWith(page, pw.Style().lineColour), page.width() / 2);
+  }
 }
 
 TEST(ProfileWindow, MessagesAndManualLimits) {

@@ -12,6 +12,7 @@
 
 #include "geodesy/coordparse.h"
 #include "maplib/volumes.h"
+#include "viewer/export/imagewriters.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/qtext.h"
 
@@ -79,6 +80,7 @@ std::optional<int> StartupSequence::Start() {
   if (window_->Annotations().MSpike.empty()) window_->SetMeasurementSpike(session_.MeasurementSpike);
   loader_->SaveAnnotationsIfModified = [this] { return window_->AutoSaveAnnotations("when the map set closes"); };
   splash_->hide();
+  logger_->Log("Victor Image .DLL Info: " + ImageWritersVersionText());
   window_->openMapSet = [this] { OpenOtherMapSet(); };
   if (links_) links_->Attach(*window_);
   if (Unattended()) ArrangeSnapshot();

@@ -17,8 +17,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "maplib/safewrite.h"
@@ -469,6 +471,12 @@ std::string SaveAction(ImageFileFormat format, const std::string& path) {
   const char* calls[] = {"vic_SaveBMP", "vic_SaveEPS", "vic_SaveGIF", "vic_SavePCX", "vic_SavePNG", "vic_SaveTIF"};
   const int i = std::min(static_cast<int>(format), 5);
   return std::string(" saving output ") + kinds[i] + " file to " + path + " (" + calls[i] + ")";
+}
+
+std::string ImageWritersVersionText() {
+  const int gdal = std::atoi(GDALVersionInfo("VERSION_NUM"));  // 3060200 for 3.6.2
+  return "Ver " + std::to_string(gdal / 1000000) + "." + std::to_string(gdal / 10000 % 100) + "; xVer giflib " +
+         std::to_string(GIFLIB_MAJOR) + "." + std::to_string(GIFLIB_MINOR) + "; (Qt " + qVersion() + ")";
 }
 
 }  // namespace viewer

@@ -47,4 +47,8 @@ int WriteImageFile(const QImage& image, const std::string& path, ImageFileFormat
 // The action of the error message: " saving output BMP file to NAME (vic_SaveBMP)".
 std::string SaveAction(ImageFileFormat format, const std::string& path);
 
+// The picture writers' version text for the start-up log, in the form "Ver M.m; xVer
+// ...; (...)": the major and minor version of GDAL (TIF), then giflib (GIF) and Qt (PNG).
+std::string ImageWritersVersionText();
+
 }  // namespace viewer

@@ -31,33 +31,32 @@ MapWindowParts::MapWindowParts(MapWindow& w, maplib::Session& s, maplib::MapTabl
       waypointWindows(i),
       print(w, v, s, t, i, o, overlay, w, unattended),
       mapExport(w, v, s, t, o, i, w, overlay) {
-    QObject::connect(&panels, &StatusPanels::zoomChosen, &panels,
-                     [this](const QString& text) { navigator.ApplyZoomText(text); });
-    QObject::connect(&scales, &ScaleButtons::typeClicked, &scales, [this](int type) { navigator.MapTypeClick(type); });
-    // The mouse over the view: the readouts, then the spike box, then the traces.
-    QObject::connect(&tools, &MouseTools::moved, &tools,
-                     [this](const QPoint& pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
-                       panels.FollowMouse(pos);
-                       landSurvey.FollowCursor();
-                       spike.FollowCursor();
-                       traces.FollowMouse(pos, buttons, modifiers);
-                     });
-    QObject::connect(&tools, &MouseTools::dragged, &tools, [this] { navigator.SaveMapCenter(); });
-    QObject::connect(&tools, &MouseTools::doubleClicked, &tools,
-                     [this](const QPoint& p) { navigator.DoubleClickAt(p); });
-    QObject::connect(&tools, &MouseTools::contextMenuWanted, &tools,
-                     [this](const QPoint& at, const QPoint& global) { ShowMapContextMenu(*this, at, global); });
-    QObject::connect(&annotations, &AnnotationDocument::setReplaced, &annotations, [this](bool mapChanged) {
-      traces.Forget(mapChanged);
-      waypointWindows.CloseList();
-    });
-    QObject::connect(&annotations, &AnnotationDocument::lockTaken, &annotations,
-                     [this] { waypointWindows.CloseForLock(); });
-    QObject::connect(&panels, &StatusPanels::annotationFileDoubleClicked, &panels,
-                     [this] { waypointWindows.ShowSourceEditor(*this); });
-    QObject::connect(&annotations, &AnnotationDocument::filesReread, &annotations, [this] { overlay.ForgetFiles(); });
-    QObject::connect(&annotations, &AnnotationDocument::startPositionWanted, &annotations,
-                     [this] { annotationActions.GoToStartPosition(); });
-  }
+  QObject::connect(&panels, &StatusPanels::zoomChosen, &panels,
+                   [this](const QString& text) { navigator.ApplyZoomText(text); });
+  QObject::connect(&scales, &ScaleButtons::typeClicked, &scales, [this](int type) { navigator.MapTypeClick(type); });
+  // The mouse over the view: the readouts, then the spike box, then the traces.
+  QObject::connect(&tools, &MouseTools::moved, &tools,
+                   [this](const QPoint& pos, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+                     panels.FollowMouse(pos);
+                     landSurvey.FollowCursor();
+                     spike.FollowCursor();
+                     traces.FollowMouse(pos, buttons, modifiers);
+                   });
+  QObject::connect(&tools, &MouseTools::dragged, &tools, [this] { navigator.SaveMapCenter(); });
+  QObject::connect(&tools, &MouseTools::doubleClicked, &tools, [this](const QPoint& p) { navigator.DoubleClickAt(p); });
+  QObject::connect(&tools, &MouseTools::contextMenuWanted, &tools,
+                   [this](const QPoint& at, const QPoint& global) { ShowMapContextMenu(*this, at, global); });
+  QObject::connect(&annotations, &AnnotationDocument::setReplaced, &annotations, [this](bool mapChanged) {
+    traces.Forget(mapChanged);
+    waypointWindows.CloseList();
+  });
+  QObject::connect(&annotations, &AnnotationDocument::lockTaken, &annotations,
+                   [this] { waypointWindows.CloseForLock(); });
+  QObject::connect(&panels, &StatusPanels::annotationFileDoubleClicked, &panels,
+                   [this] { waypointWindows.ShowSourceEditor(*this); });
+  QObject::connect(&annotations, &AnnotationDocument::filesReread, &annotations, [this] { overlay.ForgetFiles(); });
+  QObject::connect(&annotations, &AnnotationDocument::startPositionWanted, &annotations,
+                   [this] { annotationActions.GoToStartPosition(); });
+}
 
 }  // namespace viewer

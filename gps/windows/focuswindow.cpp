@@ -1,4 +1,4 @@
-#include "gps/window/focuswindow.h"
+#include "gps/windows/focuswindow.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "gps/window/gpstoolwindow.h"
+#include "gps/windows/gpstoolwindow.h"
 
 #include <QApplication>
 #include <QLabel>
 
 #include "common/version.h"
 #include "gps/viewerlink.h"
-#include "gps/window/focuswindow.h"
+#include "gps/windows/focuswindow.h"
 
 namespace gps {
 
