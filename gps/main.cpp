@@ -1,10 +1,17 @@
-// crvgps: the GPS tool. For now its headless transfers:
+// crvgps: the GPS tool. Without arguments its window; with them the headless transfers
+// and live tracking:
 //   crvgps --port DEV --brand garmin --get waypoints|route N|track N --to FILE.hwp
 //   crvgps --port DEV --brand garmin --send FILE.hwp [--as route N]
 //   crvgps --port DEV --brand garmin --position
+//   crvgps --port DEV --brand nmea|garmin --track-live [--seconds N]
+//   crvgps --port gpsd[:HOST[:PORT]] --track-live [--seconds N]
 // Exit status 0 on success; on failure the result code and its text on one line of
 // standard error and status 1 (2 for a wrong command line).
+#include <QApplication>
 #include <QCoreApplication>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -15,9 +22,16 @@
 #include "geodesy/datum.h"
 #include "gps/deviceport.h"
 #include "gps/garmin.h"
+#include "gps/garminpositionpoll.h"
+#include "gps/gpsdclient.h"
 #include "gps/gpsdriver.h"
 #include "gps/gpserrors.h"
+#include "gps/livetracking.h"
+#include "gps/nmeasentencemap.h"
 #include "gps/transfers.h"
+#include "gps/viewerlink.h"
+#include "gps/windows/gpstoolwindow.h"
+#include "ipc/programtag.h"
 
 namespace {
 
@@ -25,7 +39,13 @@ constexpr const char* kUsage =
     "usage: crvgps --port DEV --brand garmin --get waypoints|route N|track N --to FILE.hwp\n"
     "       crvgps --port DEV --brand garmin --send FILE.hwp [--as route N]\n"
     "       crvgps --port DEV --brand garmin --position\n"
-    "options: --baud N (9600), --read-timeout MS (2000), --log FILE (the driver log)\n";
+    "       crvgps --port DEV --brand nmea|garmin --track-live [--seconds N]\n"
+    "       crvgps --port gpsd[:HOST[:PORT]] --track-live [--seconds N]\n"
+    "options: --baud N (9600), --read-timeout MS (2000), --log FILE (the driver log)\n"
+    "live tracking: --sentences FILE (NEMADEF.TXT beside the program), --center, --no-marker,\n"
+    "  --checksum, --receiver-datum 0..5 (NAD27 CONUS, Alaska, Canada, NAD83, WGS 84 (4), WGS 72),\n"
+    "  --conversion 0..2 (the NAD27 set: CONUS (0), Alaska, Canada),\n"
+    "  --interval 0..5 (a Garmin receiver asked every 5, 10, 15 (2), 30, 45 or 60 seconds)\n";
 
 int Usage(const std::string& why) {
   std::cerr << "crvgps: " << why << "\n" << kUsage;
@@ -47,19 +67,109 @@ std::vector<std::vector<gps::GarminTrackPoint>> SplitTracks(const std::vector<gp
   return tracks;
 }
 
+std::atomic<bool> stopRequested{false};
+
+// Follows the receiver until the time is up or the program is told to stop: every
+// position line on standard output, the marker and centre to a running viewer.
+// The positions come from the serial link's sentences (and a Garmin receiver's answers
+// when `garmin` is given), or from gpsd's reports.
+int TrackLive(gps::GpsDriver* driver, gps::GarminProtocol* garmin, gps::GpsdClient* gpsd,
+              std::map<std::string, std::string>& opt, const gps::TrackingSettings& settings) {
+  gps::NmeaSentenceMap map = gps::NmeaSentenceMap::BuiltIn();
+  const bool ownFile = opt.count("--sentences") > 0;
+  const std::filesystem::path file = ownFile
+                                         ? std::filesystem::path(opt["--sentences"])
+                                         : std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
+                                               gps::NmeaSentenceMap::kFileName;
+  std::string error;
+  // Without the file the built-in entries serve; a file named on the command line must be there.
+  if (!map.Load(file, error) && ownFile) {
+    std::cerr << "crvgps: " << error << "\n";
+    return 1;
+  }
+  gps::ViewerLink viewer;
+  if (!viewer.IsOpen()) std::cerr << "crvgps: no link to the viewer: " << viewer.OpenError() << "\n";
+  const auto start = std::chrono::steady_clock::now();
+  auto clock = [start] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  };
+  gps::LiveTracker tracker(map, viewer, clock);
+  tracker.Settings = settings;
+  std::string shown;
+  tracker.Changed = [&] {
+    const std::string line =
+        tracker.StatusText().empty() ? tracker.PositionText() : tracker.PositionText() + "  " + tracker.StatusText();
+    if (line.empty() || line == shown) return;
+    shown = line;
+    std::cout << line << std::endl;
+  };
+  if (driver) driver->NmeaMatcher = [&](const std::string& sentence) { tracker.Match(sentence); };
+  const auto report = [&](const gps::GpsdReport& r) { tracker.TakeStreamedPosition(r.Wgs84, r.Fix); };
+  // Nobody is there to answer the dialog: the tool keeps asking the receiver.
+  gps::GarminPositionPoll::Hooks hooks;
+  hooks.CanAsk = [&] { return garmin && driver->IsOpen(); };
+  hooks.GetPosition = [&](geodesy::LatLon& ll) { return garmin->GetPosition(ll); };
+  hooks.AskRetry = [](const std::string& text) {
+    std::cerr << "crvgps: " << text << "\n";
+    return true;
+  };
+  gps::GarminPositionPoll garminPoll(tracker, hooks, clock);
+  if (opt.count("--interval")) garminPoll.IntervalIndex = *Number(opt["--interval"]);
+  if (garmin) garminPoll.Start();
+  std::optional<std::chrono::milliseconds> until;
+  if (opt.count("--seconds")) until = std::chrono::milliseconds(std::stoll(opt["--seconds"]) * 1000);
+  std::signal(SIGINT, [](int) { stopRequested = true; });
+  std::signal(SIGTERM, [](int) { stopRequested = true; });
+  while (!stopRequested && (!until || clock() < *until)) {
+    if (driver) {
+      driver->Poll(100);
+      driver->InputQueue().clear();  // nobody reads the queue while only tracking
+    } else if (!gpsd->Poll(100, report)) {
+      std::cerr << "crvgps: gpsd closed the connection\n";
+      return 1;
+    }
+    tracker.Tick();
+    garminPoll.Tick();
+  }
+  return 0;
+}
+
 int Fail(int32_t code) {
   std::cerr << code << gps::ErrorToStr(code) << "\n";
   return 1;
 }
 
+// The tool's window: one copy at a time; a second start ends with status 101.
+int RunWindow(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("crvgps");
+  const std::filesystem::path self = QCoreApplication::applicationFilePath().toStdString();
+  auto tag = std::make_unique<ipc::RunningProgramTag>();
+  if (tag->IsProgramRunning(self)) {
+    std::cerr << "crvgps: another copy of the GPS tool is already running\n";
+    return 101;
+  }
+  try {
+    tag->Register(self);
+  } catch (const ipc::SharedBlockError& e) {
+    // Without its tag the tool runs all the same; the viewer cannot bring it forward.
+    std::cerr << "crvgps: " << e.what() << "\n";
+  }
+  gps::GpsToolWindow window(std::move(tag));
+  window.show();
+  return app.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 1) return RunWindow(argc, argv);
   QCoreApplication app(argc, argv);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::map<std::string, std::string> opt;
   std::vector<std::string> getWhat;
-  bool position = false;
+  bool position = false, live = false;
+  gps::TrackingSettings tracking;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](const std::string& name) -> bool {
@@ -68,7 +178,8 @@ int main(int argc, char** argv) {
       return true;
     };
     if (a == "--port" || a == "--brand" || a == "--to" || a == "--send" || a == "--baud" || a == "--read-timeout" ||
-        a == "--log") {
+        a == "--log" || a == "--seconds" || a == "--sentences" || a == "--receiver-datum" || a == "--conversion" ||
+        a == "--interval") {
       if (!value(a)) return Usage(a + " needs a value");
     } else if (a == "--get" || a == "--as") {
       if (i + 1 >= args.size()) return Usage(a + " needs a value");
@@ -86,6 +197,14 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--position") {
       position = true;
+    } else if (a == "--track-live") {
+      live = true;
+    } else if (a == "--center") {
+      tracking.AutoCenter = true;
+    } else if (a == "--no-marker") {
+      tracking.DisplayPosition = false;
+    } else if (a == "--checksum") {
+      tracking.RequireChecksum = true;
     } else if (a == "--help" || a == "-h") {
       std::cout << kUsage;
       return 0;
@@ -93,18 +212,43 @@ int main(int argc, char** argv) {
       return Usage("unknown argument " + a);
     }
   }
-  if (opt.empty() && getWhat.empty() && !position) {
-    std::cout << "crvgps: the GPS tool's window is not here yet; use the command line transfers.\n" << kUsage;
-    return 0;
-  }
+  if (opt.empty() && getWhat.empty() && !position && !live) return Usage("give a port and what to do");
   if (!opt.count("--port")) return Usage("give --port DEV");
-  if (opt.count("--brand") && opt["--brand"] != "garmin" && opt["--brand"] != "Garmin")
+  const std::string brand = opt.count("--brand") ? opt["--brand"] : "";
+  // Sentences are followed whatever the brand; the transfers speak Garmin only.
+  const bool nmeaBrand = brand == "nmea" || brand == "NMEA";
+  if (!brand.empty() && brand != "garmin" && brand != "Garmin" && !(live && nmeaBrand))
     return Fail(gps::kUnknownDevice);
-  const int actions = (getWhat.empty() ? 0 : 1) + (opt.count("--send") ? 1 : 0) + (position ? 1 : 0);
-  if (actions != 1) return Usage("give one of --get, --send, --position");
+  const int actions = (getWhat.empty() ? 0 : 1) + (opt.count("--send") ? 1 : 0) + (position ? 1 : 0) + (live ? 1 : 0);
+  if (actions != 1) return Usage("give one of --get, --send, --position, --track-live");
+  if (opt.count("--seconds") && !Number(opt["--seconds"])) return Usage("--seconds takes a number");
+  if (opt.count("--interval") && (!Number(opt["--interval"]) || *Number(opt["--interval"]) > 5))
+    return Usage("--interval takes 0..5");
+  if (opt.count("--receiver-datum")) {
+    const auto d = Number(opt["--receiver-datum"]);
+    if (!d || *d > 5) return Usage("--receiver-datum takes 0..5");
+    tracking.Datum = static_cast<gps::ReceiverDatum>(*d);
+  }
+  if (opt.count("--conversion")) {
+    const auto c = Number(opt["--conversion"]);
+    if (!c || *c > 2) return Usage("--conversion takes 0..2");
+    tracking.Conversion = static_cast<geodesy::Nad27Region>(*c);
+  }
   if (!getWhat.empty() && !opt.count("--to")) return Usage("--get needs --to FILE");
   if (!getWhat.empty() && getWhat[0] != "waypoints" && !Number(getWhat[1]))
     return Usage("--get takes waypoints, route N or track N");
+
+  std::string gpsdHost, gpsdPort;
+  if (gps::ReadGpsdAddress(opt["--port"], gpsdHost, gpsdPort)) {
+    if (!live) return Usage("gpsd serves --track-live only");
+    gps::GpsdClient gpsd;
+    std::string error;
+    if (!gpsd.Connect(gpsdHost, gpsdPort, error)) {
+      std::cerr << "crvgps: " << error << "\n";
+      return 1;
+    }
+    return TrackLive(nullptr, nullptr, &gpsd, opt, tracking);
+  }
 
   gps::GpsDriver driver(std::make_unique<gps::DevicePort>());
   driver.LoggingEnabled = opt.count("--log") > 0;
@@ -129,6 +273,11 @@ int main(int argc, char** argv) {
   }
 
   int32_t code = gps::kNoError;
+  if (live) {
+    code = TrackLive(&driver, nmeaBrand ? nullptr : &garmin, nullptr, opt, tracking);
+    driver.COMClose();
+    return code;
+  }
   if (position) {
     geodesy::LatLon ll;
     code = garmin.GetPosition(ll);

@@ -4,10 +4,16 @@
 #include <chrono>
 #include <fstream>
 
+#include <unistd.h>
+
+#include "common/binary.h"
+#include "common/numtext.h"
 #include "geodesy/datum.h"
 #include "gps/gpserrors.h"
 #include "gps/sim/gpx.h"
 #include "gps/transfers.h"
+#include "ipc/ipcblock.h"
+#include "ipc/sharedblock.h"
 #include "tests/gps/simprocess.h"
 #include "tests/support/process.h"
 #include "tests/support/tempdir.h"
@@ -118,6 +124,35 @@ TEST_F(CrvgpsProgram, ReadsThePosition) {
   EXPECT_EQ(r.out, "40.2500000 -111.5000000 WGS84\n");
 }
 
+// Live tracking with a Garmin receiver: asked a second after the start, then at the
+// interval; the answer shifted to NAD27, printed and posted for the viewer's marker.
+TEST_F(CrvgpsProgram, FollowsTheGarminPositionLive) {
+  gpstest::SimProcess sim(dir / "gps", {});
+  ASSERT_TRUE(sim.Ready());
+  // Shared blocks of our own, apart from any viewer of this user.
+  const std::string session = "crvgps-live-" + std::to_string(getpid());
+  auto argv = Crvgps(dir / "gps", {"--track-live", "--seconds", "3", "--interval", "0"});
+  argv.insert(argv.begin(), {"env", "CARTAVO_SESSION=" + session});
+  const auto r = RunProgram(argv);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const geodesy::LatLon nad27 =
+      geodesy::ConvertDatum(geodesy::MakeLatLon(40.25, -111.5, geodesy::kWGS84), geodesy::kNAD27);
+  EXPECT_EQ(r.out, "GARMIN " + common::FixedText(nad27.Y, 7) + ", " + common::FixedText(nad27.X, 7) + "  \n");
+  setenv("CARTAVO_SESSION", session.c_str(), 1);
+  {
+    ipc::SharedBlock block(ipc::kIpcBlockName, ipc::ipclayout::kSize, ipc::SharedBlock::Open::ExistingOnly);
+    const uint8_t* p = block.Data();
+    EXPECT_EQ(p[ipc::ipclayout::kMarkerFlag], 1) << "posted, and no viewer took it";
+    EXPECT_EQ(common::ReadI32LE(p + ipc::ipclayout::kMarkerState), 2);
+    EXPECT_NEAR(static_cast<double>(common::ReadExtended(p + ipc::ipclayout::kMarkerLatitude)),
+                static_cast<double>(nad27.Y), 1e-12);
+    EXPECT_NEAR(static_cast<double>(common::ReadExtended(p + ipc::ipclayout::kMarkerLongitude)),
+                static_cast<double>(nad27.X), 1e-12);
+  }
+  ipc::SharedBlock::Remove(ipc::kIpcBlockName);
+  unsetenv("CARTAVO_SESSION");
+}
+
 struct ProgramFault {
   const char* name;
   const char* fault;
@@ -158,8 +193,14 @@ TEST(CrvgpsCommandLine, WrongUseAndMissingPortAreReported) {
   r = RunProgram({CRVGPS_PATH, "--port", "x", "--brand", "magellan", "--position"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "-4900" + gps::ErrorToStr(gps::kUnknownDevice) + "\n");
-  r = RunProgram({CRVGPS_PATH});
-  EXPECT_EQ(r.exitCode, 0);
+  // Options but nothing to do (without any argument the window opens).
+  r = RunProgram({CRVGPS_PATH, "--baud", "4800"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+  r = RunProgram({CRVGPS_PATH, "--port", "gpsd:localhost:1", "--position"});
+  EXPECT_EQ(r.exitCode, 2) << "gpsd serves live tracking only";
+  r = RunProgram({CRVGPS_PATH, "--port", "x", "--brand", "nmea", "--track-live", "--interval", "6"});
+  EXPECT_EQ(r.exitCode, 2);
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// The GPS tool's side of the block it shares with the viewer: the GPS marker and the
+// map centre. Without a running viewer the posts land in a block nobody reads.
+#include <memory>
+#include <string>
+
+#include "gps/livetracking.h"
+#include "ipc/ipcblock.h"
+#include "ipc/sharedblock.h"
+
+namespace gps {
+
+class ViewerLink : public PositionSink {
+ public:
+  // The name the viewer's log shows for our requests.
+  static constexpr const char* kClientName = "crvgps";
+
+  // Creates or opens the block. A block the viewer has made is left as the viewer keeps
+  // it, but for a marker still pending from an earlier run, which is withdrawn; a new
+  // block is initialised the way the viewer initialises it.
+  ViewerLink();
+  bool IsOpen() const { return block_ != nullptr; }
+  const std::string& OpenError() const { return error_; }
+
+  void PlaceMarker(const geodesy::LatLon& position, int state) override;
+  void RemoveMarker() override;
+  void CenterMap(const geodesy::LatLon& position) override;
+
+ private:
+  std::unique_ptr<ipc::SharedBlock> memory_;
+  std::unique_ptr<ipc::IpcBlock> block_;
+  std::string error_;
+};
+
+}  // namespace gps
