@@ -25,28 +25,18 @@
 #include "maplib/placenames.h"
 #include "tests/support/process.h"
 #include "tests/support/tempdir.h"
+#include "tests/viewer/programdemo.h"
 #include "viewer/desktopintegration.h"
 
 namespace {
 
-std::string Slurp(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testfixture::Slurp;
 
 class ViewerProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    demo_ = new testsupport::TempDir;
-    // The viewer's lock and desktop entries go into the test's own folders.
-    std::filesystem::create_directories(demo_->path() / "runtime");
-    std::filesystem::create_directories(demo_->path() / "data");
-    setenv("XDG_RUNTIME_DIR", (demo_->path() / "runtime").c_str(), 1);
-    setenv("XDG_DATA_HOME", (demo_->path() / "data").c_str(), 1);
-    // The viewer's shared blocks too: none of another viewer of this user is touched.
-    setenv("CARTAVO_SESSION", ("program-test-" + std::to_string(getpid())).c_str(), 1);
-    const auto r = testsupport::RunProgram({CARTAVO_MKDEMO_PATH, demo_->path().string(), "--small"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    demo_ = testfixture::MakeProgramDemo("program-test").release();
+    ASSERT_NE(demo_, nullptr);
   }
   static void TearDownTestSuite() {
     delete demo_;

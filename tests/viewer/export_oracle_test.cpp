@@ -19,6 +19,7 @@
 #include "maplib/maptable.h"
 #include "tests/support/process.h"
 #include "tests/support/tempdir.h"
+#include "tests/viewer/programdemo.h"
 #include "viewer/export/imagewriters.h"
 
 namespace fs = std::filesystem;
@@ -65,14 +66,8 @@ int DifferentPixels(const QImage& a, const QImage& b) {
 class ExportOracle : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    demo_ = new testsupport::TempDir;
-    fs::create_directories(demo_->path() / "runtime");
-    fs::create_directories(demo_->path() / "data");
-    setenv("XDG_RUNTIME_DIR", (demo_->path() / "runtime").c_str(), 1);
-    setenv("XDG_DATA_HOME", (demo_->path() / "data").c_str(), 1);
-    setenv("CARTAVO_SESSION", ("export-test-" + std::to_string(getpid())).c_str(), 1);
-    const auto r = testsupport::RunProgram({CARTAVO_MKDEMO_PATH, demo_->path().string(), "--small"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    demo_ = testfixture::MakeProgramDemo("export-test").release();
+    ASSERT_NE(demo_, nullptr);
     table_ = new maplib::MapTable;
     ASSERT_TRUE(table_->Load(FindFile(demo_->path(), "TN.MI"), false, [](const std::string&) { return "TN"; }));
     for (const auto& rec : table_->Records())

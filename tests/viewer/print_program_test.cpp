@@ -16,28 +16,20 @@
 
 #include "tests/support/process.h"
 #include "tests/support/tempdir.h"
+#include "tests/viewer/programdemo.h"
 
 namespace {
 
 constexpr int kDpi = 300;
 constexpr double kMmPerKm = 1000 / 609.6 * 25.4;  // 41.667 mm
 
-std::string Slurp(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testfixture::Slurp;
 
 class PrintProgram : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    demo_ = new testsupport::TempDir;
-    std::filesystem::create_directories(demo_->path() / "runtime");
-    std::filesystem::create_directories(demo_->path() / "data");
-    setenv("XDG_RUNTIME_DIR", (demo_->path() / "runtime").c_str(), 1);
-    setenv("XDG_DATA_HOME", (demo_->path() / "data").c_str(), 1);
-    setenv("CARTAVO_SESSION", ("print-test-" + std::to_string(getpid())).c_str(), 1);
-    const auto r = testsupport::RunProgram({CARTAVO_MKDEMO_PATH, demo_->path().string(), "--small"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    demo_ = testfixture::MakeProgramDemo("print-test").release();
+    ASSERT_NE(demo_, nullptr);
   }
   static void TearDownTestSuite() {
     delete demo_;
