@@ -112,7 +112,24 @@ bool ReadRgb(GDALDatasetH ds, const GDALColorTableH sourceTable, std::vector<uin
   valid.assign(n, 255);
   CPLErrorReset();
   CPLErr err = CE_None;
-  if (bands >= 3) {
+  if (bands >= 3 && GDALGetRasterDataType(first) != GDT_Byte) {
+    // Deeper samples (16-bit scans): the range the bands use spread over 0..255, rather
+    // than every value above 255 cut to white.
+    std::vector<double> samples(3 * n);
+    int map[3] = {1, 2, 3};
+    err = GDALDatasetRasterIO(ds, GF_Read, 0, 0, w, h, samples.data(), w, h, GDT_Float64, 3, map, 3 * sizeof(double),
+                              3 * sizeof(double) * static_cast<size_t>(w), sizeof(double));
+    double low = 0, high = 0;
+    for (int b = 1; b <= 3 && err == CE_None; ++b) {
+      double range[2] = {0, 0};
+      err = GDALComputeRasterMinMax(GDALGetRasterBand(ds, b), FALSE, range);
+      low = b == 1 ? range[0] : std::min(low, range[0]);
+      high = b == 1 ? range[1] : std::max(high, range[1]);
+    }
+    const double scale = high > low ? 255.0 / (high - low) : 0;
+    for (size_t i = 0; i < 3 * n; ++i)
+      rgb[i] = static_cast<uint8_t>(std::clamp(std::lround((samples[i] - low) * scale), 0L, 255L));
+  } else if (bands >= 3) {
     int map[3] = {1, 2, 3};
     err = GDALDatasetRasterIO(ds, GF_Read, 0, 0, w, h, rgb.data(), w, h, GDT_Byte, 3, map, 3, 3 * w, 1);
   } else {

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "geodesy/utm.h"
 #include "mapimport/importframe.h"
@@ -491,6 +493,34 @@ TEST_F(ImportOracle, TheViewerShowsTheImportedMapAtItsGroundPosition) {
         break;
       }
   EXPECT_GT(onPattern, pixels.size() / 3 / 2) << "of " << w << " x " << h;
+}
+
+}  // namespace
+
+namespace {
+
+// A 16-bit scan (the pattern's colours spread over 0..65535): its range is brought to
+// 0..255, keeping the pattern's sixteen colours apart, not cut to white above 255.
+TEST_F(ImportOracle, SixteenBitColoursAreScaledNotCut) {
+  testsupport::TempDir out;
+  const fs::path deep = out / "deep.tif";
+  RunTool({"gdal_translate", "-q", "-ot", "UInt16", "-scale", "0", "255", "0", "65535", Source("rgbcopy.tif").string(),
+           deep.string()});
+  const fs::path set = out / "myset";
+  const auto r = Import({"--mapset", set.string(), "KY", deep.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+  const auto maps = ReadSet(set, "KY");
+  ASSERT_EQ(maps.size(), 1u);
+  const maplib::PaletteImage& image = maps.begin()->second.image;
+  std::set<std::tuple<int, int, int>> colours;
+  size_t white = 0;
+  for (uint8_t index : image.pixels) {
+    const Rgb& c = image.palette[index];
+    colours.insert({c.r, c.g, c.b});
+    white += c.r == 255 && c.g == 255 && c.b == 255;
+  }
+  EXPECT_GE(colours.size(), 16u);
+  EXPECT_LT(white, image.pixels.size() / 8);
 }
 
 }  // namespace
