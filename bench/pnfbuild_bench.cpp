@@ -71,10 +71,7 @@ void BM_Convert_Ours(benchmark::State& state) {
     std::vector<pnfbuild::GazetteerRow> rows;
     std::string error;
     if (!pnfbuild::ReadGazetteerText(text, "TN", rows, error)) std::abort();
-    std::vector<maplib::PlaceNameRecord> records;
-    records.reserve(rows.size());
-    for (const auto& row : rows) records.push_back(pnfbuild::PlaceFromRow(row));
-    if (!maplib::WritePlaceNameFile(Dir() / "TNNAMES.PNF", std::move(records), error)) std::abort();
+    if (!pnfbuild::WritePlaceNames(rows, Dir() / "TNNAMES.PNF", error)) std::abort();
     kept = rows.size();
   }
   state.counters["kept"] = static_cast<double>(kept);

@@ -112,6 +112,13 @@ maplib::PlaceNameRecord PlaceFromRow(const GazetteerRow& row) {
   return r;
 }
 
+bool WritePlaceNames(const std::vector<GazetteerRow>& rows, const fs::path& path, std::string& error) {
+  std::vector<maplib::PlaceNameRecord> records;
+  records.reserve(rows.size());
+  for (const auto& row : rows) records.push_back(PlaceFromRow(row));
+  return maplib::WritePlaceNameFile(path, std::move(records), error);
+}
+
 bool ReadDbfTable(const fs::path& table, std::vector<GazetteerRow>& rows, std::string& error) {
   std::unique_ptr<DBFInfo, void (*)(DBFHandle)> dbf(DBFOpen(table.c_str(), "rb"), DBFClose);
   if (!dbf) {

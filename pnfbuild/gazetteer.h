@@ -25,6 +25,9 @@ maplib::PlaceNameRecord PlaceFromRow(const GazetteerRow& row);
 // The class text of a place-name record: "Populated Place" -> "ppl", "Post Office" ->
 // "po", others lower-cased.
 std::string ClassCode(const std::string& featureClass);
+// The rows as the viewer's place-name data set at `path` (PlaceFromRow, then the sorted,
+// safe write). False with `error`.
+bool WritePlaceNames(const std::vector<GazetteerRow>& rows, const std::filesystem::path& path, std::string& error);
 // Decimal degrees or a packed D M S text with its hemisphere letter; false when neither.
 bool ReadDegrees(const std::string& text, long double& degrees);
 

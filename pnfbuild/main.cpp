@@ -43,13 +43,6 @@ fs::path DataSetFor(const fs::path& table) {
   return maplib::FindNoCase(table.parent_path(), name).value_or(table.parent_path() / name);
 }
 
-bool Write(const std::vector<pnfbuild::GazetteerRow>& rows, const fs::path& out, std::string& error) {
-  std::vector<maplib::PlaceNameRecord> records;
-  records.reserve(rows.size());
-  for (const auto& row : rows) records.push_back(pnfbuild::PlaceFromRow(row));
-  return maplib::WritePlaceNameFile(out, std::move(records), error);
-}
-
 // The tables a pattern names: its folder, and the file names matching its last part
 // without regard to case. Sorted.
 std::vector<fs::path> Tables(const std::string& pattern) {
@@ -96,7 +89,7 @@ int ConvertTables(const std::string& pattern, const std::string& program) {
     const fs::path out = DataSetFor(tables[i]);
     std::vector<pnfbuild::GazetteerRow> rows;
     std::string error;
-    if (!pnfbuild::ReadDbfTable(tables[i], rows, error) || !Write(rows, out, error)) {
+    if (!pnfbuild::ReadDbfTable(tables[i], rows, error) || !pnfbuild::WritePlaceNames(rows, out, error)) {
       std::fprintf(stderr, "pnfbuild: %s was not converted (%s); %s is left as it was\n", tables[i].filename().c_str(),
                    error.c_str(), out.filename().c_str());
       ++failed;
@@ -134,7 +127,7 @@ int ConvertText(const fs::path& file, const std::string& state, const fs::path& 
     return 1;
   }
   const fs::path out = outDir / (common::UpperAscii(state) + "NAMES.PNF");
-  if (!Write(rows, out, error)) {
+  if (!pnfbuild::WritePlaceNames(rows, out, error)) {
     std::fprintf(stderr, "pnfbuild: %s was not written: %s\n", out.string().c_str(), error.c_str());
     return 1;
   }
