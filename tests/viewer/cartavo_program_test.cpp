@@ -312,25 +312,59 @@ TEST_F(RunningViewer, ASecondStartBringsTheFirstForwardAndEndsWithCode101) {
 
 }  // namespace
 
+// A virtual display of our own (Xvfb, on a number no other run uses), where programs
+// show their windows as on a desktop and xdotool moves the pointer and presses keys.
+class VirtualDisplay {
+ public:
+  explicit VirtualDisplay(int firstNumber) {
+    number_ = firstNumber + getpid() % 100;
+    while (std::filesystem::exists(Socket())) ++number_;
+    xvfb_.start("/usr/bin/Xvfb", {Name(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!xvfb_.waitForStarted()) return;
+    for (int i = 0; i < 200 && !std::filesystem::exists(Socket()); ++i) QThread::msleep(50);
+  }
+  ~VirtualDisplay() {
+    xvfb_.kill();
+    xvfb_.waitForFinished();
+  }
+  static bool Available() {
+    return std::filesystem::exists("/usr/bin/Xvfb") && std::filesystem::exists("/usr/bin/xdotool");
+  }
+  bool Up() const { return std::filesystem::exists(Socket()); }
+  QString Name() const { return ":" + QString::number(number_); }
+  // The environment of a program shown here.
+  QProcessEnvironment Environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", Name());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    return env;
+  }
+  testsupport::RunResult Xdotool(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"env", "DISPLAY=" + Name().toStdString(), "xdotool"});
+    return testsupport::RunProgram(args);
+  }
+
+ private:
+  std::string Socket() const { return "/tmp/.X11-unix/X" + std::to_string(number_); }
+  int number_ = 0;
+  QProcess xvfb_;
+};
+
+// The shared blocks a viewer of this session left behind.
+void RemoveViewerBlocks(const std::string& viewerPath) {
+  for (const char* block : {ipc::kIpcBlockName, ipc::kApiBlockName, ipc::kViewerBeaconName})
+    ipc::SharedBlock::Remove(block);
+  ipc::SharedBlock::Remove(ipc::TagBlockName(viewerPath));
+}
+
 // The same viewer on a virtual display, where a pointer can move: the pointer over the
 // map reaches the outside program's cursor fields within a heartbeat.
 TEST_F(ViewerProgram, TheExampleClientReadsWhereThePointerIsOverTheMap) {
-  if (!std::filesystem::exists("/usr/bin/Xvfb") || !std::filesystem::exists("/usr/bin/xdotool"))
-    GTEST_SKIP() << "Xvfb or xdotool is not installed";
-  // A display of our own, free of any other run's.
-  int number = 80 + getpid() % 100;
-  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
-  const QString display = ":" + QString::number(number);
-  QProcess xvfb;
-  xvfb.start("/usr/bin/Xvfb", {display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-  ASSERT_TRUE(xvfb.waitForStarted());
-  for (int i = 0; i < 200 && !std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++i)
-    QThread::msleep(50);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display);
-  env.insert("QT_QPA_PLATFORM", "xcb");
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  const VirtualDisplay display(80);
+  ASSERT_TRUE(display.Up());
   QProcess viewer;
-  viewer.setProcessEnvironment(env);
+  viewer.setProcessEnvironment(display.Environment());
   viewer.start(CARTAVO_VIEWER_PATH, {"--ini", QString::fromStdString((demo_->path() / "Cartavo.ini").string()), "TN"});
   ASSERT_TRUE(viewer.waitForStarted());
   auto client = [] {
@@ -338,18 +372,13 @@ TEST_F(ViewerProgram, TheExampleClientReadsWhereThePointerIsOverTheMap) {
         testsupport::RunProgram({"python3", std::string(CARTAVO_SOURCE_DIR) + "/examples/cartavo_api.py", "state"});
     return r.exitCode == 0 ? r.out : std::string();
   };
-  auto pointer = [&](const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"env", "DISPLAY=" + display.toStdString(), "xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return testsupport::RunProgram(argv);
-  };
   std::string state;
   for (int i = 0; i < 1200 && (state = client()).find("map: \n") != std::string::npos; ++i) QThread::msleep(50);
   // Over the middle of the viewer's window, then a step, as a hand moves.
   std::string cursor;
   for (int i = 0; i < 100 && cursor.empty(); ++i) {
-    const auto found = pointer({"search", "--onlyvisible", "--name", "^Cartavo", "mousemove", "--window", "%1",
-                                std::to_string(500 + i % 2), "400"});
+    const auto found = display.Xdotool({"search", "--onlyvisible", "--name", "^Cartavo", "mousemove", "--window", "%1",
+                                        std::to_string(500 + i % 2), "400"});
     QThread::msleep(100);
     state = client();
     const size_t at = state.find("cursor: ");
@@ -358,11 +387,7 @@ TEST_F(ViewerProgram, TheExampleClientReadsWhereThePointerIsOverTheMap) {
   }
   viewer.kill();
   viewer.waitForFinished();
-  xvfb.kill();
-  xvfb.waitForFinished();
-  for (const char* block : {ipc::kIpcBlockName, ipc::kApiBlockName, ipc::kViewerBeaconName})
-    ipc::SharedBlock::Remove(block);
-  ipc::SharedBlock::Remove(ipc::TagBlockName(CARTAVO_VIEWER_PATH));
+  RemoveViewerBlocks(CARTAVO_VIEWER_PATH);
   ASSERT_FALSE(cursor.empty()) << state;
   // On the demo's first 1:24,000 map, with its UTM position in zone 16 or 17.
   double lat = 0, lon = 0;
@@ -441,7 +466,7 @@ TEST_F(ViewerProgram, ExportsTheViewedMapWithItsFiles) {
 // as installed, so that the viewer started again finds its configuration beside it.
 TEST_F(ViewerProgram, APlaceNameTableNewerThanItsDataSetIsConvertedAndTheViewerStartsAgain) {
   namespace fs = std::filesystem;
-  if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool") || !testsupport::HaveProgram("ogr2ogr"))
+  if (!VirtualDisplay::Available() || !testsupport::HaveProgram("ogr2ogr"))
     GTEST_SKIP() << "Xvfb, xdotool or GDAL's ogr2ogr is not installed";
   testsupport::TempDir inst;
   fs::copy_file(CARTAVO_VIEWER_PATH, inst / "cartavo");
@@ -463,24 +488,13 @@ TEST_F(ViewerProgram, APlaceNameTableNewerThanItsDataSetIsConvertedAndTheViewerS
   fs::last_write_time(inst / "DB" / "TNNAMES.PNF",
                       fs::last_write_time(inst / "DB" / "TNNAMES.dbf") - std::chrono::hours(1));
 
-  int number = 180 + getpid() % 100;
-  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
-  const std::string display = ":" + std::to_string(number);
-  QProcess xvfb;
-  xvfb.start("/usr/bin/Xvfb", {QString::fromStdString(display), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-  ASSERT_TRUE(xvfb.waitForStarted());
-  for (int i = 0; i < 200 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(number)); ++i) QThread::msleep(50);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", QString::fromStdString(display));
-  env.insert("QT_QPA_PLATFORM", "xcb");
+  const VirtualDisplay display(180);
+  ASSERT_TRUE(display.Up());
   QProcess viewer;
-  viewer.setProcessEnvironment(env);
+  viewer.setProcessEnvironment(display.Environment());
   viewer.start(QString::fromStdString((inst / "cartavo").string()), {});
   ASSERT_TRUE(viewer.waitForStarted());
-  auto xdotool = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), {"env", "DISPLAY=" + display, "xdotool"});
-    return testsupport::RunProgram(args);
-  };
+  auto xdotool = [&display](const std::vector<std::string>& args) { return display.Xdotool(args); };
   // The question, answered Yes (its default button) on the keyboard.
   bool asked = false;
   for (int i = 0; i < 200 && !asked; ++i) {
@@ -507,11 +521,7 @@ TEST_F(ViewerProgram, APlaceNameTableNewerThanItsDataSetIsConvertedAndTheViewerS
   QThread::msleep(1000);
   const bool askedAgain = xdotool({"search", "--onlyvisible", "--name", "^Cartavo$"}).exitCode == 0;
   testsupport::RunProgram({"pkill", "-f", (inst / "cartavo").string()});
-  xvfb.kill();
-  xvfb.waitForFinished();
-  for (const char* block : {ipc::kIpcBlockName, ipc::kApiBlockName, ipc::kViewerBeaconName})
-    ipc::SharedBlock::Remove(block);
-  ipc::SharedBlock::Remove(ipc::TagBlockName((inst / "cartavo").string()));
+  RemoveViewerBlocks((inst / "cartavo").string());
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].Name, "Testville Spring");
   EXPECT_EQ(records[0].LatLon, "363448N0840712W");
