@@ -156,7 +156,8 @@ int32_t BruntonProtocol::ReadSentence(NmeaFields& out, int timeoutMs) {
   const SentenceRead r = ReadQueuedSentence(driver_, timeoutMs, [this] { return AbortRequested; });
   if (r.Code == kUserAborted) return r.Code;
   if (r.Code == kBadChecksum) Log("Bad checksum while talking to GPS.");
-  if (r.Code == kTimedOut) Log("Timeout while talking to GPS, " + std::to_string(r.Sentence.size()) + " bytes received.");
+  if (r.Code == kTimedOut)
+    Log("Timeout while talking to GPS, " + std::to_string(r.Sentence.size()) + " bytes received.");
   if (driver_.LoggingEnabled)
     Log(Padded("Recv from GPS Err " + std::to_string(r.Code), 32) + " " + PrintableBytes(r.Sentence));
   out = SplitNmeaSentence(r.Sentence, 20);

@@ -17,7 +17,7 @@ inline constexpr size_t kNppLongestData = 24;
 inline constexpr size_t kNppBuffer = kNppLongestData + 5;
 
 enum BruntonPid : uint8_t {
-  kNppCommand = 43,         // to the receiver: a command; from it: the end of a transfer
+  kNppCommand = 43,  // to the receiver: a command; from it: the end of a transfer
   kNppRequestRecord = 60,
   kNppWaypointRecord = 61,  // a record: answer to 60 and 62, and each waypoint of a download
   kNppWriteRecord = 62,

@@ -177,9 +177,9 @@ std::vector<uint8_t> EncodeLowranceCapabilities(const LowranceCapabilities& c) {
 }
 
 std::string LowranceModelName(uint16_t product) {
-  static const char* const kModels[] = {"GlobalMap 12",   "GlobalMap",     "AirMap",        "AccuMap",
-                                        "GlobalNav",      "Eagle View",    "Eagle Explorer", "GlobalNav 200",
-                                        "Expedition II",  "GlobalNav 212"};
+  static const char* const kModels[] = {"GlobalMap 12",  "GlobalMap",    "AirMap",         "AccuMap",
+                                        "GlobalNav",     "Eagle View",   "Eagle Explorer", "GlobalNav 200",
+                                        "Expedition II", "GlobalNav 212"};
   if (product < std::size(kModels)) return kModels[product];
   if (product == 12) return "AccuMap 12";
   return "LSI Type " + std::to_string(product);

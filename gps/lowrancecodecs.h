@@ -82,10 +82,10 @@ std::string LowranceCapabilityText(const LowranceCapabilities& caps);
 
 struct LowranceWaypoint {
   geodesy::LatLon Position{0, 0, geodesy::kWGS84};
-  std::string Name;       // at most 12 characters reach the receiver
+  std::string Name;  // at most 12 characters reach the receiver
   int32_t Icon = 0;
-  int64_t Time = 0;       // seconds since 1970 by the receiver's clock
-  bool InUse = false;     // as read
+  int64_t Time = 0;        // seconds since 1970 by the receiver's clock
+  bool InUse = false;      // as read
   uint16_t Slot = 0xFFFF;  // the receiver's waypoint number; 0xFFFF not yet assigned
 };
 

@@ -137,8 +137,16 @@ int32_t MagellanProtocol::HandshakeRead(const std::string& expected, NmeaFields&
 
 int32_t MagellanProtocol::Begin() {
   ClearChannel();
+  HandshakeOn();
+  return kNoError;
+}
+
+void MagellanProtocol::HandshakeOn() {
+  // Receivers do not acknowledge the sentence that switches the handshake on (it was off
+  // as it came). One that does sends an acknowledgement the next command skips.
   driver_.Log("Send: MGNCMD Handshake ON");
-  return Command("PMGNCMD,HANDON");
+  driver_.IncTranCnt();
+  SendSentence("PMGNCMD,HANDON");
 }
 
 int32_t MagellanProtocol::End(int32_t code) {
@@ -166,9 +174,8 @@ int32_t MagellanProtocol::GetProductData(MagellanProductInfo& info) {
   info.Description = "??";
   ClearChannel();
   driver_.DumpInputQue();
-  driver_.Log("Send: MGNCMD Handshake ON");
-  int32_t err = Command("PMGNCMD,HANDON");
-  if (err == kNoError) err = Command("PMGNCMD,VERSION");
+  HandshakeOn();
+  int32_t err = Command("PMGNCMD,VERSION");
   NmeaFields f;
   if (err == kNoError) err = HandshakeRead("$PMGNVER", f);
   if (err == kNoError) {

@@ -54,6 +54,7 @@ class MagellanProtocol {
  private:
   class Guard;
   int32_t Begin();
+  void HandshakeOn();
   // The end command; the operation's own failure outranks the end command's result.
   int32_t End(int32_t code);
   int32_t Finish(int32_t code);

@@ -53,8 +53,8 @@ std::string MagellanPositionText(const geodesy::LatLon& wgs84) {
   DegreesMinutes(wgs84.Y, latDeg, latMin);
   DegreesMinutes(wgs84.X, lonDeg, lonMin);
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%02lld%02lld.%03lld,%c,%02lld%02lld.%03lld,%c", latDeg, latMin / 1000,
-                latMin % 1000, wgs84.Y < 0 ? 'S' : 'N', lonDeg, lonMin / 1000, lonMin % 1000, wgs84.X < 0 ? 'W' : 'E');
+  std::snprintf(buf, sizeof buf, "%02lld%02lld.%03lld,%c,%02lld%02lld.%03lld,%c", latDeg, latMin / 1000, latMin % 1000,
+                wgs84.Y < 0 ? 'S' : 'N', lonDeg, lonMin / 1000, lonMin % 1000, wgs84.X < 0 ? 'W' : 'E');
   return buf;
 }
 
@@ -143,8 +143,8 @@ std::vector<std::string> EncodeMagellanRoute(int routeNumber, const std::vector<
   std::vector<std::string> bodies;
   const size_t count = (points.size() + 1) / 2;
   for (size_t k = 0; k < count; ++k) {
-    std::string body = "PMGNRTE," + std::to_string(count) + "," + std::to_string(k + 1) + ",c," +
-                       std::to_string(routeNumber) + ",";
+    std::string body =
+        "PMGNRTE," + std::to_string(count) + "," + std::to_string(k + 1) + ",c," + std::to_string(routeNumber) + ",";
     for (size_t i = 2 * k; i < std::min(points.size(), 2 * k + 2); ++i)
       body += common::Trim(MagellanName(points[i].Name)) + ",";
     bodies.push_back(body);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "gps/sim/garminsim.h"  // GarminSimulator, for the callers that load into one
 #include "gps/sim/receivermemory.h"
 
 namespace gps::sim {

@@ -92,7 +92,8 @@ std::string MagellanSimulator::Receive(const std::string& bytes, Clock::time_poi
 
 void MagellanSimulator::Handle(const std::string& sentence, std::string& out) {
   const NmeaFields f = SplitNmeaSentence(sentence, 40);
-  const std::vector<std::string> v(f.Fields.begin(), f.Fields.begin() + static_cast<long>(std::max<size_t>(f.Count, 1)));
+  const std::vector<std::string> v(f.Fields.begin(),
+                                   f.Fields.begin() + static_cast<long>(std::max<size_t>(f.Count, 1)));
   const std::string name = f.Fields[0];
   if (name == "$PMGNCSM") {
     unsigned long sum = 0;
@@ -114,11 +115,12 @@ void MagellanSimulator::Handle(const std::string& sentence, std::string& out) {
     }
   }
   const std::string command = name == "$PMGNCMD" ? common::UpperAscii(f.Fields[1]) : "";
-  if (command == "HANDON") handshake_ = true;
-  if (command == "HANDOFF") handshake_ = false;
-  // The end of a transfer is acknowledged even when an inner transfer's end came first.
+  // A sentence is acknowledged when the handshake was on as it came: not the one that
+  // switches it on, but the one that switches it off. The end of a transfer is always
+  // acknowledged, also when an inner transfer's end came first.
   if (handshake_ || command == "END") out += Emit("PMGNCSM," + Hex2(NmeaChecksum(Body(sentence))));
-  if (command == "END") handshake_ = false;  // acknowledged, then the transfer is over
+  if (command == "HANDON") handshake_ = true;
+  if (command == "HANDOFF" || command == "END") handshake_ = false;
   if (command == "VERSION") {
     outgoing_.push_back("PMGNVER," + ProductId + "," + Version + "," + Description);
   } else if (command == "WAYPOINT") {
@@ -159,8 +161,8 @@ void MagellanSimulator::ListRoutes() {
   for (const GarminRoute& r : Routes) {
     const size_t count = (r.Points.size() + 1) / 2;
     for (size_t k = 0; k < count; ++k) {
-      std::string body = "PMGNRTE," + std::to_string(count) + "," + std::to_string(k + 1) + ",c," +
-                         std::to_string(r.Number);
+      std::string body =
+          "PMGNRTE," + std::to_string(count) + "," + std::to_string(k + 1) + ",c," + std::to_string(r.Number);
       for (size_t i = 2 * k; i < std::min(r.Points.size(), 2 * k + 2); ++i) body += "," + r.Points[i].Ident + ",a";
       outgoing_.push_back(body);
     }

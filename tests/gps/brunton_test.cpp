@@ -28,7 +28,7 @@ TEST(BruntonCodecs, CoordinatesAndFlags) {
     std::vector<uint8_t> bytes;
   };
   const Case cases[] = {
-      {45 + 30.5 / 60, {45, 0x24, 0x77}},     // 30 500 thousandths
+      {45 + 30.5 / 60, {45, 0x24, 0x77}},       // 30 500 thousandths
       {-(122 + 40.5 / 60), {122, 0x34, 0x9E}},  // 40 500: the sign goes in the flags
       {90.0, {90, 0, 0}},
       {10 + 59.99999 / 60, {10, 0x5F, 0xEA}},  // would round to 60 000: 59 999
@@ -301,13 +301,11 @@ TEST_P(BruntonFaults, EndInATimeOutWithoutHanging) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, BruntonFaults,
-                         testing::Values(FaultCase{"SilentReceiver", Fault::Silence, 0},
-                                         FaultCase{"SilentInBinaryMode", Fault::Silence, 2},
-                                         FaultCase{"HangUp", Fault::Hangup, 0},
-                                         FaultCase{"DroppedAnswers", Fault::Drop, 0},
-                                         FaultCase{"RefusesBinaryMode", Fault::Nak, 0},
-                                         FaultCase{"LineNoise", Fault::Noise, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BruntonFaults,
+    testing::Values(FaultCase{"SilentReceiver", Fault::Silence, 0}, FaultCase{"SilentInBinaryMode", Fault::Silence, 2},
+                    FaultCase{"HangUp", Fault::Hangup, 0}, FaultCase{"DroppedAnswers", Fault::Drop, 0},
+                    FaultCase{"RefusesBinaryMode", Fault::Nak, 0}, FaultCase{"LineNoise", Fault::Noise, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

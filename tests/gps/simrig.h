@@ -25,7 +25,10 @@ struct SimRig {
   gps::MemoryPort* port;
   gps::GpsDriver driver;
   Protocol protocol;
-  SimRig() : port(new gps::MemoryPort), driver(std::unique_ptr<gps::SerialPort>(port)), protocol(MakeProtocol<Protocol>(driver)) {
+  SimRig()
+      : port(new gps::MemoryPort),
+        driver(std::unique_ptr<gps::SerialPort>(port)),
+        protocol(MakeProtocol<Protocol>(driver)) {
     port->Responder = [this](const std::string& bytes, gps::MemoryPort& p) {
       p.Feed(sim.Receive(bytes));
       if (sim.HungUp()) p.Close();
