@@ -71,7 +71,7 @@ void BruntonProtocol::StatusAndLog(const std::string& text) {
 }
 
 bool BruntonProtocol::Reopen(int baud) {
-  PortSettings s = port_;
+  PortSettings s = driver_.Settings();
   s.Baud = baud;
   s.DataBits = 8;
   s.Parity = kNoParity;
@@ -104,7 +104,7 @@ int32_t BruntonProtocol::ReadPacket(BruntonPacket& out, int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   auto& queue = driver_.InputQueue();
   while (true) {
-    if (AbortRequested) return kUserAborted;
+    if (Aborted()) return kUserAborted;
     while (!queue.empty() && !reader.Complete()) {
       const uint8_t b = queue.front();
       queue.pop_front();
@@ -152,8 +152,8 @@ void BruntonProtocol::SendSentence(const std::string& body) {
 }
 
 int32_t BruntonProtocol::ReadSentence(NmeaFields& out, int timeoutMs) {
-  AbortRequested = false;
-  const SentenceRead r = ReadQueuedSentence(driver_, timeoutMs, [this] { return AbortRequested; });
+  ClearAbort();
+  const SentenceRead r = ReadQueuedSentence(driver_, timeoutMs, [this] { return Aborted(); });
   if (r.Code == kUserAborted) return r.Code;
   if (r.Code == kBadChecksum) Log("Bad checksum while talking to GPS.");
   if (r.Code == kTimedOut)
@@ -230,10 +230,10 @@ int32_t BruntonProtocol::EnterNppMode() {
     for (int i = 0; i < 25; ++i) driver_.Poll(4);
   }
   SendSentence("PSILNPP,19200");
-  AbortRequested = false;
+  ClearAbort();
   const auto deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
   while (LeftMs(deadline) > 0) {
-    if (AbortRequested) return kUserAborted;
+    if (Aborted()) return kUserAborted;
     NmeaFields f;
     const int32_t c = ReadSentence(f, LeftMs(deadline));
     if (c == kBadChecksum) continue;
@@ -257,8 +257,10 @@ int32_t BruntonProtocol::LeaveNppMode() {
   const BruntonPacket leave = BruntonCommand(kNppLeave);
   SendPacket(leave.Pid, leave.Data);
   // Leaving does not listen to the abort request: the receiver is to be put back anyway.
-  const bool abort = AbortRequested;
+  bool* source = AbortSource;
+  const bool abort = AbortRequested, sourceAbort = source && *source;
   AbortRequested = false;
+  AbortSource = nullptr;
   const auto deadline = Clock::now() + std::chrono::milliseconds(LeaveTimeoutMs);
   int32_t code = kTimedOut;
   bool acknowledged = false;
@@ -268,6 +270,8 @@ int32_t BruntonProtocol::LeaveNppMode() {
     acknowledged = code == kNoError && IsBruntonEnd(p);
   }
   AbortRequested = abort;
+  AbortSource = source;
+  if (source) *source = sourceAbort;
   if (!acknowledged) driver_.Log("Unable to terminate NPP communications. GPS may need to be rebooted.");
   Reopen(4800);
   return code;
@@ -276,7 +280,7 @@ int32_t BruntonProtocol::LeaveNppMode() {
 int32_t BruntonProtocol::AwaitRecord(uint8_t pid, uint16_t number, BruntonPacket& out, const char* wrong) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
   while (true) {
-    if (AbortRequested) return kUserAborted;
+    if (Aborted()) return kUserAborted;
     const int left = LeftMs(deadline);
     if (left <= 0) {
       driver_.IncTimeoutCnt();
@@ -308,11 +312,11 @@ int32_t BruntonProtocol::GetWaypoints(std::vector<BruntonWaypoint>& out) {
   if (c != kNoError) return c;
   const BruntonPacket command = BruntonCommand(kNppSendWaypoints);
   SendPacket(command.Pid, command.Data);
-  AbortRequested = false;
+  ClearAbort();
   size_t announced = 0;
   auto progress = Clock::now();
   while (true) {
-    if (AbortRequested) {
+    if (Aborted()) {
       LeaveNppMode();
       return kUserAborted;
     }
@@ -391,11 +395,11 @@ int32_t BruntonProtocol::SendWaypoints(std::vector<BruntonWaypoint>& records) {
     StatusAndLog("Unable to set NPP mode.");
     return c;
   }
-  AbortRequested = false;
+  ClearAbort();
   // The first record that fails decides the result: a later success does not hide it.
   int32_t result = kNoError;
   for (size_t k = 0; k < records.size(); ++k) {
-    if (AbortRequested) {
+    if (Aborted()) {
       if (result == kNoError) result = kUserAborted;
       break;
     }
@@ -426,7 +430,7 @@ int32_t BruntonProtocol::SendWaypoints(std::vector<BruntonWaypoint>& records) {
 
 int32_t BruntonProtocol::EraseAllWaypoints() {
   Log("Clearing All GPS Waypoints");
-  AbortRequested = false;
+  ClearAbort();
   std::vector<BruntonWaypoint> existing;
   int32_t c = GetWaypoints(existing);
   if (c != kNoError) {
@@ -440,7 +444,7 @@ int32_t BruntonProtocol::EraseAllWaypoints() {
   if ((c = EnterNppMode()) != kNoError) return c;
   int32_t result = kNoError;
   for (size_t i = 0; i < existing.size(); ++i) {
-    if (AbortRequested) {
+    if (Aborted()) {
       if (result == kNoError) result = kUserAborted;
       break;
     }
@@ -463,7 +467,7 @@ int32_t BruntonProtocol::EraseAllWaypoints() {
 
 int32_t BruntonProtocol::GetRoute(int route, std::vector<BruntonWaypoint>& out) {
   out.clear();
-  AbortRequested = false;
+  ClearAbort();
   if (route < 1 || route > 10) {
     StatusAndLog("BRUNTON GPS route number must be in [1..10]!");
     return kBadRouteNumber;
@@ -516,7 +520,7 @@ int32_t BruntonProtocol::GetRoute(int route, std::vector<BruntonWaypoint>& out) 
 }
 
 int32_t BruntonProtocol::SendRoute(int route, std::vector<BruntonWaypoint>& records) {
-  AbortRequested = false;
+  ClearAbort();
   if (route < 1 || route > 10) {
     StatusAndLog("BRUNTON GPS route number must be in [1..10]!");
     return kBadRouteNumber;
@@ -559,11 +563,11 @@ int32_t BruntonProtocol::GetTrack(std::vector<BruntonTrackPoint>& out) {
   if (c != kNoError) return c;
   const BruntonPacket command = BruntonCommand(kNppSendTrack);
   SendPacket(command.Pid, command.Data);
-  AbortRequested = false;
+  ClearAbort();
   size_t announced = 0;
   auto progress = Clock::now();
   while (true) {
-    if (AbortRequested) {
+    if (Aborted()) {
       LeaveNppMode();
       return kUserAborted;
     }

@@ -16,15 +16,17 @@ namespace gps {
 
 class BruntonProtocol {
  public:
-  // `port` names the device; its speed is set here.
-  BruntonProtocol(GpsDriver& driver, PortSettings port) : driver_(driver), port_(std::move(port)) {}
+  // The port is reopened on the driver's device at the speed of each mode.
+  explicit BruntonProtocol(GpsDriver& driver) : driver_(driver) {}
 
   // The wait for a packet, a sentence, an answer or the next record of a download.
   int TimeoutMs = 2150;
   // The wait for the receiver to confirm leaving the binary mode.
   int LeaveTimeoutMs = 4000;
-  // Set by the window's "Abort Transaction" command; the loops end with kUserAborted.
+  // Set by the window's "Abort Transaction" command (here, or in the flag AbortSource
+  // points to); the loops end with kUserAborted. Cleared where a transfer starts anew.
   bool AbortRequested = false;
+  bool* AbortSource = nullptr;
   // The clock of calibration groups for waypoints that carry no time, in seconds since
   // 1970 by the local clock; below 0: now.
   int64_t Now = -1;
@@ -59,8 +61,12 @@ class BruntonProtocol {
   int32_t AwaitRecord(uint8_t pid, uint16_t number, BruntonPacket& out, const char* wrong);
   int32_t RequestRecord(uint16_t number, BruntonPacket& out);
   int64_t CurrentTime() const;
+  bool Aborted() const { return AbortRequested || (AbortSource && *AbortSource); }
+  void ClearAbort() {
+    AbortRequested = false;
+    if (AbortSource) *AbortSource = false;
+  }
   GpsDriver& driver_;
-  PortSettings port_;
 };
 
 }  // namespace gps

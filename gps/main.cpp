@@ -2,6 +2,7 @@
 // and live tracking:
 //   crvgps --port DEV --brand garmin --get waypoints|route N|track N --to FILE.hwp
 //   crvgps --port DEV --brand garmin --send FILE.hwp [--as route N]
+//   crvgps --port DEV --brand lowrance|magellan|brunton --get ...|--send ... (as for garmin)
 //   crvgps --port DEV --brand garmin --position
 //   crvgps --port DEV --brand nmea|garmin --track-live [--seconds N]
 //   crvgps --port gpsd[:HOST[:PORT]] --track-live [--seconds N]
@@ -22,12 +23,14 @@
 #include "geodesy/datum.h"
 #include "gps/deviceport.h"
 #include "gps/garmin.h"
+#include "gps/garminoperations.h"
 #include "gps/garminpositionpoll.h"
 #include "gps/gpsdclient.h"
 #include "gps/gpsdriver.h"
 #include "gps/gpserrors.h"
 #include "gps/livetracking.h"
 #include "gps/nmeasentencemap.h"
+#include "gps/operations.h"
 #include "gps/transfers.h"
 #include "gps/viewerlink.h"
 #include "gps/windows/gpstoolwindow.h"
@@ -38,6 +41,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: crvgps --port DEV --brand garmin --get waypoints|route N|track N --to FILE.hwp\n"
     "       crvgps --port DEV --brand garmin --send FILE.hwp [--as route N]\n"
+    "       crvgps --port DEV --brand lowrance|magellan|brunton --get ...|--send ... (as for garmin)\n"
     "       crvgps --port DEV --brand garmin --position\n"
     "       crvgps --port DEV --brand nmea|garmin --track-live [--seconds N]\n"
     "       crvgps --port gpsd[:HOST[:PORT]] --track-live [--seconds N]\n"
@@ -134,6 +138,55 @@ int TrackLive(gps::GpsDriver* driver, gps::GarminProtocol* garmin, gps::GpsdClie
   return 0;
 }
 
+// The receivers other than Garmin: "lowrance", "magellan", "brunton"; -1 for none of them.
+int OtherBrand(const std::string& name) {
+  if (name == "lowrance") return static_cast<int>(gps::Brand::Lowrance);
+  if (name == "magellan") return static_cast<int>(gps::Brand::Magellan);
+  if (name == "brunton") return static_cast<int>(gps::Brand::Brunton);
+  return -1;
+}
+
+// A transfer of those receivers, through the receiver operations: the coordinate list
+// they give becomes a waypoint file (a route or a track as a connected line), and a
+// waypoint file's waypoints become the list sent. -1 with `error` when a file cannot be
+// read or written.
+int32_t BrandTransfer(gps::GpsDriver& driver, int brand, const std::vector<std::string>& getWhat,
+                      std::map<std::string, std::string>& opt, std::string& error) {
+  gps::OperationContext context(driver);
+  gps::GpsOperations operations(context);
+  gps::CoordinateList lines;
+  if (getWhat.empty()) {
+    std::vector<gps::GarminWaypoint> w;
+    if (!gps::ReadWaypointFile(opt["--send"], w, error)) return -1;
+    for (const gps::GarminWaypoint& p : w) lines.push_back(gps::WaypointToLine(gps::RecordOf(p)));
+    if (opt.count("--as"))
+      return operations.GPSSendRoute(brand, *Number(opt["--as"]), std::filesystem::path(opt["--send"]).stem().string(),
+                                     lines);
+    return operations.GPSSendWaypoints(brand, lines);
+  }
+  const std::string& what = getWhat[0];
+  const int32_t code = what == "waypoints" ? operations.GPSGetWaypoints(brand, lines)
+                       : what == "route"   ? operations.GPSGetRoute(brand, *Number(getWhat[1]), lines)
+                                           : operations.GPSGetTrack(brand, *Number(getWhat[1]), lines);
+  if (code != gps::kNoError) return code;
+  gps::GarminRoute route;
+  std::vector<gps::GarminTrackPoint> track;
+  for (const std::string& line : lines) {
+    gps::ListWaypoint w;
+    if (!gps::LineToWaypoint(line, w)) continue;
+    route.Points.push_back(gps::GarminWaypointOf(w));
+    gps::GarminTrackPoint t;
+    t.Position = w.Wgs84;
+    t.Time = gps::UnixTimeOfDayDate(w.Time);
+    t.NewTrack = w.LineState == gps::kLineBegins;
+    track.push_back(t);
+  }
+  const bool written = what == "waypoints" ? gps::WriteWaypointFile(route.Points, opt["--to"], error)
+                       : what == "route"   ? gps::WriteRouteFile(route, opt["--to"], error)
+                                           : gps::WriteTrackFile(track, opt["--to"], error);
+  return written ? gps::kNoError : -1;
+}
+
 int Fail(int32_t code) {
   std::cerr << code << gps::ErrorToStr(code) << "\n";
   return 1;
@@ -215,9 +268,11 @@ int main(int argc, char** argv) {
   if (opt.empty() && getWhat.empty() && !position && !live) return Usage("give a port and what to do");
   if (!opt.count("--port")) return Usage("give --port DEV");
   const std::string brand = opt.count("--brand") ? opt["--brand"] : "";
-  // Sentences are followed whatever the brand; the transfers speak Garmin only.
+  // Sentences are followed whatever the brand; the position is asked of Garmin receivers only.
   const bool nmeaBrand = brand == "nmea" || brand == "NMEA";
-  if (!brand.empty() && brand != "garmin" && brand != "Garmin" && !(live && nmeaBrand))
+  const int otherBrand = OtherBrand(brand);
+  if (!brand.empty() && brand != "garmin" && brand != "Garmin" && !(live && nmeaBrand) &&
+      !(otherBrand >= 0 && !position))
     return Fail(gps::kUnknownDevice);
   const int actions = (getWhat.empty() ? 0 : 1) + (opt.count("--send") ? 1 : 0) + (position ? 1 : 0) + (live ? 1 : 0);
   if (actions != 1) return Usage("give one of --get, --send, --position, --track-live");
@@ -254,6 +309,7 @@ int main(int argc, char** argv) {
   driver.LoggingEnabled = opt.count("--log") > 0;
   gps::PortSettings settings;
   settings.Device = opt["--port"];
+  if (otherBrand >= 0) settings.Baud = 4800;  // what the other brands' receivers speak by default
   if (opt.count("--baud")) {
     const auto b = Number(opt["--baud"]);
     if (!b) return Usage("--baud takes a number");
@@ -274,11 +330,16 @@ int main(int argc, char** argv) {
 
   int32_t code = gps::kNoError;
   if (live) {
-    code = TrackLive(&driver, nmeaBrand ? nullptr : &garmin, nullptr, opt, tracking);
+    code = TrackLive(&driver, nmeaBrand || otherBrand >= 0 ? nullptr : &garmin, nullptr, opt, tracking);
     driver.COMClose();
     return code;
   }
-  if (position) {
+  if (otherBrand >= 0) {
+    if (opt.count("--as") && !Number(opt["--as"])) return Usage("route takes a number");
+    if (!getWhat.empty() && getWhat[0] != "waypoints" && getWhat[0] != "route" && getWhat[0] != "track")
+      return Usage("--get takes waypoints, route N or track N");
+    code = BrandTransfer(driver, otherBrand, getWhat, opt, error);
+  } else if (position) {
     geodesy::LatLon ll;
     code = garmin.GetPosition(ll);
     if (code == gps::kNoError) {

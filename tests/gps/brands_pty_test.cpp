@@ -188,9 +188,7 @@ TEST_F(BrandOverPty, BruntonSwitchesModesAndTransfersBothWays) {
                           "brunton");
   ASSERT_TRUE(sim.Ready());
   auto driver = Open();
-  gps::PortSettings port;
-  port.Device = (dir / "gps").string();
-  gps::BruntonProtocol brunton(*driver, port);
+  gps::BruntonProtocol brunton(*driver);
   std::string text;
   ASSERT_EQ(brunton.Identify(text), gps::kNoError);
   EXPECT_EQ(text, "ProdID: MNS; Desc: Cartavo simulated receiver; Version: 1.10");

@@ -3,21 +3,11 @@
 // host writes goes to the simulator at once and its answer is fed back.
 #include <memory>
 #include <string>
-#include <type_traits>
 
 #include "gps/gpsdriver.h"
 #include "gps/sim/receivermemory.h"
 
 namespace gpstest {
-
-// Protocols that set the port's speed themselves are told its name.
-template <class Protocol>
-Protocol MakeProtocol(gps::GpsDriver& driver) {
-  if constexpr (std::is_constructible_v<Protocol, gps::GpsDriver&>)
-    return Protocol(driver);
-  else
-    return Protocol(driver, gps::PortSettings{"sim"});
-}
 
 template <class Simulator, class Protocol>
 struct SimRig {
@@ -25,10 +15,7 @@ struct SimRig {
   gps::MemoryPort* port;
   gps::GpsDriver driver;
   Protocol protocol;
-  SimRig()
-      : port(new gps::MemoryPort),
-        driver(std::unique_ptr<gps::SerialPort>(port)),
-        protocol(MakeProtocol<Protocol>(driver)) {
+  SimRig() : port(new gps::MemoryPort), driver(std::unique_ptr<gps::SerialPort>(port)), protocol(driver) {
     port->Responder = [this](const std::string& bytes, gps::MemoryPort& p) {
       p.Feed(sim.Receive(bytes));
       if (sim.HungUp()) p.Close();
