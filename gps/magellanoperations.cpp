@@ -48,8 +48,8 @@ int32_t MagellanOperations::TestLink(std::string& text) {
   }
   char version[32];
   std::snprintf(version, sizeof version, "%g", info.Version);
-  text = "MAGELLAN ProductID " + std::to_string(info.ProductId) + "  ProductVer " + version + "  '" +
-         info.Description + "'";
+  text = "MAGELLAN ProductID " + std::to_string(info.ProductId) + "  ProductVer " + version + "  '" + info.Description +
+         "'";
   return kNoError;
 }
 

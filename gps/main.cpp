@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "geodesy/datum.h"
+#include "gps/bruntonoperations.h"
 #include "gps/deviceport.h"
 #include "gps/garmin.h"
 #include "gps/garminoperations.h"
@@ -29,6 +30,8 @@
 #include "gps/gpsdriver.h"
 #include "gps/gpserrors.h"
 #include "gps/livetracking.h"
+#include "gps/lowranceoperations.h"
+#include "gps/magellanoperations.h"
 #include "gps/nmeasentencemap.h"
 #include "gps/operations.h"
 #include "gps/transfers.h"
@@ -154,6 +157,24 @@ int32_t BrandTransfer(gps::GpsDriver& driver, int brand, const std::vector<std::
                       std::map<std::string, std::string>& opt, std::string& error) {
   gps::OperationContext context(driver);
   gps::GpsOperations operations(context);
+  if (opt.count("--read-timeout")) {
+    // The wait for each answer, as --read-timeout gives it.
+    const int ms = *Number(opt["--read-timeout"]);
+    if (brand == static_cast<int>(gps::Brand::Lowrance)) {
+      auto ops = std::make_unique<gps::LowranceOperations>(context);
+      ops->Protocol().TimeoutMs = ms;
+      operations.SetOperations(gps::Brand::Lowrance, std::move(ops));
+    } else if (brand == static_cast<int>(gps::Brand::Magellan)) {
+      auto ops = std::make_unique<gps::MagellanOperations>(context);
+      ops->Protocol().TimeoutMs = ms;
+      operations.SetOperations(gps::Brand::Magellan, std::move(ops));
+    } else {
+      auto ops = std::make_unique<gps::BruntonOperations>(context);
+      ops->Protocol().TimeoutMs = ms;
+      ops->Protocol().LeaveTimeoutMs = ms;
+      operations.SetOperations(gps::Brand::Brunton, std::move(ops));
+    }
+  }
   gps::CoordinateList lines;
   if (getWhat.empty()) {
     std::vector<gps::GarminWaypoint> w;
