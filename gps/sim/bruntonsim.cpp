@@ -39,6 +39,11 @@ const std::map<uint16_t, BruntonWaypoint>& BruntonSimulator::Records() {
   return waypoints_;
 }
 
+std::vector<BruntonTrackPoint>& BruntonSimulator::TrackRecords() {
+  Load();
+  return track_;
+}
+
 void BruntonSimulator::Load() {
   if (loaded_) return;
   loaded_ = true;

@@ -24,6 +24,8 @@ class BruntonSimulator : public SimulatedReceiver {
   bool BinaryMode() const { return binary_; }
   // The receiver's waypoints by number (filled from the memory at the first request).
   const std::map<uint16_t, BruntonWaypoint>& Records();
+  // The track as the receiver holds it, flags and all (tests mark points without a fix).
+  std::vector<BruntonTrackPoint>& TrackRecords();
   // Packets received from the host (checksums right), for tests.
   std::vector<BruntonPacket> Received;
 

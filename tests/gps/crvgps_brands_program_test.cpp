@@ -33,7 +33,7 @@ class CrvgpsBrand : public testing::TestWithParam<BrandCase> {
     ASSERT_TRUE(gps::sim::LoadGpx(dir / "in.gpx", fixture, error)) << error;
   }
   testsupport::RunResult Crvgps(std::vector<std::string> args) {
-    std::vector<std::string> argv = {CRVGPS_PATH,  "--port", (dir / "gps").string(), "--brand", GetParam().brand,
+    std::vector<std::string> argv = {CRVGPS_PATH,      "--port", (dir / "gps").string(), "--brand", GetParam().brand,
                                      "--read-timeout", "300"};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv);
