@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   gps::BruntonProtocol brunton(driver);
   brunton.TimeoutMs = 1;
   brunton.LeaveTimeoutMs = 1;
+  brunton.SettlePollMs = 0;
   switch (data[0] % 4) {
     case 0: {
       std::vector<gps::BruntonWaypoint> w;

@@ -221,13 +221,13 @@ int32_t BruntonProtocol::EnterNppMode() {
   if (Identify(info) != kNoError) {
     // No answer in sentence mode: perhaps the receiver is in the binary mode already.
     Reopen(19200);
-    for (int i = 0; i < 25; ++i) driver_.Poll(4);
+    for (int i = 0; i < 25; ++i) driver_.Poll(SettlePollMs);
     if (Synchronise() == kNoError) return kNoError;
     StatusAndLog("Blindly Switching BRUNTON GPS from NPP to NMEA mode...");
     const BruntonPacket leave = BruntonCommand(kNppLeave);
     SendPacket(leave.Pid, leave.Data);
     Reopen(4800);
-    for (int i = 0; i < 25; ++i) driver_.Poll(4);
+    for (int i = 0; i < 25; ++i) driver_.Poll(SettlePollMs);
   }
   SendSentence("PSILNPP,19200");
   ClearAbort();

@@ -23,6 +23,8 @@ class BruntonProtocol {
   int TimeoutMs = 2150;
   // The wait for the receiver to confirm leaving the binary mode.
   int LeaveTimeoutMs = 4000;
+  // How long the receiver is given to settle after a change of speed, in 25 polls.
+  int SettlePollMs = 4;
   // Set by the window's "Abort Transaction" command (here, or in the flag AbortSource
   // points to); the loops end with kUserAborted. Cleared where a transfer starts anew.
   bool AbortRequested = false;
