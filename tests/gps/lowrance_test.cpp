@@ -189,6 +189,26 @@ TEST(LowranceProtocol, SendingReusesTheSlotOfTheSameNameAndFillsFreeOnes) {
   EXPECT_EQ(route.Waypoints, (std::vector<uint16_t>{3, 1}));
 }
 
+TEST(LowranceProtocol, RoutesReachWaypointSlotsAbove255) {
+  Rig rig;
+  rig.sim.Capabilities.Waypoints = 400;
+  rig.sim.Routes.clear();
+  for (int i = 0; i < 298; ++i)
+    rig.sim.Waypoints.push_back(gpstest::SimWaypoint("W" + std::to_string(i), 30 + i * 0.01, -100));
+  std::vector<LowranceWaypoint> records(2);
+  records[0].Name = "FAR";
+  records[0].Position = geodesy::LatLon{-100, 20, geodesy::kWGS84};
+  records[1].Name = "W3";
+  ASSERT_EQ(rig.protocol.SendRoute(1, "LONG", records), gps::kNoError);
+  EXPECT_EQ(records[0].Slot, 300);
+  gps::LowranceRoute route;
+  ASSERT_EQ(rig.protocol.ReadRoute(0, route), gps::kNoError);
+  EXPECT_EQ(route.Waypoints, (std::vector<uint16_t>{300, 5}));
+  LowranceWaypoint far;
+  ASSERT_EQ(rig.protocol.ReadWaypoint(route.Waypoints[0], far), gps::kNoError);
+  EXPECT_EQ(far.Name, "FAR");
+}
+
 TEST(LowranceProtocol, FullReceiverRefusesNewWaypoints) {
   Rig rig;
   rig.sim.Capabilities.Waypoints = 3;

@@ -242,6 +242,24 @@ TEST(MagellanProtocol, SendsWaypointsAndARoute) {
   EXPECT_EQ(rig.sim.Routes[0].Points[1].Ident, "CAMP");
 }
 
+TEST(MagellanProtocol, AFailedWaypointIsNotHiddenByTheEndCommand) {
+  MagellanRig rig;
+  // The receiver never acknowledges the second waypoint, but does the end command.
+  int waypoints = 0;
+  rig.port->Responder = [&](const std::string& bytes, gps::MemoryPort& p) {
+    const std::string out = rig.sim.Receive(bytes);
+    if (bytes.rfind("$PMGNWPL", 0) == 0 && ++waypoints == 2) return;
+    p.Feed(out);
+  };
+  std::vector<MagellanWaypoint> w(3);
+  w[0].Name = "A";
+  w[1].Name = "B";
+  w[2].Name = "C";
+  EXPECT_EQ(rig.protocol.SendWaypoints(w), gps::kTimedOut);
+  EXPECT_EQ(rig.sim.Received.back(), Line("PMGNCMD,END")) << "the end command went all the same";
+  EXPECT_EQ(waypoints, 2) << "the transfer stopped at the failed waypoint";
+}
+
 struct FaultCase {
   const char* name;
   Fault fault;
