@@ -84,7 +84,8 @@ LineFields SplitLine(std::string_view line) {
   size_t from = 0;
   for (int i = 0; i < 5 && from <= line.size(); ++i) {
     const size_t end = line.find(';', from);
-    const std::string_view piece = line.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
+    const std::string_view piece =
+        line.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
     (i < 4 ? *fields[i] : state) = common::Trim(piece);
     if (end == std::string_view::npos) break;
     from = end + 1;

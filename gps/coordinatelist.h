@@ -27,9 +27,9 @@ struct ListWaypoint {
   geodesy::LatLon Wgs84{0, 0, geodesy::kWGS84};
   std::string Name, Comment, Note;
   int LineState = 0;
-  int32_t Symbol = -1;          // -1: none named
-  double AltitudeMetres = 0;    // 0 when the note names none
-  double Time = -1;             // day date (days from 1899-12-30), -1 unknown
+  int32_t Symbol = -1;        // -1: none named
+  double AltitudeMetres = 0;  // 0 when the note names none
+  double Time = -1;           // day date (days from 1899-12-30), -1 unknown
 };
 
 // What a receiver record brings to a line.

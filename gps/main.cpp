@@ -2,6 +2,7 @@
 // and live tracking:
 //   crvgps --port DEV --brand garmin --get waypoints|route N|track N --to FILE.hwp
 //   crvgps --port DEV --brand garmin --send FILE.hwp [--as route N]
+//   (--brand lowrance|magellan|nmea|brunton: the same transfers through the receiver operations)
 //   crvgps --port DEV --brand garmin --position
 //   crvgps --port DEV --brand nmea|garmin --track-live [--seconds N]
 //   crvgps --port gpsd[:HOST[:PORT]] --track-live [--seconds N]
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -28,8 +30,10 @@
 #include "gps/gpserrors.h"
 #include "gps/livetracking.h"
 #include "gps/nmeasentencemap.h"
+#include "gps/operations.h"
 #include "gps/transfers.h"
 #include "gps/viewerlink.h"
+#include "gps/waypointfiles.h"
 #include "gps/windows/gpstoolwindow.h"
 #include "ipc/programtag.h"
 
@@ -38,6 +42,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: crvgps --port DEV --brand garmin --get waypoints|route N|track N --to FILE.hwp\n"
     "       crvgps --port DEV --brand garmin --send FILE.hwp [--as route N]\n"
+    "       crvgps --port DEV --brand lowrance|magellan|nmea|brunton --get ...|--send ... (as for garmin)\n"
     "       crvgps --port DEV --brand garmin --position\n"
     "       crvgps --port DEV --brand nmea|garmin --track-live [--seconds N]\n"
     "       crvgps --port gpsd[:HOST[:PORT]] --track-live [--seconds N]\n"
@@ -134,6 +139,45 @@ int TrackLive(gps::GpsDriver* driver, gps::GarminProtocol* garmin, gps::GpsdClie
   return 0;
 }
 
+// The brand of a --brand name; -1 for none of them.
+int BrandIndex(const std::string& name) {
+  static const std::map<std::string, gps::Brand> kNames = {{"lowrance", gps::Brand::Lowrance},
+                                                           {"garmin", gps::Brand::Garmin},
+                                                           {"magellan", gps::Brand::Magellan},
+                                                           {"nmea", gps::Brand::NmeaOnly},
+                                                           {"brunton", gps::Brand::Brunton}};
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto it = kNames.find(lower);
+  return it == kNames.end() ? -1 : static_cast<int>(it->second);
+}
+
+// The transfers of the brands other than Garmin, through the receiver operations: the
+// coordinate list they give is written as a waypoint file (a route or track as one
+// connected line), and a waypoint file read into one is sent. -1 with `error` when a
+// file cannot be read or written.
+int32_t BrandTransfer(gps::GpsDriver& driver, int brand, const std::vector<std::string>& getWhat,
+                      std::map<std::string, std::string>& opt, std::string& error) {
+  gps::OperationContext context(driver);
+  gps::GpsOperations operations(context);
+  gps::CoordinateList lines;
+  if (!getWhat.empty()) {
+    const std::string& what = getWhat[0];
+    const int number = what == "waypoints" ? 0 : *Number(getWhat[1]);
+    const int32_t code = what == "waypoints" ? operations.GPSGetWaypoints(brand, lines)
+                         : what == "route"   ? operations.GPSGetRoute(brand, number, lines)
+                                             : operations.GPSGetTrack(brand, number, lines);
+    if (code == gps::kNoError &&
+        !gps::WriteListToWaypointFile(opt["--to"], lines, what != "waypoints", false, {}, error))
+      return -1;
+    return code;
+  }
+  if (!gps::ReadWaypointFileToList(opt["--send"], lines, {}, error)) return -1;
+  if (!opt.count("--as")) return operations.GPSSendWaypoints(brand, lines);
+  return operations.GPSSendRoute(brand, *Number(opt["--as"]), std::filesystem::path(opt["--send"]).stem().string(),
+                                 lines);
+}
+
 int Fail(int32_t code) {
   std::cerr << code << gps::ErrorToStr(code) << "\n";
   return 1;
@@ -214,11 +258,11 @@ int main(int argc, char** argv) {
   }
   if (opt.empty() && getWhat.empty() && !position && !live) return Usage("give a port and what to do");
   if (!opt.count("--port")) return Usage("give --port DEV");
-  const std::string brand = opt.count("--brand") ? opt["--brand"] : "";
-  // Sentences are followed whatever the brand; the transfers speak Garmin only.
-  const bool nmeaBrand = brand == "nmea" || brand == "NMEA";
-  if (!brand.empty() && brand != "garmin" && brand != "Garmin" && !(live && nmeaBrand))
-    return Fail(gps::kUnknownDevice);
+  const int brand = opt.count("--brand") ? BrandIndex(opt["--brand"]) : static_cast<int>(gps::Brand::Garmin);
+  // Sentences are followed whatever the brand; the position is asked of Garmin receivers.
+  const bool nmeaBrand = brand == static_cast<int>(gps::Brand::NmeaOnly);
+  const bool garminBrand = brand == static_cast<int>(gps::Brand::Garmin);
+  if (brand < 0 || (position && !garminBrand) || (live && !garminBrand && !nmeaBrand)) return Fail(gps::kUnknownDevice);
   const int actions = (getWhat.empty() ? 0 : 1) + (opt.count("--send") ? 1 : 0) + (position ? 1 : 0) + (live ? 1 : 0);
   if (actions != 1) return Usage("give one of --get, --send, --position, --track-live");
   if (opt.count("--seconds") && !Number(opt["--seconds"])) return Usage("--seconds takes a number");
@@ -273,6 +317,17 @@ int main(int argc, char** argv) {
   }
 
   int32_t code = gps::kNoError;
+  if (!garminBrand && !live) {
+    if (opt.count("--as") && (!Number(opt["--as"]) || *Number(opt["--as"]) > 255))
+      return Usage("route takes a number 0..255");
+    code = BrandTransfer(driver, brand, getWhat, opt, error);
+    driver.COMClose();
+    if (code == -1) {
+      std::cerr << "crvgps: " << error << "\n";
+      return 1;
+    }
+    return code == gps::kNoError ? 0 : Fail(code);
+  }
   if (live) {
     code = TrackLive(&driver, nmeaBrand ? nullptr : &garmin, nullptr, opt, tracking);
     driver.COMClose();

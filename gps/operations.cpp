@@ -26,14 +26,11 @@ int32_t BrandOperations::EraseAllWaypoints() { return kUnknownDevice; }
 
 std::unique_ptr<BrandOperations> MakeBrandOperations(Brand brand, OperationContext& context) {
   switch (brand) {
-    case Brand::Garmin:
-      return std::make_unique<GarminOperations>(context);
-    case Brand::NmeaOnly:
-      return std::make_unique<NmeaOnlyOperations>(context);
+    case Brand::Garmin: return std::make_unique<GarminOperations>(context);
+    case Brand::NmeaOnly: return std::make_unique<NmeaOnlyOperations>(context);
     case Brand::Lowrance:
     case Brand::Magellan:
-    case Brand::Brunton:
-      return nullptr;
+    case Brand::Brunton: return nullptr;
   }
   return nullptr;
 }
@@ -127,8 +124,12 @@ int32_t NmeaOnlyOperations::SendRoute(int, const std::string&, const CoordinateL
   return Refuse("Can not set route to NMEA only device!");
 }
 
-int32_t NmeaOnlyOperations::GetRoute(int, CoordinateList&) { return Refuse("Can not read route from NMEA only device!"); }
+int32_t NmeaOnlyOperations::GetRoute(int, CoordinateList&) {
+  return Refuse("Can not read route from NMEA only device!");
+}
 
-int32_t NmeaOnlyOperations::GetTrack(int, CoordinateList&) { return Refuse("Can not get track from NMEA only device!"); }
+int32_t NmeaOnlyOperations::GetTrack(int, CoordinateList&) {
+  return Refuse("Can not get track from NMEA only device!");
+}
 
 }  // namespace gps

@@ -47,7 +47,8 @@ TEST(CoordinateLine, WaypointToLineAddsTheNoteWordsOnlyWhereTheyBelong) {
       {"symbol", -20000, 18, -1, "", "Icon=18"},
       {"symbol 0", -20000, 0, -1, "", ""},
       {"the default icon", -20000, 7, -1, "", ""},
-      {"all, after a note", 10, 18, lastSecondOf2024, "Old  \tmine", "Old mine Elev=10.0Ft Date=20241231_235959 Icon=18"},
+      {"all, after a note", 10, 18, lastSecondOf2024, "Old  \tmine",
+       "Old mine Elev=10.0Ft Date=20241231_235959 Icon=18"},
       {"quotes keep their blanks", -20000, -1, -1, "say \"a  \tb\"", "say \"a  \tb\""},
   };
   gps::ListSettings settings;
@@ -58,8 +59,7 @@ TEST(CoordinateLine, WaypointToLineAddsTheNoteWordsOnlyWhereTheyBelong) {
     r.Symbol = c.symbol;
     r.Time = c.time;
     r.LineState = 3;
-    EXPECT_EQ(gps::WaypointToLine(r, settings),
-              "40.5000000 -111.2500000; CAMP; Base camp; " + c.expectedNote + "; 3")
+    EXPECT_EQ(gps::WaypointToLine(r, settings), "40.5000000 -111.2500000; CAMP; Base camp; " + c.expectedNote + "; 3")
         << c.what;
   }
 }
@@ -273,8 +273,7 @@ TEST(GpsOperations, GarminTrackLogBecomesSegments) {
   CoordinateList list;
   ASSERT_EQ(rig.ops.GPSGetTrack(kGarmin, 1, list), gps::kNoError);
   ASSERT_EQ(list.size(), 5u);
-  const std::vector<std::pair<std::string, int>> expected = {
-      {"SEG_1", 3}, {"", 2}, {"", 2}, {"SEG_2", 3}, {"", 2}};
+  const std::vector<std::pair<std::string, int>> expected = {{"SEG_1", 3}, {"", 2}, {"", 2}, {"SEG_2", 3}, {"", 2}};
   for (size_t i = 0; i < list.size(); ++i) {
     const gps::LineFields f = gps::SplitLine(list[i]);
     EXPECT_EQ(f.Name, "TK" + std::to_string(i + 1));
