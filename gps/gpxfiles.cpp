@@ -47,7 +47,8 @@ void WritePoint(QXmlStreamWriter& xml, const char* tag, const ListWaypoint& w) {
   xml.writeStartElement(tag);
   xml.writeAttribute("lat", QString::fromStdString(common::FixedText(w.Wgs84.Y, 9)));
   xml.writeAttribute("lon", QString::fromStdString(common::FixedText(w.Wgs84.X, 9)));
-  if (w.AltitudeMetres != 0) xml.writeTextElement("ele", QString::fromStdString(common::FixedText(w.AltitudeMetres, 4)));
+  if (w.AltitudeMetres != 0)
+    xml.writeTextElement("ele", QString::fromStdString(common::FixedText(w.AltitudeMetres, 4)));
   if (w.Time > 0) {
     const QDateTime t = QDateTime::fromSecsSinceEpoch(UnixTimeOfDayDate(w.Time), Qt::UTC);
     xml.writeTextElement("time", t.toString(Qt::ISODate));

@@ -54,8 +54,8 @@ std::string EditedLine(const std::string& old, const EditFields& fields);
 
 // What the update timer enables and shows while no transfer holds the window.
 struct CommandStates {
-  bool LoadFromViewer = false;  // the viewer runs
-  bool SaveToViewer = false;    // it runs and the list is not empty
+  bool LoadFromViewer = false;                                    // the viewer runs
+  bool SaveToViewer = false;                                      // it runs and the list is not empty
   bool AppendBox = false, SaveToFile = false, SaveToGps = false;  // the list is not empty
   bool EraseVisible = false;      // brands that can erase all waypoints (Lowrance, Brunton)
   bool IconGroupVisible = false;  // brands that take an icon (Lowrance, Garmin, Magellan)

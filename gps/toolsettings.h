@@ -17,14 +17,14 @@ struct WindowPlace {
 };
 
 struct ToolSettings {
-  int Brand = -1;                // -1: none chosen
+  int Brand = -1;                  // -1: none chosen
   std::string DefaultIcon = "-1";  // the icon code sent for waypoints naming none
   geodesy::Nad27Region Conversion = geodesy::Nad27Region::CONUS;
   int ExportFileType = 2;  // 1 "Waypoint+" text, 2 tab-delimited
   std::string ExportFilename = "export.txt";
   ComSetup Com;
-  TrackingSettings Tracking;     // Datum is [NEMASetup] NMEADatum
-  int UpdateInterval = 2;        // the "Position Update Interval" list index
+  TrackingSettings Tracking;  // Datum is [NEMASetup] NMEADatum
+  int UpdateInterval = 2;     // the "Position Update Interval" list index
   std::string WaypointFile = "default.hwp";
   std::string AutoWPName = "WP1";
   WindowPlace Main{10, -1, 437, 453};  // Left -1: screen width - width - 10

@@ -79,8 +79,9 @@ std::vector<std::string> WaypointFileLines(const CoordinateList& lines, bool asR
   return out;
 }
 
-std::optional<size_t> WriteListToWaypointFile(const std::filesystem::path& file, const CoordinateList& lines, bool asRoute,
-                                        bool append, const StatusFunction& status, std::string& error) {
+std::optional<size_t> WriteListToWaypointFile(const std::filesystem::path& file, const CoordinateList& lines,
+                                              bool asRoute, bool append, const StatusFunction& status,
+                                              std::string& error) {
   const std::string name = file.string();
   std::string bytes;
   if (append) {
@@ -152,7 +153,7 @@ std::optional<std::string> WaypointLineReader::Read(std::string_view text, const
 }
 
 bool ReadWaypointFileToList(const std::filesystem::path& file, CoordinateList& out, const StatusFunction& status,
-                      std::string& error) {
+                            std::string& error) {
   std::error_code ec;
   std::ifstream in(file, std::ios::binary);
   if (!in || std::filesystem::is_directory(file, ec)) {
@@ -192,8 +193,8 @@ std::optional<std::string> ExportLine(ExportFormat format, std::string_view line
     char when[64];
     std::snprintf(when, sizeof when, "%d/%d/%d,%d:%d:%d", now.month, now.day, now.year, now.hour, now.minute,
                   now.second);
-    return "Waypoint,D," + f.Name + "," + common::FixedText(wgs.Y, 9) + "," + common::FixedText(wgs.X, 9) + "," +
-           when + "," + f.Description;
+    return "Waypoint,D," + f.Name + "," + common::FixedText(wgs.Y, 9) + "," + common::FixedText(wgs.X, 9) + "," + when +
+           "," + f.Description;
   }
   return common::FixedText(wgs.Y, 6) + "\t" + common::FixedText(wgs.X, 6) + "\tWGS84\t" + f.Name + "\t" +
          f.Description + "\t" + f.Note;

@@ -28,8 +28,9 @@ std::vector<std::string> WaypointFileLines(const CoordinateList& lines, bool asR
 // Writes them to `file` (appended to what it holds when `append` and the file can be
 // read), CRLF line ends, through a safe write. The number of lines written, or nothing
 // with `error`. `status` hears the progress every 10 lines and the result.
-std::optional<size_t> WriteListToWaypointFile(const std::filesystem::path& file, const CoordinateList& lines, bool asRoute,
-                                              bool append, const StatusFunction& status, std::string& error);
+std::optional<size_t> WriteListToWaypointFile(const std::filesystem::path& file, const CoordinateList& lines,
+                                              bool asRoute, bool append, const StatusFunction& status,
+                                              std::string& error);
 
 // A text with its tags ("<...>", where a quoted text inside may hold ">") taken out.
 std::string RemoveTags(std::string_view text);

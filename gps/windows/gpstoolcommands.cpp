@@ -11,10 +11,10 @@
 #include <QTabWidget>
 
 #include "common/text1252.h"
+#include "gps/garminpositionpoll.h"
 #include "gps/gpserrors.h"
 #include "gps/gpxfiles.h"
 #include "gps/livetracking.h"
-#include "gps/garminpositionpoll.h"
 #include "gps/quickadd.h"
 #include "gps/usbreceiver.h"
 #include "gps/viewerlink.h"
@@ -71,11 +71,8 @@ bool GpsToolWindow::RequireBrand() {
 bool GpsToolWindow::RequireCoordinates() {
   TakeSelection();
   switch (CheckBeforeSave(list_)) {
-    case SaveCheck::Go:
-      return true;
-    case SaveCheck::NothingToSave:
-      dialogs_->Information("There are no coordinates to save.");
-      return false;
+    case SaveCheck::Go: return true;
+    case SaveCheck::NothingToSave: dialogs_->Information("There are no coordinates to save."); return false;
     case SaveCheck::AskToSelectAll:
       if (!dialogs_->YesCancel("No coordinates are selected, select and transfer all coordinates?")) return false;
       list_.SelectAll();
@@ -99,13 +96,14 @@ void GpsToolWindow::ShowResult(int32_t code) {
 
 void GpsToolWindow::LoadFromFile() {
   ShowList();
-  const auto chosen = dialogs_->OpenFile("Read a Waypoint File", settings_.WaypointFile, kWaypointFilters);
+  const auto chosen = dialogs_->OpenFile("Read a Waypoint File", DialogStart(settings_.WaypointFile), kWaypointFilters);
   if (!chosen) return;
   settings_.WaypointFile = chosen->File;
   Lock();
   CoordinateList lines;
   std::string error;
-  if (!ReadWaypointFileToList(chosen->File, lines, [this](const std::string& s) { SetStatus(s); }, error)) {
+  if (!ReadWaypointFileToList(
+          chosen->File, lines, [this](const std::string& s) { SetStatus(s); }, error)) {
     Unlock();
     dialogs_->Error(error);
     return;
@@ -127,7 +125,8 @@ void GpsToolWindow::LoadFromViewer() {
   SetStatus("Reading Cartavo waypoints...");
   CoordinateList lines;
   std::string error;
-  if (!ReadWaypointFileToList(file, lines, [this](const std::string& s) { SetStatus(s); }, error)) {
+  if (!ReadWaypointFileToList(
+          file, lines, [this](const std::string& s) { SetStatus(s); }, error)) {
     Unlock();
     dialogs_->Error(error);
     return;
@@ -170,8 +169,9 @@ void GpsToolWindow::SaveSelectedToFile(const std::filesystem::path& file) {
   if (!how) return;
   Lock();
   std::string error;
-  if (!WriteListToWaypointFile(file, list_.SelectedLines(), how->AsRoute, how->Append,
-                               [this](const std::string& s) { SetStatus(s); }, error))
+  if (!WriteListToWaypointFile(
+          file, list_.SelectedLines(), how->AsRoute, how->Append, [this](const std::string& s) { SetStatus(s); },
+          error))
     dialogs_->Error("Coordinates may not have been saved to '" + file.string() + "', error writing file.");
   Unlock();
 }
@@ -179,7 +179,7 @@ void GpsToolWindow::SaveSelectedToFile(const std::filesystem::path& file) {
 void GpsToolWindow::SaveToFile() {
   ShowList();
   if (!RequireCoordinates()) return;
-  const auto chosen = dialogs_->SaveFile("Save Coordinates to Waypoint File", settings_.WaypointFile,
+  const auto chosen = dialogs_->SaveFile("Save Coordinates to Waypoint File", DialogStart(settings_.WaypointFile),
                                          kWaypointFilters, "hwp");
   if (!chosen) return;
   settings_.WaypointFile = chosen->File;
@@ -205,8 +205,10 @@ void GpsToolWindow::SaveToViewer() {
   SetStatus("Writing Cartavo waypoints...");
   SaveSelectedToFile(file);
   SetStatus("Transfering waypoints to Cartavo...");
-  if (!viewer_->LoadAnnotationFile(file)) SetStatus(kNoViewer);
-  else SetStatus("");
+  if (!viewer_->LoadAnnotationFile(file))
+    SetStatus(kNoViewer);
+  else
+    SetStatus("");
   Unlock();
 }
 
@@ -222,9 +224,9 @@ void GpsToolWindow::SaveToGps() {
   Lock();
   context_->AbortRequested = false;
   const CoordinateList selected = list_.SelectedLines();
-  const int32_t code = choice->AsRoute
-                           ? operations_->GPSSendRoute(settings_.Brand, choice->RouteNumber, choice->RouteName, selected)
-                           : operations_->GPSSendWaypoints(settings_.Brand, selected);
+  const int32_t code =
+      choice->AsRoute ? operations_->GPSSendRoute(settings_.Brand, choice->RouteNumber, choice->RouteName, selected)
+                      : operations_->GPSSendWaypoints(settings_.Brand, selected);
   ShowResult(code);
   Unlock();
 }
@@ -232,8 +234,8 @@ void GpsToolWindow::SaveToGps() {
 void GpsToolWindow::ExportSelected() {
   ShowList();
   if (!RequireCoordinates()) return;
-  const auto chosen =
-      dialogs_->SaveFile("Export Selected Coordinates To...", settings_.ExportFilename, kExportFilters, "WPT");
+  const auto chosen = dialogs_->SaveFile("Export Selected Coordinates To...", DialogStart(settings_.ExportFilename),
+                                         kExportFilters, "WPT");
   if (!chosen) return;
   settings_.ExportFilename = chosen->File;
   settings_.ExportFileType = chosen->Filter == 0 ? 1 : 2;
@@ -249,7 +251,7 @@ void GpsToolWindow::ExportSelected() {
 
 void GpsToolWindow::ImportGpx() {
   ShowList();
-  const auto chosen = dialogs_->OpenFile("Import a GPX File", "", kGpxFilters);
+  const auto chosen = dialogs_->OpenFile("Import a GPX File", userFolder_.string(), kGpxFilters);
   if (!chosen) return;
   Lock();
   CoordinateList lines;
@@ -263,7 +265,8 @@ void GpsToolWindow::ImportGpx() {
 void GpsToolWindow::ExportGpx() {
   ShowList();
   if (!RequireCoordinates()) return;
-  const auto chosen = dialogs_->SaveFile("Export Selected Coordinates to GPX", "", kGpxFilters, "gpx");
+  const auto chosen =
+      dialogs_->SaveFile("Export Selected Coordinates to GPX", userFolder_.string(), kGpxFilters, "gpx");
   if (!chosen) return;
   std::string error;
   if (!WriteListToGpx(chosen->File, list_.SelectedLines(), context_->Settings, error))

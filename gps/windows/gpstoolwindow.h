@@ -78,6 +78,7 @@ class GpsToolWindow : public QMainWindow {
   GpsDriver& Driver() { return *driver_; }
   const ToolSettings& Settings() const { return settings_; }
   std::filesystem::path SettingsFile() const;
+  const std::filesystem::path& UserFolder() const { return userFolder_; }
   QString StatusText() const;
   QListWidget* ListWidget() const { return listWidget_; }
   QTabWidget* Pages() const { return pages_; }
@@ -137,6 +138,8 @@ class GpsToolWindow : public QMainWindow {
   void StartUp();
   void UpdateTick();
   void TrackingTick();
+  // The lamps and texts of live tracking as the tracker has them.
+  void ShowTracking();
   void ComeToFront();
   void SetStatus(const std::string& text);
   void ApplyPortSettings();
@@ -154,8 +157,12 @@ class GpsToolWindow : public QMainWindow {
   void ShowResult(int32_t code);
   std::optional<std::filesystem::path> UsbReceiverFolder();
   void ContextSettings();
+  // Where a file dialog starts for a remembered file: the file itself, or the name in the
+  // viewer's user folder when it names no folder.
+  std::string DialogStart(const std::string& remembered) const;
 
   std::filesystem::path programFolder_;
+  std::filesystem::path userFolder_;  // the viewer's [DIRECTORIES] UserDirectory
   std::string programName_;
   std::unique_ptr<ipc::RunningProgramTag> tag_;
   std::unique_ptr<ipc::FocusRequestHandler> focus_;

@@ -24,7 +24,8 @@ RtControlWindow::RtControlWindow(std::function<void()> centerMap, QWidget* paren
   form->addRow("Waypoint", new QLineEdit(this));
   layout->addLayout(form);
   auto* buttons = new QHBoxLayout;
-  for (const char* caption : {"Start Track", "Stop Track", "Add Waypoint"}) buttons->addWidget(new QPushButton(caption, this));
+  for (const char* caption : {"Start Track", "Stop Track", "Add Waypoint"})
+    buttons->addWidget(new QPushButton(caption, this));
   layout->addLayout(buttons);
   resize(sizeHint());
 }

@@ -99,8 +99,9 @@ std::optional<GpsLoadChoice> QtToolDialogs::AskLoadFromGps() {
   layout->addWidget(OkCancel(dialog));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   GpsLoadChoice c;
-  c.What = kinds[1]->isChecked() ? GpsLoadChoice::Route : kinds[2]->isChecked() ? GpsLoadChoice::Track
-                                                                                 : GpsLoadChoice::Waypoints;
+  c.What = kinds[1]->isChecked()   ? GpsLoadChoice::Route
+           : kinds[2]->isChecked() ? GpsLoadChoice::Track
+                                   : GpsLoadChoice::Waypoints;
   c.Number = number->value();
   return c;
 }

@@ -39,7 +39,8 @@ class ToolDialogs {
  public:
   virtual ~ToolDialogs() = default;
   // Nothing when cancelled. `filters` in Qt's form, ";;" between them.
-  virtual std::optional<FileChoice> OpenFile(const QString& title, const std::string& start, const QString& filters) = 0;
+  virtual std::optional<FileChoice> OpenFile(const QString& title, const std::string& start,
+                                             const QString& filters) = 0;
   virtual std::optional<FileChoice> SaveFile(const QString& title, const std::string& start, const QString& filters,
                                              const QString& defaultSuffix) = 0;
   virtual std::optional<SaveWaypointsChoice> AskSaveWaypoints(bool fileExists) = 0;

@@ -55,6 +55,7 @@ class ScriptedDialogs : public gps::ToolDialogs {
   std::deque<bool> Answers;
   std::vector<std::string> Errors, Informations, Questions;
   std::vector<bool> SaveAskedWithExistingFile;
+  std::vector<std::string> Starts;  // where each file dialog started
 
   template <typename T>
   static std::optional<T> Next(std::deque<std::optional<T>>& q) {
@@ -63,10 +64,13 @@ class ScriptedDialogs : public gps::ToolDialogs {
     q.pop_front();
     return v;
   }
-  std::optional<gps::FileChoice> OpenFile(const QString&, const std::string&, const QString&) override {
+  std::optional<gps::FileChoice> OpenFile(const QString&, const std::string& start, const QString&) override {
+    Starts.push_back(start);
     return Next(Files);
   }
-  std::optional<gps::FileChoice> SaveFile(const QString&, const std::string&, const QString&, const QString&) override {
+  std::optional<gps::FileChoice> SaveFile(const QString&, const std::string& start, const QString&,
+                                          const QString&) override {
+    Starts.push_back(start);
     return Next(Files);
   }
   std::optional<gps::SaveWaypointsChoice> AskSaveWaypoints(bool exists) override {
@@ -99,9 +103,7 @@ gps::GarminWaypoint Wpt(const std::string& ident, double lat, double lon) {
 
 class GpsToolWindowTest : public testing::Test {
  protected:
-  void SetUp() override {
-    setenv("CARTAVO_SESSION", ("gps-tool-window-test-" + std::to_string(getpid())).c_str(), 1);
-  }
+  void SetUp() override { setenv("CARTAVO_SESSION", ("gps-tool-window-test-" + std::to_string(getpid())).c_str(), 1); }
   void TearDown() override {
     window.reset();
     ipc::SharedBlock::Remove(ipc::kIpcBlockName);
@@ -141,13 +143,17 @@ TEST_F(GpsToolWindowTest, PagesMenusShortcutsAndSettingsFile) {
   EXPECT_EQ(window->Pages()->tabText(0), "&Coordinate List");
   EXPECT_EQ(window->Pages()->tabText(1), "GPS Setup");
   EXPECT_EQ(window->Pages()->tabText(2), "NMEA && Tracking Setup");
-  const std::vector<std::pair<QString, QKeySequence>> keys = {
-      {"Load From &Cartavo", Qt::Key_F2},       {"&Load From &Waypoint File", Qt::Key_F3},
-      {"Load From &GPS", Qt::Key_F4},           {"Save To Cartavo", Qt::Key_F6},
-      {"Save To Waypoint File", Qt::Key_F7},    {"Save To GPS", Qt::Key_F8},
-      {"Add Current Position to WPList", Qt::Key_F9}, {"Edit Waypoint", QKeySequence(Qt::CTRL | Qt::Key_E)},
-      {"Resolve WP Names", QKeySequence(Qt::CTRL | Qt::Key_R)}, {"&Abort Transaction", QKeySequence(Qt::ALT | Qt::Key_A)},
-      {"E&xit", QKeySequence(Qt::ALT | Qt::Key_X)}};
+  const std::vector<std::pair<QString, QKeySequence>> keys = {{"Load From &Cartavo", Qt::Key_F2},
+                                                              {"&Load From &Waypoint File", Qt::Key_F3},
+                                                              {"Load From &GPS", Qt::Key_F4},
+                                                              {"Save To Cartavo", Qt::Key_F6},
+                                                              {"Save To Waypoint File", Qt::Key_F7},
+                                                              {"Save To GPS", Qt::Key_F8},
+                                                              {"Add Current Position to WPList", Qt::Key_F9},
+                                                              {"Edit Waypoint", QKeySequence(Qt::CTRL | Qt::Key_E)},
+                                                              {"Resolve WP Names", QKeySequence(Qt::CTRL | Qt::Key_R)},
+                                                              {"&Abort Transaction", QKeySequence(Qt::ALT | Qt::Key_A)},
+                                                              {"E&xit", QKeySequence(Qt::ALT | Qt::Key_X)}};
   for (const auto& [text, key] : keys) {
     QAction* a = window->Action(text);
     ASSERT_NE(a, nullptr) << text.toStdString();
@@ -165,7 +171,8 @@ TEST_F(GpsToolWindowTest, PagesMenusShortcutsAndSettingsFile) {
 
   if (const char* shots = std::getenv("CARTAVO_SCREENSHOT_DIR")) {
     QApplication::clipboard()->setText(
-        "40.5000000 -111.2500000; CAMP; BASE CAMP; Elev=5.5Ft; 0\n40.6000000 -111.3000000; LAKE; BLUE LAKE; shore; 2\n");
+        "40.5000000 -111.2500000; CAMP; BASE CAMP; Elev=5.5Ft; 0\n40.6000000 -111.3000000; LAKE; BLUE LAKE; shore; "
+        "2\n");
     window->Paste();
     window->grab().save(QString(shots) + "/crvgps-main.png");
     window->Pages()->setCurrentIndex(1);
@@ -203,8 +210,8 @@ TEST_F(GpsToolWindowTest, UpdateRulesAndTheLock) {
     int brand;
     bool erase, icon;
   };
-  for (const Case c : {Case{0, true, true}, Case{1, false, true}, Case{2, false, true}, Case{3, false, false},
-                       Case{4, true, false}}) {
+  for (const Case c :
+       {Case{0, true, true}, Case{1, false, true}, Case{2, false, true}, Case{3, false, false}, Case{4, true, false}}) {
     window->BrandChoice()->setCurrentIndex(c.brand);
     window->BrandChoice()->activated(c.brand);
     window->UpdateCommands();
@@ -231,12 +238,16 @@ TEST_F(GpsToolWindowTest, UpdateRulesAndTheLock) {
 }
 
 TEST_F(GpsToolWindowTest, LoadAndSaveWaypointFiles) {
+  // The viewer's user folder is where the dialogs start for a file named without one.
+  std::ofstream(dir / "Cartavo.ini") << "[DIRECTORIES]\r\nUserDirectory=" << (dir / "MYUSER").string() << "\r\n";
   Open();
+  EXPECT_EQ(window->UserFolder(), dir / "MYUSER");
   std::ofstream(dir / "in.txt") << "40.5 -111.25; Hot Springs\r\nprose\r\n40.6 -111.3; CAMP; Base camp; n; 0\r\n";
   dialogs->Files = {gps::FileChoice{(dir / "in.txt").string()}, gps::FileChoice{(dir / "in.txt").string()}};
   window->LoadFromFile();
   ASSERT_EQ(Lines().size(), 2u);
   EXPECT_EQ(Lines()[0], "40.5000000 -111.2500000; HTSPRN; HOT SPRINGS; in.txt L1; 0");
+  EXPECT_EQ(dialogs->Starts[0], (dir / "MYUSER" / "default.hwp").string());
   EXPECT_EQ(window->ListWidget()->selectedItems().size(), 2);
   window->LoadFromFile();
   EXPECT_EQ(Lines().size(), 2u) << "without Append the list is replaced";
@@ -300,7 +311,8 @@ TEST_F(GpsToolWindowTest, GarminReceiverThroughTheCommands) {
   Open(kGarminOnCom1);
   ASSERT_TRUE(window->Driver().IsOpen());
   window->TestLink();
-  EXPECT_EQ(window->findChild<QPlainTextEdit*>("testResult")->toPlainText().toStdString().substr(0, 16), "GARMIN ProductID");
+  EXPECT_EQ(window->findChild<QPlainTextEdit*>("testResult")->toPlainText().toStdString().substr(0, 16),
+            "GARMIN ProductID");
 
   dialogs->LoadChoices = {gps::GpsLoadChoice{}};
   window->LoadFromGps();
@@ -339,7 +351,8 @@ TEST_F(GpsToolWindowTest, WithoutABrandTheReceiverIsNotAskedAndEraseSaysOnlyWhat
   window->EraseAllWaypoints();
   EXPECT_NE(window->StatusText(), "GPS waypoints erased.") << "the receiver did not erase";
   EXPECT_EQ(dialogs->Errors.back(), gps::ErrorToStr(gps::kUnknownDevice));
-  EXPECT_EQ(dialogs->Questions, (std::vector<std::string>{"Erase all waypoints in GPS?", "Erase all waypoints in GPS?"}));
+  EXPECT_EQ(dialogs->Questions,
+            (std::vector<std::string>{"Erase all waypoints in GPS?", "Erase all waypoints in GPS?"}));
 }
 
 TEST_F(GpsToolWindowTest, QuickAddUsbReceiverAndTheRealTimeController) {

@@ -25,8 +25,9 @@ gps::CoordinateList SampleList() {
     const double lat = 25.5 + i * 0.61, lon = -124.3 + i * 1.37;
     std::string note;
     if (i % 3 == 0) note = "Elev=" + common::FixedText(100.0 + i * 37.5, 1) + "Ft";
-    if (i % 4 == 0) note += std::string(note.empty() ? "" : " ") + "Date=2024" + (i < 20 ? "06" : "11") + "15_1" +
-                            std::to_string(i % 10) + "3045";
+    if (i % 4 == 0)
+      note += std::string(note.empty() ? "" : " ") + "Date=2024" + (i < 20 ? "06" : "11") + "15_1" +
+              std::to_string(i % 10) + "3045";
     if (i % 5 == 0) note += std::string(note.empty() ? "" : " ") + "Icon=" + std::to_string(i + 1);
     if (i % 7 == 0) note = note.empty() ? "camp site" : "camp site " + note;
     const int state = i < 25 ? 0 : i == 25 || i == 33 ? 3 : 2;
@@ -129,8 +130,8 @@ TEST_F(ListFilesOracle, GpxThroughGpsbabelLosesNothing) {
   const gps::CoordinateList list = SampleList();
   std::string error;
   ASSERT_TRUE(gps::WriteListToGpx(dir / "ours.gpx", list, {}, error)) << error;
-  auto r = RunProgram({"gpsbabel", "-i", "gpx", "-f", (dir / "ours.gpx").string(), "-o", "gpx", "-F",
-                       (dir / "babel.gpx").string()});
+  auto r = RunProgram(
+      {"gpsbabel", "-i", "gpx", "-f", (dir / "ours.gpx").string(), "-o", "gpx", "-F", (dir / "babel.gpx").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   gps::CoordinateList back;
   ASSERT_TRUE(gps::ReadGpxToList(dir / "babel.gpx", back, {}, error)) << error;
@@ -138,7 +139,8 @@ TEST_F(ListFilesOracle, GpxThroughGpsbabelLosesNothing) {
   for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(back[i], list[i]);
 
   // gpsbabel's own reading of our points: waypoints and the two routes.
-  r = RunProgram({"gpsbabel", "-i", "gpx", "-f", (dir / "ours.gpx").string(), "-o", "unicsv", "-F", (dir / "w.csv").string()});
+  r = RunProgram(
+      {"gpsbabel", "-i", "gpx", "-f", (dir / "ours.gpx").string(), "-o", "unicsv", "-F", (dir / "w.csv").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto rows = UnicsvRows(FileText(dir / "w.csv"));
   ASSERT_EQ(rows.size(), 25u) << "the waypoints; the routes are not written as waypoints";

@@ -44,8 +44,8 @@ TEST(WaypointFile, WritesIndividualWaypointsAndRoutes) {
   const auto file = dir / "w.hwp";
   std::vector<std::string> said;
   std::string error;
-  auto count = gps::WriteListToWaypointFile(file, kThree, false, false, [&](const std::string& s) { said.push_back(s); },
-                                            error);
+  auto count = gps::WriteListToWaypointFile(
+      file, kThree, false, false, [&](const std::string& s) { said.push_back(s); }, error);
   ASSERT_TRUE(count) << error;
   EXPECT_EQ(*count, 8u);
   EXPECT_EQ(said.back(), "8 lines written to '" + file.string() + "'");
@@ -62,7 +62,8 @@ TEST(WaypointFile, WritesIndividualWaypointsAndRoutes) {
   ASSERT_TRUE(gps::WriteListToWaypointFile(file, kThree, true, false, {}, error)) << error;
   lines = FileLines(file);
   const std::vector<std::string> body(lines.begin() + 3, lines.end() - 2);
-  EXPECT_EQ(body, (std::vector<std::string>{"<S M=2 W=1>", kThree[0], "<Line ON>", kThree[1], kThree[2], "<Line OFF>"}));
+  EXPECT_EQ(body,
+            (std::vector<std::string>{"<S M=2 W=1>", kThree[0], "<Line ON>", kThree[1], kThree[2], "<Line OFF>"}));
 
   // Appending keeps what the file holds.
   ASSERT_TRUE(gps::WriteListToWaypointFile(file, {kThree[0]}, false, true, {}, error)) << error;
@@ -97,8 +98,8 @@ TEST(WaypointFile, ReadsBackWhatItWroteAndOtherAnnotationLines) {
                                    << "40.5 -111.25; Spring;\r\n";
   std::vector<std::string> said;
   read.clear();
-  ASSERT_TRUE(gps::ReadWaypointFileToList(dir / "other.txt", read, [&](const std::string& s) { said.push_back(s); },
-                                          error));
+  ASSERT_TRUE(gps::ReadWaypointFileToList(
+      dir / "other.txt", read, [&](const std::string& s) { said.push_back(s); }, error));
   ASSERT_EQ(read.size(), 3u);
   EXPECT_EQ(read[0], "40.5000000 -111.2500000; HTSPRN; Hot Springs; other.txt L2; 0");
   EXPECT_EQ(read[1], "40.5000000 -111.2500000; CAMP4; North side; my note; 0");
