@@ -95,6 +95,7 @@ void GpsToolWindow::BuildPages() {
   portGroup_ = new QGroupBox("COM Port Settings", setup);
   auto* portGrid = new QGridLayout(portGroup_);
   comPort_ = Choice(portGroup_, kComPortChoices);
+  comPort_->setObjectName("comPort");
   baud_ = Choice(portGroup_, kBaudChoices);
   dataBits_ = Choice(portGroup_, kDataBitsChoices);
   parity_ = Choice(portGroup_, kParityChoices);
@@ -195,6 +196,7 @@ void GpsToolWindow::BuildPages() {
   };
   lampRow("From GPS", sentenceLamp_, fromGps_);
   lampRow("Position", positionLamp_, position_);
+  position_->setObjectName("position");
   preamble_ = new QLabel(nmea);
   form->addRow("Preamble", preamble_);
   nmeaLayout->addLayout(form);

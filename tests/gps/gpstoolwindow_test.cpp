@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -21,6 +22,8 @@
 
 #include <unistd.h>
 
+#include "common/numtext.h"
+#include "geodesy/datum.h"
 #include "gps/gpserrors.h"
 #include "gps/sim/garminsim.h"
 #include "gps/waypointfiles.h"
@@ -115,7 +118,7 @@ class GpsToolWindowTest : public testing::Test {
     if (!ini.empty()) std::ofstream(dir / "crvgps.ini") << ini;
     gps::GpsToolWindow::Setup setup;
     setup.ProgramFolder = dir.path();
-    auto* port = new gps::MemoryPort;
+    port = new gps::MemoryPort;
     port->Responder = [this](const std::string& bytes, gps::MemoryPort& p) { p.Feed(sim.Receive(bytes)); };
     setup.Port.reset(port);
     auto scripted = std::make_unique<ScriptedDialogs>();
@@ -130,6 +133,7 @@ class GpsToolWindowTest : public testing::Test {
 
   testsupport::TempDir dir;
   gps::sim::GarminSimulator sim;
+  gps::MemoryPort* port = nullptr;  // owned by the window
   ScriptedDialogs* dialogs = nullptr;
   std::unique_ptr<gps::GpsToolWindow> window;
 };
@@ -381,6 +385,31 @@ TEST_F(GpsToolWindowTest, QuickAddUsbReceiverAndTheRealTimeController) {
   window->RealTimeWindow()->CenterButton()->click();
   window->SaveSettings();
   EXPECT_TRUE(maplib::IniFile(dir / "crvgps.ini").ReadBool("RTCONTROL", "Visible", false));
+}
+
+TEST_F(GpsToolWindowTest, SentencesOnThePortMoveThePositionAndAGarminPositionIsQuickAdded) {
+  Open("[GPS]\nBrand=3\n[COMSetup]\nComPort=1\n");
+  ASSERT_TRUE(window->Driver().IsOpen());
+  port->Feed("$GPGGA,123519,4807.038,N,01131.000,W,1,08,0.9,545.4,M,46.9,M,,*55\r\n");
+  auto* position = window->findChild<QLabel*>("position");
+  ASSERT_NE(position, nullptr);
+  ASSERT_TRUE(ProcessUntil([&] { return position->text().contains("GPS Fix"); })) << position->text().toStdString();
+  EXPECT_TRUE(position->text().startsWith("48.1")) << position->text().toStdString();
+  EXPECT_EQ(window->Driver().Counters.NmeaMessages, 1u);
+
+  // A Garmin receiver is asked for a fresh position when F9 adds it.
+  window->BrandChoice()->setCurrentIndex(1);
+  window->BrandChoice()->activated(1);
+  window->findChild<QComboBox*>("comPort")->setCurrentIndex(1);
+  window->findChild<QComboBox*>("comPort")->activated(1);
+  ASSERT_TRUE(window->Driver().IsOpen());
+  window->QuickAdd();
+  ASSERT_EQ(Lines().size(), 1u);
+  const geodesy::LatLon nad27 = geodesy::WGS84toDatum(sim.Position, geodesy::kNAD27);
+  EXPECT_EQ(Lines()[0].rfind(common::FixedText(nad27.Y, 6) + " " + common::FixedText(nad27.X, 6) + "; WP1; WP1; ", 0),
+            0u)
+      << Lines()[0];
+  EXPECT_EQ(Lines()[0].find("NO_GPS_FIX"), std::string::npos);
 }
 
 }  // namespace
