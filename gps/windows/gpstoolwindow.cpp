@@ -80,7 +80,6 @@ GpsToolWindow::GpsToolWindow(Setup setup, QWidget* parent)
         maplib::ResolveSettingPath(user, programFolder_, maplib::DriveMap::FromIni(viewer)).value_or(programFolder_);
   }
   driver_ = std::make_unique<GpsDriver>(setup.Port ? std::move(setup.Port) : std::make_unique<DevicePort>());
-  driver_->Status = [this](const std::string& text) { SetStatus(text); };
   context_ = std::make_unique<OperationContext>(*driver_);
   context_->Status = [this](const std::string& text) { SetStatus(text); };
   context_->AskYesCancel = [this](const std::string& text) { return dialogs_->YesCancel(text); };
@@ -117,6 +116,12 @@ GpsToolWindow::GpsToolWindow(Setup setup, QWidget* parent)
   BuildPages();
   BuildMenus();
   debug_ = new CommDebugWindow(*driver_, *ini_, this);
+  // The link's status texts (progress, and the code of a failed transaction) go to the
+  // debug window's status bar and to this window's status line.
+  driver_->Status = [this, toDebug = driver_->Status](const std::string& text) {
+    if (toDebug) toDebug(text);
+    SetStatus(text);
+  };
   rt_ = new RtControlWindow([this] { tracker_->CenterNow(); }, this);
   ApplySettingsToControls();
 
@@ -140,6 +145,9 @@ GpsToolWindow::GpsToolWindow(Setup setup, QWidget* parent)
 }
 
 GpsToolWindow::~GpsToolWindow() {
+  // The windows that hold the link and the settings go first, while both are there.
+  delete debug_;
+  delete rt_;
   driver_->NmeaMatcher = nullptr;
   driver_->Status = nullptr;
   driver_->COMClose();
