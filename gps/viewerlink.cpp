@@ -28,8 +28,8 @@ void ViewerLink::CenterMap(const geodesy::LatLon& position) {
 
 std::string ViewerLink::AnnotationFile() const { return block_ ? block_->AnnotationFile() : std::string(); }
 
-bool ViewerLink::SaveAnnotationFileAndWait(const std::function<void()>& idle) {
-  return block_ && block_->SaveAnnotationFileAndWait(kClientName, idle) == ipc::IpcBlock::SaveWait::Taken;
+bool ViewerLink::SaveAnnotationFileAndWait(const std::function<void()>& idle, std::chrono::milliseconds timeout) {
+  return block_ && block_->SaveAnnotationFileAndWait(kClientName, idle, timeout) == ipc::IpcBlock::SaveWait::Taken;
 }
 
 bool ViewerLink::LoadAnnotationFile(const std::string& file) {

@@ -1,6 +1,7 @@
 #pragma once
 // The GPS tool's side of the block it shares with the viewer: the GPS marker and the
 // map centre. Without a running viewer the posts land in a block nobody reads.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,7 +32,8 @@ class ViewerLink : public PositionSink {
   std::string AnnotationFile() const;
   // Asks the viewer to save its annotation file and waits for it, running `idle` between
   // looks. False when the viewer did not take the request in time.
-  bool SaveAnnotationFileAndWait(const std::function<void()>& idle);
+  bool SaveAnnotationFileAndWait(const std::function<void()>& idle,
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Asks the viewer to load `file`; false when it cannot be posted.
   bool LoadAnnotationFile(const std::string& file);
 

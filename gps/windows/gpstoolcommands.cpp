@@ -115,7 +115,7 @@ void GpsToolWindow::LoadFromViewer() {
   ShowList();
   Lock();
   SetStatus("Requesting waypoints from Cartavo...");
-  const bool saved = viewer_->SaveAnnotationFileAndWait([] { QApplication::processEvents(); });
+  const bool saved = viewer_->SaveAnnotationFileAndWait([] { QApplication::processEvents(); }, viewerSaveWait_);
   const std::string file = viewer_->AnnotationFile();
   if (!saved || file.empty()) {
     SetStatus(kNoViewer);
@@ -197,7 +197,7 @@ void GpsToolWindow::SaveToViewer() {
   Lock();
   // Unless the viewer has saved its file, writing into it and having it load the file
   // again would drop the viewer's unsaved changes.
-  if (!viewer_->SaveAnnotationFileAndWait([] { QApplication::processEvents(); })) {
+  if (!viewer_->SaveAnnotationFileAndWait([] { QApplication::processEvents(); }, viewerSaveWait_)) {
     SetStatus(kNoViewer);
     Unlock();
     return;

@@ -68,7 +68,8 @@ GpsToolWindow::GpsToolWindow(Setup setup, QWidget* parent)
       programName_(setup.ProgramName),
       tag_(std::move(setup.Tag)),
       dialogs_(std::move(setup.Dialogs)),
-      usbRoots_(std::move(setup.UsbRoots)) {
+      usbRoots_(std::move(setup.UsbRoots)),
+      viewerSaveWait_(setup.ViewerSaveWait) {
   if (!dialogs_) dialogs_ = std::make_unique<QtToolDialogs>(this);
   ini_ = std::make_unique<maplib::IniFile>(SettingsFile());
   settings_.Read(*ini_);

@@ -7,6 +7,7 @@
 // this class wires them to controls.
 #include <QMainWindow>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -63,6 +64,8 @@ class GpsToolWindow : public QMainWindow {
     std::unique_ptr<ToolDialogs> Dialogs;
     // Where receivers on USB storage are looked for; the mounted volumes when empty.
     std::vector<std::filesystem::path> UsbRoots;
+    // How long the viewer may take to save its annotation file when asked.
+    std::chrono::milliseconds ViewerSaveWait{20000};
   };
   explicit GpsToolWindow(Setup setup, QWidget* parent = nullptr);
   // The frame with a tag alone, its files beside the program.
@@ -179,6 +182,7 @@ class GpsToolWindow : public QMainWindow {
   std::unique_ptr<GarminProtocol> positionProtocol_;
   std::unique_ptr<GarminPositionPoll> poll_;
   std::vector<std::filesystem::path> usbRoots_;
+  std::chrono::milliseconds viewerSaveWait_;
   CoordinateListModel list_;
   QTimer updateTimer_, startTimer_, trackTimer_;
   int lockCount_ = 0;

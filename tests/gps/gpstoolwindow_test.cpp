@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <deque>
 #include <fstream>
@@ -33,6 +34,7 @@
 #include "gps/windows/tooldialogs.h"
 #include "ipc/ipcblock.h"
 #include "ipc/sharedblock.h"
+#include "ipc/vieweractions.h"
 #include "ipc/viewerbeacon.h"
 #include "maplib/inifile.h"
 #include "tests/support/tempdir.h"
@@ -125,6 +127,7 @@ class GpsToolWindowTest : public testing::Test {
     dialogs = scripted.get();
     setup.Dialogs = std::move(scripted);
     setup.UsbRoots = {dir / "usb"};
+    setup.ViewerSaveWait = std::chrono::milliseconds(1500);
     window = std::make_unique<gps::GpsToolWindow>(std::move(setup));
     window->show();
     ASSERT_TRUE(ProcessUntil([&] { return window->centralWidget()->isEnabled(); })) << "the start-up ran";
@@ -410,6 +413,85 @@ TEST_F(GpsToolWindowTest, SentencesOnThePortMoveThePositionAndAGarminPositionIsQ
             0u)
       << Lines()[0];
   EXPECT_EQ(Lines()[0].find("NO_GPS_FIX"), std::string::npos);
+}
+
+// The viewer's side of the shared block: its heartbeat and its handling of requests, on a
+// timer while the test runs the window's commands.
+class FakeViewer : public ipc::ViewerActions {
+ public:
+  explicit FakeViewer(const std::string& annotationFile)
+      : memory_(ipc::kIpcBlockName, ipc::ipclayout::kSize), block_(memory_.Data()) {
+    block_.PublishAnnotationFile(annotationFile);
+    timer_.callOnTimeout([this] {
+      beacon_.Beat();
+      if (Answering) ipc::ProcessIpcRequests(block_, *this, true);
+    });
+    beacon_.Beat();
+    timer_.start(20);
+  }
+  bool Answering = true;
+  int Saves = 0;
+  std::vector<std::string> Loaded;
+
+  void Log(const std::string&) override {}
+  void ShowUTM(const geodesy::UtmCoord&) override {}
+  void ShowLatLon(const geodesy::LatLon&) override {}
+  void SetZoom(int) override {}
+  void ShowGpsMarker(const geodesy::LatLon&) override {}
+  void RemoveGpsMarker() override {}
+  void RedrawAnnotations() override {}
+  void LoadAnnotationFile(const std::string& file) override { Loaded.push_back(file); }
+  bool HasAnnotationFile() override { return true; }
+  void SaveAnnotationFile() override { ++Saves; }
+  void WriteAnnotationFile(const std::string&) override {}
+  void SlideFirst() override {}
+  void SlideNext() override {}
+  void SlidePrevious() override {}
+  void SetWindow(int, int, int, int) override {}
+  void NextMapType() override {}
+
+ private:
+  ipc::SharedBlock memory_;
+  ipc::IpcBlock block_;
+  ipc::ViewerBeacon beacon_;
+  QTimer timer_;
+};
+
+TEST_F(GpsToolWindowTest, ToAndFromTheViewerOnlyWhenItHasSavedItsFile) {
+  Open();
+  const auto file = dir / "viewer.hwp";
+  std::ofstream(file) << "<+>\r\n40.5 -111.25; CAMP; Base camp; mine; 0\r\n<->\r\n";
+  FakeViewer viewer(file.string());
+  window->UpdateCommands();
+  EXPECT_TRUE(window->Button("loadViewer")->isEnabled());
+  EXPECT_FALSE(window->Button("saveViewer")->isEnabled()) << "the list is empty";
+
+  window->LoadFromViewer();
+  EXPECT_EQ(viewer.Saves, 1);
+  ASSERT_EQ(Lines().size(), 1u);
+  EXPECT_EQ(Lines()[0], "40.5000000 -111.2500000; CAMP; BASE CAMP; mine; 0");
+  window->UpdateCommands();
+  EXPECT_TRUE(window->Button("saveViewer")->isEnabled());
+
+  window->List().Merge({"40.6000000 -111.3000000; LAKE; BLUE LAKE; shore; 0"}, false);
+  dialogs->SaveChoices = {gps::SaveWaypointsChoice{false, true}};
+  window->SaveToViewer();
+  EXPECT_EQ(viewer.Saves, 2);
+  ASSERT_TRUE(ProcessUntil([&] { return !viewer.Loaded.empty(); }));
+  EXPECT_EQ(viewer.Loaded, (std::vector<std::string>{file.string()}));
+  gps::CoordinateList back;
+  std::string error;
+  ASSERT_TRUE(gps::ReadWaypointFileToList(file, back, {}, error));
+  EXPECT_EQ(back.size(), 2u) << "appended to the viewer's file";
+
+  // A viewer that does not save in time: its file is left alone.
+  viewer.Answering = false;
+  const auto before = std::filesystem::last_write_time(file);
+  window->SaveToViewer();
+  EXPECT_EQ(window->StatusText(), "Unable to communicate with Cartavo viewer");
+  EXPECT_EQ(std::filesystem::last_write_time(file), before);
+  EXPECT_TRUE(dialogs->SaveChoices.empty());
+  EXPECT_FALSE(window->IsLocked());
 }
 
 }  // namespace
