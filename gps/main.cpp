@@ -2,7 +2,7 @@
 // and live tracking:
 //   crvgps --port DEV --brand garmin --get waypoints|route N|track N --to FILE.hwp
 //   crvgps --port DEV --brand garmin --send FILE.hwp [--as route N]
-//   (--brand lowrance|magellan|nmea|brunton: the same transfers through the receiver operations)
+//   (uploads, and the other brands' downloads, go through the receiver operations)
 //   crvgps --port DEV --brand garmin --position
 //   crvgps --port DEV --brand nmea|garmin --track-live [--seconds N]
 //   crvgps --port gpsd[:HOST[:PORT]] --track-live [--seconds N]
@@ -24,6 +24,7 @@
 #include "geodesy/datum.h"
 #include "gps/deviceport.h"
 #include "gps/garmin.h"
+#include "gps/garminoperations.h"
 #include "gps/garminpositionpoll.h"
 #include "gps/gpsdclient.h"
 #include "gps/gpsdriver.h"
@@ -152,14 +153,21 @@ int BrandIndex(const std::string& name) {
   return it == kNames.end() ? -1 : static_cast<int>(it->second);
 }
 
-// The transfers of the brands other than Garmin, through the receiver operations: the
-// coordinate list they give is written as a waypoint file (a route or track as one
-// connected line), and a waypoint file read into one is sent. -1 with `error` when a
-// file cannot be read or written.
+// Transfers through the receiver operations: the coordinate list a download gives is
+// written as a waypoint file (a route or track as one connected line); an upload reads a
+// waypoint file into one and sends it. Every brand's uploads go this way, the downloads
+// of all but Garmin (whose own take a route or track by its number and fail without it).
+// A Garmin receiver is asked with the time-outs of `garminTimeouts`. -1 with `error` when
+// a file cannot be read or written.
 int32_t BrandTransfer(gps::GpsDriver& driver, int brand, const std::vector<std::string>& getWhat,
-                      std::map<std::string, std::string>& opt, std::string& error) {
+                      std::map<std::string, std::string>& opt, const gps::GarminProtocol& garminTimeouts,
+                      std::string& error) {
   gps::OperationContext context(driver);
   gps::GpsOperations operations(context);
+  auto garmin = std::make_unique<gps::GarminOperations>(context);
+  garmin->Protocol().ReadTimeoutMs = garminTimeouts.ReadTimeoutMs;
+  garmin->Protocol().CapabilityTimeoutMs = garminTimeouts.CapabilityTimeoutMs;
+  operations.SetOperations(gps::Brand::Garmin, std::move(garmin));
   gps::CoordinateList lines;
   if (!getWhat.empty()) {
     const std::string& what = getWhat[0];
@@ -317,23 +325,16 @@ int main(int argc, char** argv) {
   }
 
   int32_t code = gps::kNoError;
-  if (!garminBrand && !live) {
-    if (opt.count("--as") && (!Number(opt["--as"]) || *Number(opt["--as"]) > 255))
-      return Usage("route takes a number 0..255");
-    code = BrandTransfer(driver, brand, getWhat, opt, error);
-    driver.COMClose();
-    if (code == -1) {
-      std::cerr << "crvgps: " << error << "\n";
-      return 1;
-    }
-    return code == gps::kNoError ? 0 : Fail(code);
-  }
   if (live) {
     code = TrackLive(&driver, nmeaBrand ? nullptr : &garmin, nullptr, opt, tracking);
     driver.COMClose();
     return code;
   }
-  if (position) {
+  if (!position && (!garminBrand || opt.count("--send"))) {
+    if (opt.count("--as") && (!Number(opt["--as"]) || *Number(opt["--as"]) > 255))
+      return Usage("route takes a number 0..255");
+    code = BrandTransfer(driver, brand, getWhat, opt, garmin, error);
+  } else if (position) {
     geodesy::LatLon ll;
     code = garmin.GetPosition(ll);
     if (code == gps::kNoError) {
@@ -372,21 +373,6 @@ int main(int argc, char** argv) {
       }
     } else {
       return Usage("--get takes waypoints, route N or track N");
-    }
-  } else {
-    std::vector<gps::GarminWaypoint> w;
-    if (!gps::ReadWaypointFile(opt["--send"], w, error)) {
-      std::cerr << "crvgps: " << error << "\n";
-      return 1;
-    }
-    if (opt.count("--as")) {
-      const auto n = Number(opt["--as"]);
-      if (!n || *n > 255) return Usage("route takes a number 0..255");
-      code = garmin.SendRoute(static_cast<uint8_t>(*n), std::filesystem::path(opt["--send"]).stem().string(), w);
-    } else if (w.empty()) {
-      code = gps::kNoCoordinates;
-    } else {
-      code = garmin.SendWaypoints(w);
     }
   }
   if (opt.count("--log")) {
