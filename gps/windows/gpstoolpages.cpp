@@ -273,6 +273,15 @@ void GpsToolWindow::BuildMenus() {
                           "\r\n\r\nWaypoints, routes and tracks between GPS receivers, waypoint files and the viewer.");
   });
 
+  // The keys the tracking switches name in their captions.
+  for (auto [box, key] : {std::pair{displayPosition_, QKeySequence(Qt::SHIFT | Qt::Key_F9)},
+                          std::pair{autoCenter_, QKeySequence(Qt::SHIFT | Qt::Key_F10)}}) {
+    auto* toggle = new QAction(box->text(), this);
+    toggle->setShortcut(key);
+    connect(toggle, &QAction::triggered, box, &QCheckBox::toggle);
+    addAction(toggle);
+  }
+
   // The list's pop-up menu.
   auto popup = [this](const QString& text, const QKeySequence& key, void (GpsToolWindow::*run)()) {
     auto* a = new QAction(text, listWidget_);

@@ -167,6 +167,12 @@ TEST_F(GpsToolWindowTest, PagesMenusShortcutsAndSettingsFile) {
     EXPECT_EQ(a->shortcut(), key) << text.toStdString();
   }
   EXPECT_FALSE(window->Action("Show Real-Time Controller")->isVisible());
+  QAction* display = window->Action("Display current GPS position in Cartavo (Shift+F9)");
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F9));
+  display->trigger();
+  EXPECT_FALSE(window->Settings().Tracking.DisplayPosition) << "Shift+F9 switches the marker off";
+  display->trigger();
   EXPECT_GE(window->minimumWidth(), 435);
   EXPECT_GE(window->minimumHeight(), 458);
 
