@@ -421,6 +421,38 @@ TEST_F(GpsToolWindowTest, SentencesOnThePortMoveThePositionAndAGarminPositionIsQ
   EXPECT_EQ(Lines()[0].find("NO_GPS_FIX"), std::string::npos);
 }
 
+TEST_F(GpsToolWindowTest, ExportsAndGpx) {
+  Open();
+  window->List().Merge(
+      {"40.5000000 -111.2500000; CAMP; BASE CAMP; Elev=5.5Ft; 0", "40.6000000 -111.3000000; LAKE; BLUE LAKE; shore; 3"},
+      false);
+  dialogs->Files = {gps::FileChoice{(dir / "plus.txt").string(), 0}, gps::FileChoice{(dir / "tab.txt").string(), 1},
+                    gps::FileChoice{(dir / "out.gpx").string(), 0}, gps::FileChoice{(dir / "out.gpx").string(), 0}};
+  window->ExportSelected();
+  const common::CivilDateTime now = gps::LocalNow();
+  std::ifstream plus(dir / "plus.txt");
+  std::string line;
+  std::getline(plus, line);
+  EXPECT_EQ(line.rfind("Waypoint,D,CAMP,", 0), 0u) << line;
+  EXPECT_NE(
+      line.find("," + std::to_string(now.month) + "/" + std::to_string(now.day) + "/" + std::to_string(now.year) + ","),
+      std::string::npos)
+      << "the date of the export: " << line;
+  EXPECT_EQ(window->StatusText().toStdString(), "Exporting data to " + (dir / "plus.txt").string());
+  EXPECT_EQ(window->Settings().ExportFileType, 1);
+  window->ExportSelected();
+  std::ifstream tab(dir / "tab.txt");
+  std::getline(tab, line);
+  EXPECT_NE(line.find("\tWGS84\tCAMP\tBASE CAMP\tElev=5.5Ft"), std::string::npos) << line;
+  EXPECT_EQ(window->Settings().ExportFileType, 2);
+
+  const gps::CoordinateList before = Lines();
+  window->ExportGpx();
+  window->ImportGpx();
+  EXPECT_EQ(Lines(), before);
+  EXPECT_TRUE(dialogs->Errors.empty());
+}
+
 // The viewer's side of the shared block: its heartbeat and its handling of requests, on a
 // timer while the test runs the window's commands.
 class FakeViewer : public ipc::ViewerActions {
