@@ -6,6 +6,7 @@
 #include <QXmlStreamWriter>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "common/daydate.h"
@@ -72,12 +73,15 @@ geodesy::LatLon Nad27Of(const geodesy::LatLon& wgs84, geodesy::Nad27Region regio
   return p;
 }
 
-// One point element (wpt, rtept, trkpt) as a list line.
-std::string ReadPoint(QXmlStreamReader& xml, int lineState, const ListSettings& settings) {
+// One point element (wpt, rtept, trkpt) as a list line; nothing for a point without a
+// usable latitude and longitude (the element is read past all the same).
+std::optional<std::string> ReadPoint(QXmlStreamReader& xml, int lineState, const ListSettings& settings) {
+  bool latOk = false, lonOk = false;
+  const double lat = xml.attributes().value("lat").toDouble(&latOk);
+  const double lon = xml.attributes().value("lon").toDouble(&lonOk);
+  const bool usable = latOk && lonOk && std::fabs(lat) <= 90 && std::fabs(lon) <= 180;
   WaypointRecord r;
-  r.Position = Nad27Of(geodesy::LatLon{xml.attributes().value("lon").toDouble(),
-                                       xml.attributes().value("lat").toDouble(), geodesy::kWGS84},
-                       settings.Conversion);
+  if (usable) r.Position = Nad27Of(geodesy::LatLon{lon, lat, geodesy::kWGS84}, settings.Conversion);
   r.LineState = lineState;
   while (xml.readNextStartElement()) {
     const QStringView n = xml.name();
@@ -104,6 +108,7 @@ std::string ReadPoint(QXmlStreamReader& xml, int lineState, const ListSettings& 
   // Programs that fill a missing <desc> from <cmt> (gpsbabel does) would otherwise give
   // the line its description twice.
   if (r.Note == r.Comment) r.Note.clear();
+  if (!usable) return std::nullopt;
   return WaypointToLine(r, settings);
 }
 
@@ -112,8 +117,10 @@ void ReadRun(QXmlStreamReader& xml, const QString& pointTag, CoordinateList& out
   bool first = true;
   while (xml.readNextStartElement()) {
     if (xml.name() == pointTag) {
-      out.push_back(ReadPoint(xml, first ? kLineBegins : kLineTo, settings));
-      first = false;
+      if (auto line = ReadPoint(xml, first ? kLineBegins : kLineTo, settings)) {
+        out.push_back(*line);
+        first = false;
+      }
     } else if (xml.name() == u"trkseg") {
       ReadRun(xml, "trkpt", out, settings);
     } else {
@@ -173,14 +180,15 @@ bool ListOfGpx(const std::string& text, CoordinateList& out, const ListSettings&
     return false;
   }
   while (xml.readNextStartElement()) {
-    if (xml.name() == u"wpt")
-      out.push_back(ReadPoint(xml, 0, settings));
-    else if (xml.name() == u"rte")
+    if (xml.name() == u"wpt") {
+      if (auto line = ReadPoint(xml, 0, settings)) out.push_back(*line);
+    } else if (xml.name() == u"rte") {
       ReadRun(xml, "rtept", out, settings);
-    else if (xml.name() == u"trk")
+    } else if (xml.name() == u"trk") {
       ReadRun(xml, "trkpt", out, settings);
-    else
+    } else {
       xml.skipCurrentElement();
+    }
   }
   if (xml.hasError()) {
     error = "line " + std::to_string(xml.lineNumber()) + ": " + xml.errorString().toStdString();

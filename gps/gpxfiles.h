@@ -5,7 +5,7 @@
 // description, <desc> the note without its attribute words, which become <ele>
 // (metres), <time> (the receiver's clock, written as UTC) and <sym> (the icon number).
 // Reading takes <wpt>, <rte> and each <trkseg> of <trk> the same way round; a <desc> that
-// only repeats the <cmt> is no note.
+// only repeats the <cmt> is no note, and points without a usable position are skipped.
 #include <filesystem>
 #include <string>
 

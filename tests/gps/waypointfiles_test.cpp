@@ -164,7 +164,8 @@ TEST(Gpx, TracksAndForeignTextsAreTakenIn) {
  <metadata><name>x</name></metadata>
  <wpt lat="45.1" lon="-120.2"><name>A;B</name><desc>line one
 line two</desc><sym>Flag, Blue</sym></wpt>
- <trk><name>T</name><trkseg><trkpt lat="45.2" lon="-120.3"/><trkpt lat="45.3" lon="-120.4"/></trkseg>
+ <wpt lat="north" lon="-120.2"><name>BAD</name></wpt><wpt lat="95" lon="0"/>
+ <trk><name>T</name><trkseg><trkpt lon="-120.1"/><trkpt lat="45.2" lon="-120.3"/><trkpt lat="45.3" lon="-120.4"/></trkseg>
  <trkseg><trkpt lat="45.4" lon="-120.5"/></trkseg></trk>
 </gpx>)";
   CoordinateList out;
