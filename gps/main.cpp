@@ -2,7 +2,7 @@
 // and live tracking:
 //   crvgps --port DEV --brand garmin --get waypoints|route N|track N --to FILE.hwp
 //   crvgps --port DEV --brand garmin --send FILE.hwp [--as route N]
-//   crvgps --port DEV --brand lowrance|magellan|brunton --get ...|--send ... (as for garmin)
+//   (uploads, and the other brands' downloads, go through the receiver operations)
 //   crvgps --port DEV --brand garmin --position
 //   crvgps --port DEV --brand nmea|garmin --track-live [--seconds N]
 //   crvgps --port gpsd[:HOST[:PORT]] --track-live [--seconds N]
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -36,6 +37,7 @@
 #include "gps/operations.h"
 #include "gps/transfers.h"
 #include "gps/viewerlink.h"
+#include "gps/waypointfiles.h"
 #include "gps/windows/gpstoolwindow.h"
 #include "ipc/programtag.h"
 
@@ -44,7 +46,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: crvgps --port DEV --brand garmin --get waypoints|route N|track N --to FILE.hwp\n"
     "       crvgps --port DEV --brand garmin --send FILE.hwp [--as route N]\n"
-    "       crvgps --port DEV --brand lowrance|magellan|brunton --get ...|--send ... (as for garmin)\n"
+    "       crvgps --port DEV --brand lowrance|magellan|nmea|brunton --get ...|--send ... (as for garmin)\n"
     "       crvgps --port DEV --brand garmin --position\n"
     "       crvgps --port DEV --brand nmea|garmin --track-live [--seconds N]\n"
     "       crvgps --port gpsd[:HOST[:PORT]] --track-live [--seconds N]\n"
@@ -141,71 +143,64 @@ int TrackLive(gps::GpsDriver* driver, gps::GarminProtocol* garmin, gps::GpsdClie
   return 0;
 }
 
-// The receivers other than Garmin: "lowrance", "magellan", "brunton"; -1 for none of them.
-int OtherBrand(const std::string& name) {
-  if (name == "lowrance") return static_cast<int>(gps::Brand::Lowrance);
-  if (name == "magellan") return static_cast<int>(gps::Brand::Magellan);
-  if (name == "brunton") return static_cast<int>(gps::Brand::Brunton);
-  return -1;
+// The brand of a --brand name; -1 for none of them.
+int BrandIndex(const std::string& name) {
+  static const std::map<std::string, gps::Brand> kNames = {{"lowrance", gps::Brand::Lowrance},
+                                                           {"garmin", gps::Brand::Garmin},
+                                                           {"magellan", gps::Brand::Magellan},
+                                                           {"nmea", gps::Brand::NmeaOnly},
+                                                           {"brunton", gps::Brand::Brunton}};
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto it = kNames.find(lower);
+  return it == kNames.end() ? -1 : static_cast<int>(it->second);
 }
 
-// A transfer of those receivers, through the receiver operations: the coordinate list
-// they give becomes a waypoint file (a route or a track as a connected line), and a
-// waypoint file's waypoints become the list sent. -1 with `error` when a file cannot be
-// read or written.
+// Transfers through the receiver operations: the coordinate list a download gives is
+// written as a waypoint file (a route or track as one connected line); an upload reads a
+// waypoint file into one and sends it. Every brand's uploads go this way, the downloads
+// of all but Garmin (whose own take a route or track by its number and fail without it).
+// A Garmin receiver is asked with the time-outs of `garminTimeouts`. -1 with `error` when
+// a file cannot be read or written.
 int32_t BrandTransfer(gps::GpsDriver& driver, int brand, const std::vector<std::string>& getWhat,
-                      std::map<std::string, std::string>& opt, std::string& error) {
+                      std::map<std::string, std::string>& opt, const gps::GarminProtocol& garminTimeouts,
+                      std::string& error) {
   gps::OperationContext context(driver);
   gps::GpsOperations operations(context);
+  auto garmin = std::make_unique<gps::GarminOperations>(context);
+  garmin->Protocol().ReadTimeoutMs = garminTimeouts.ReadTimeoutMs;
+  garmin->Protocol().CapabilityTimeoutMs = garminTimeouts.CapabilityTimeoutMs;
+  operations.SetOperations(gps::Brand::Garmin, std::move(garmin));
   if (opt.count("--read-timeout")) {
-    // The wait for each answer, as --read-timeout gives it.
+    // The other brands wait for each answer as long as --read-timeout says.
     const int ms = *Number(opt["--read-timeout"]);
-    if (brand == static_cast<int>(gps::Brand::Lowrance)) {
-      auto ops = std::make_unique<gps::LowranceOperations>(context);
-      ops->Protocol().TimeoutMs = ms;
-      operations.SetOperations(gps::Brand::Lowrance, std::move(ops));
-    } else if (brand == static_cast<int>(gps::Brand::Magellan)) {
-      auto ops = std::make_unique<gps::MagellanOperations>(context);
-      ops->Protocol().TimeoutMs = ms;
-      operations.SetOperations(gps::Brand::Magellan, std::move(ops));
-    } else {
-      auto ops = std::make_unique<gps::BruntonOperations>(context);
-      ops->Protocol().TimeoutMs = ms;
-      ops->Protocol().LeaveTimeoutMs = ms;
-      operations.SetOperations(gps::Brand::Brunton, std::move(ops));
-    }
+    auto lowrance = std::make_unique<gps::LowranceOperations>(context);
+    lowrance->Protocol().TimeoutMs = ms;
+    operations.SetOperations(gps::Brand::Lowrance, std::move(lowrance));
+    auto magellan = std::make_unique<gps::MagellanOperations>(context);
+    magellan->Protocol().TimeoutMs = ms;
+    operations.SetOperations(gps::Brand::Magellan, std::move(magellan));
+    auto brunton = std::make_unique<gps::BruntonOperations>(context);
+    brunton->Protocol().TimeoutMs = ms;
+    brunton->Protocol().LeaveTimeoutMs = ms;
+    operations.SetOperations(gps::Brand::Brunton, std::move(brunton));
   }
   gps::CoordinateList lines;
-  if (getWhat.empty()) {
-    std::vector<gps::GarminWaypoint> w;
-    if (!gps::ReadWaypointFile(opt["--send"], w, error)) return -1;
-    for (const gps::GarminWaypoint& p : w) lines.push_back(gps::WaypointToLine(gps::RecordOf(p)));
-    if (opt.count("--as"))
-      return operations.GPSSendRoute(brand, *Number(opt["--as"]), std::filesystem::path(opt["--send"]).stem().string(),
-                                     lines);
-    return operations.GPSSendWaypoints(brand, lines);
+  if (!getWhat.empty()) {
+    const std::string& what = getWhat[0];
+    const int number = what == "waypoints" ? 0 : *Number(getWhat[1]);
+    const int32_t code = what == "waypoints" ? operations.GPSGetWaypoints(brand, lines)
+                         : what == "route"   ? operations.GPSGetRoute(brand, number, lines)
+                                             : operations.GPSGetTrack(brand, number, lines);
+    if (code == gps::kNoError &&
+        !gps::WriteListToWaypointFile(opt["--to"], lines, what != "waypoints", false, {}, error))
+      return -1;
+    return code;
   }
-  const std::string& what = getWhat[0];
-  const int32_t code = what == "waypoints" ? operations.GPSGetWaypoints(brand, lines)
-                       : what == "route"   ? operations.GPSGetRoute(brand, *Number(getWhat[1]), lines)
-                                           : operations.GPSGetTrack(brand, *Number(getWhat[1]), lines);
-  if (code != gps::kNoError) return code;
-  gps::GarminRoute route;
-  std::vector<gps::GarminTrackPoint> track;
-  for (const std::string& line : lines) {
-    gps::ListWaypoint w;
-    if (!gps::LineToWaypoint(line, w)) continue;
-    route.Points.push_back(gps::GarminWaypointOf(w));
-    gps::GarminTrackPoint t;
-    t.Position = w.Wgs84;
-    t.Time = gps::UnixTimeOfDayDate(w.Time);
-    t.NewTrack = w.LineState == gps::kLineBegins;
-    track.push_back(t);
-  }
-  const bool written = what == "waypoints" ? gps::WriteWaypointFile(route.Points, opt["--to"], error)
-                       : what == "route"   ? gps::WriteRouteFile(route, opt["--to"], error)
-                                           : gps::WriteTrackFile(track, opt["--to"], error);
-  return written ? gps::kNoError : -1;
+  if (!gps::ReadWaypointFileToList(opt["--send"], lines, {}, error)) return -1;
+  if (!opt.count("--as")) return operations.GPSSendWaypoints(brand, lines);
+  return operations.GPSSendRoute(brand, *Number(opt["--as"]), std::filesystem::path(opt["--send"]).stem().string(),
+                                 lines);
 }
 
 int Fail(int32_t code) {
@@ -288,13 +283,11 @@ int main(int argc, char** argv) {
   }
   if (opt.empty() && getWhat.empty() && !position && !live) return Usage("give a port and what to do");
   if (!opt.count("--port")) return Usage("give --port DEV");
-  const std::string brand = opt.count("--brand") ? opt["--brand"] : "";
-  // Sentences are followed whatever the brand; the position is asked of Garmin receivers only.
-  const bool nmeaBrand = brand == "nmea" || brand == "NMEA";
-  const int otherBrand = OtherBrand(brand);
-  if (!brand.empty() && brand != "garmin" && brand != "Garmin" && !(live && nmeaBrand) &&
-      !(otherBrand >= 0 && !position))
-    return Fail(gps::kUnknownDevice);
+  const int brand = opt.count("--brand") ? BrandIndex(opt["--brand"]) : static_cast<int>(gps::Brand::Garmin);
+  // Sentences are followed whatever the brand; the position is asked of Garmin receivers.
+  const bool nmeaBrand = brand == static_cast<int>(gps::Brand::NmeaOnly);
+  const bool garminBrand = brand == static_cast<int>(gps::Brand::Garmin);
+  if (brand < 0 || (position && !garminBrand) || (live && !garminBrand && !nmeaBrand)) return Fail(gps::kUnknownDevice);
   const int actions = (getWhat.empty() ? 0 : 1) + (opt.count("--send") ? 1 : 0) + (position ? 1 : 0) + (live ? 1 : 0);
   if (actions != 1) return Usage("give one of --get, --send, --position, --track-live");
   if (opt.count("--seconds") && !Number(opt["--seconds"])) return Usage("--seconds takes a number");
@@ -330,7 +323,7 @@ int main(int argc, char** argv) {
   driver.LoggingEnabled = opt.count("--log") > 0;
   gps::PortSettings settings;
   settings.Device = opt["--port"];
-  if (otherBrand >= 0) settings.Baud = 4800;  // what the other brands' receivers speak by default
+  if (!garminBrand && !nmeaBrand) settings.Baud = 4800;  // what the other brands' receivers speak by default
   if (opt.count("--baud")) {
     const auto b = Number(opt["--baud"]);
     if (!b) return Usage("--baud takes a number");
@@ -351,15 +344,14 @@ int main(int argc, char** argv) {
 
   int32_t code = gps::kNoError;
   if (live) {
-    code = TrackLive(&driver, nmeaBrand || otherBrand >= 0 ? nullptr : &garmin, nullptr, opt, tracking);
+    code = TrackLive(&driver, nmeaBrand ? nullptr : &garmin, nullptr, opt, tracking);
     driver.COMClose();
     return code;
   }
-  if (otherBrand >= 0) {
-    if (opt.count("--as") && !Number(opt["--as"])) return Usage("route takes a number");
-    if (!getWhat.empty() && getWhat[0] != "waypoints" && getWhat[0] != "route" && getWhat[0] != "track")
-      return Usage("--get takes waypoints, route N or track N");
-    code = BrandTransfer(driver, otherBrand, getWhat, opt, error);
+  if (!position && (!garminBrand || opt.count("--send"))) {
+    if (opt.count("--as") && (!Number(opt["--as"]) || *Number(opt["--as"]) > 255))
+      return Usage("route takes a number 0..255");
+    code = BrandTransfer(driver, brand, getWhat, opt, garmin, error);
   } else if (position) {
     geodesy::LatLon ll;
     code = garmin.GetPosition(ll);
@@ -399,21 +391,6 @@ int main(int argc, char** argv) {
       }
     } else {
       return Usage("--get takes waypoints, route N or track N");
-    }
-  } else {
-    std::vector<gps::GarminWaypoint> w;
-    if (!gps::ReadWaypointFile(opt["--send"], w, error)) {
-      std::cerr << "crvgps: " << error << "\n";
-      return 1;
-    }
-    if (opt.count("--as")) {
-      const auto n = Number(opt["--as"]);
-      if (!n || *n > 255) return Usage("route takes a number 0..255");
-      code = garmin.SendRoute(static_cast<uint8_t>(*n), std::filesystem::path(opt["--send"]).stem().string(), w);
-    } else if (w.empty()) {
-      code = gps::kNoCoordinates;
-    } else {
-      code = garmin.SendWaypoints(w);
     }
   }
   if (opt.count("--log")) {
