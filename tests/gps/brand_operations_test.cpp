@@ -155,3 +155,25 @@ TEST(BruntonOperations, EmptyReceiverHasNoWaypoints) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BruntonOperations, TheWindowsAbortReachesARunningTransfer) {
+  OperationsRig<gps::sim::BruntonSimulator> rig;
+  auto ops = std::make_unique<gps::BruntonOperations>(rig.context);
+  ops->Protocol().TimeoutMs = 100;
+  ops->Protocol().LeaveTimeoutMs = 100;
+  rig.operations.SetOperations(Brand::Brunton, std::move(ops));
+  // The protocol's progress reaches the window through the link's status line.
+  rig.driver.Status = [&](const std::string& s) {
+    if (s.find("Waypoint 1/") != std::string::npos) rig.context.AbortRequested = true;
+  };
+  gps::CoordinateList lines;
+  EXPECT_EQ(rig.operations.GPSGetWaypoints(4, lines), gps::kUserAborted);
+  EXPECT_FALSE(rig.sim.BinaryMode()) << "the receiver was put back into sentence mode";
+  rig.driver.Status = nullptr;
+  EXPECT_EQ(rig.operations.GPSGetWaypoints(4, lines), gps::kNoError) << "the next transfer starts afresh";
+  EXPECT_EQ(lines.size(), 2u);
+}
+
+}  // namespace
