@@ -361,7 +361,17 @@ void MapSetImporter::CompleteNewSet(std::string& note) {
   }
 }
 
+MapSetImporter::~MapSetImporter() { RemoveUnusedFolders(); }
+
+void MapSetImporter::RemoveUnusedFolders() {
+  if (imported_) return;
+  std::error_code ec;
+  for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) fs::remove(*it, ec);  // only when empty
+  madeFolders_.clear();
+}
+
 bool MapSetImporter::Open(const fs::path& dir, const std::string& code, std::string& reason) {
+  RemoveUnusedFolders();
   const auto setCode = MapSetCodeOf(code);
   if (!setCode) {
     reason = "the map-set code \"" + code + "\" is not one of the viewer's two-letter map sets (AK, AL, ... WY)";
@@ -371,10 +381,17 @@ bool MapSetImporter::Open(const fs::path& dir, const std::string& code, std::str
   dir_ = dir;
   std::error_code ec;
   const fs::path db = maplib::PathNoCase(dir, "DB"), data = maplib::PathNoCase(dir, "MAPDATA");
+  imported_ = false;
   for (const fs::path& folder : {dir, db, data}) {
+    // The folders this makes, listed outermost first.
+    std::vector<fs::path> missing;
+    for (fs::path part = folder; part.has_relative_path() && !fs::exists(part, ec); part = part.parent_path())
+      missing.push_back(part);
+    madeFolders_.insert(madeFolders_.end(), missing.rbegin(), missing.rend());
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) {
       reason = "cannot make the folder " + folder.string() + (ec ? ": " + ec.message() : "");
+      RemoveUnusedFolders();
       return false;
     }
     // A folder without any write bit counts as read-only for every user, the owner of
@@ -384,6 +401,7 @@ bool MapSetImporter::Open(const fs::path& dir, const std::string& code, std::str
     if (noWriteBit || access(folder.c_str(), W_OK | X_OK) != 0) {
       reason = "the folder " + folder.string() + " cannot be written: " +
                (noWriteBit ? std::string("it is read-only") : std::string(std::strerror(errno)));
+      RemoveUnusedFolders();
       return false;
     }
   }
@@ -392,6 +410,7 @@ bool MapSetImporter::Open(const fs::path& dir, const std::string& code, std::str
   records_.clear();
   if (fs::exists(recordFile_, ec) && !maplib::ReadMapInfoFile(recordFile_, records_)) {
     reason = "cannot read " + recordFile_.string();
+    RemoveUnusedFolders();
     return false;
   }
   return true;
@@ -454,6 +473,7 @@ ImportResult MapSetImporter::Import(const fs::path& file, const ImportOptions& o
     result.replaced = true;
   }
   records_ = std::move(records);
+  imported_ = true;
   CompleteNewSet(result.note);
   result.ok = true;
   result.record = record;

@@ -401,6 +401,13 @@ TEST_F(ImportOracle, BadInputIsRefusedWithItsReasonAndLeavesTheSetAsItWas) {
       << mixed.out;
   EXPECT_NE(mixed.out.find("1 of 2 files imported"), std::string::npos);
   EXPECT_EQ(ReadSet(set, "GA").size(), 2u);
+  // A new set whose every file fails leaves no empty folders behind, down to the first
+  // folder the import made; the folder it was asked to go in stays.
+  const fs::path fresh = out / "new" / "deeper" / "set";
+  const auto failed = Import({"--mapset", fresh.string(), "GA", (d / "nogeo.tif").string()});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_FALSE(fs::exists(out / "new")) << failed.err;
+  EXPECT_TRUE(fs::exists(out.path()));
 }
 
 TEST_F(ImportOracle, ReadOnlyMapSetIsRefusedUntouched) {
