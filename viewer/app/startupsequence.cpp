@@ -82,6 +82,7 @@ std::optional<int> StartupSequence::Start() {
   splash_->hide();
   logger_->Log("Victor Image .DLL Info: " + ImageWritersVersionText());
   window_->openMapSet = [this] { OpenOtherMapSet(); };
+  window_->reloadMapSet = [this] { SwitchMapSet(session_.MapSetCode, true); };
   if (links_) links_->Attach(*window_);
   if (Unattended()) ArrangeSnapshot();
   return std::nullopt;
@@ -296,15 +297,21 @@ void StartupSequence::OpenAnnotationFile(bool fromCommandLine, bool goToItsStart
 // "&Open Map Set...": close this one, open the chosen one, reopen where it was left.
 void StartupSequence::OpenOtherMapSet() {
   if (!mapSetDialog_->Ask(session_.MapSetCode)) return;
+  SwitchMapSet(mapSetDialog_->SelectedCode(), mapSetDialog_->ReopenProject());
+}
+
+// Closes the open map set where the view stands and opens `code`; `reopen`: show the
+// map and position it was left at, and keep the annotation file.
+void StartupSequence::SwitchMapSet(std::string code, bool reopen) {
   const PixelPoint c = window_->MapCenter();
   loader_->CloseMapSet({true, static_cast<int>(c.x), static_cast<int>(c.y), window_->CurrentZoom()});
   window_->ClearMap();
-  if (!loader_->LoadMapSet(mapSetDialog_->SelectedCode())) {
+  if (!loader_->LoadMapSet(code)) {
     window_->close();
     return;
   }
   window_->MapSetLoaded();
-  reopen_ = mapSetDialog_->ReopenProject();
+  reopen_ = reopen;
   ShowFirstMap(false);
   if (!reopen_) window_->NewAnnotationFile();
   window_->SetMeasurementSpike(session_.MeasurementSpike);
