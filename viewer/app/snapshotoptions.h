@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "viewer/export/headlessexport.h"
+
 namespace viewer {
 
 struct SnapshotOptions {
@@ -29,10 +31,8 @@ struct SnapshotOptions {
   std::optional<bool> grid;
   // --export: the map picture (the viewed part, or --entire), with its world file and
   // information file when asked; --scale resamples, --8bit forces 8 bits per pixel.
-  std::string exportTo;
-  bool exportWorld = false, exportInfo = false, exportEntire = false, export8Bit = false;
-  std::optional<double> exportScale;
-  bool Unattended() const { return !output.empty() || !printPdf.empty() || !exportTo.empty(); }
+  HeadlessExport exportJob;
+  bool Unattended() const { return !output.empty() || !printPdf.empty() || !exportJob.output.empty(); }
 };
 
 // Takes the snapshot options out of `args`; false with `error` for a malformed one.

@@ -347,7 +347,7 @@ void StartupSequence::ArrangeSnapshot() {
     window_->Settle();
     if (!shot_.printPdf.empty()) {
       if (!snapshotFailure_) PrintToPdf();
-    } else if (!shot_.exportTo.empty()) {
+    } else if (!shot_.exportJob.output.empty()) {
       if (!snapshotFailure_) Export();
     } else if (!snapshotFailure_) {
       QImageWriter writer(QString::fromStdString(shot_.output));
@@ -360,14 +360,7 @@ void StartupSequence::ArrangeSnapshot() {
 }
 
 void StartupSequence::Export() {
-  HeadlessExport request;
-  request.output = shot_.exportTo;
-  request.worldFile = shot_.exportWorld;
-  request.infoFile = shot_.exportInfo;
-  request.entire = shot_.exportEntire;
-  request.force8Bit = shot_.export8Bit;
-  request.scale = shot_.exportScale;
-  const ExportOutcome outcome = window_->Parts().mapExport.RunHeadless(request);
+  const ExportOutcome outcome = window_->Parts().mapExport.RunHeadless(shot_.exportJob);
   if (!outcome.done) SnapshotFailed(outcome.failure);
 }
 
