@@ -1,0 +1,38 @@
+#include "mosaika/windows/windowstart.h"
+
+#include <QTimer>
+
+#include "maplib/startup.h"
+#include "maplib/volumes.h"
+#include "mosaika/job.h"
+#include "mosaika/windows/mainwindow.h"
+
+namespace mosaika {
+
+namespace fs = std::filesystem;
+
+bool JobExists(const fs::path& program, const CommandLine& cl) {
+  maplib::SilentUserInterface quiet;
+  const maplib::SeamerStartup s = maplib::StartSeamer(program.parent_path(), {}, quiet, cl.iniFile);
+  std::error_code ec;
+  return fs::is_regular_file(CommandLineJobPath(cl.job, s.Config.MosaikaDir), ec);
+}
+
+int RunSeamerWindow(QApplication& app, const fs::path& program, const CommandLine& cl) {
+  SeamerSession session;
+  session.programFile = program;
+  MainWindow window(session);
+  window.show();
+  QTimer::singleShot(0, &window, [&] {
+    fs::path job;
+    if (!cl.job.empty()) {
+      maplib::SilentUserInterface quiet;
+      job = CommandLineJobPath(cl.job,
+                               maplib::StartSeamer(program.parent_path(), {}, quiet, cl.iniFile).Config.MosaikaDir);
+    }
+    window.LoadSession(cl.iniFile, job);
+  });
+  return app.exec();
+}
+
+}  // namespace mosaika
