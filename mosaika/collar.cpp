@@ -59,6 +59,13 @@ struct Frame {
   int left, top, right, bottom;
 };
 
+// A grid label on a white box, so that it reads over the map.
+void BoxedLabel(QPainter& p, int x, int y, int code, const QString& text) {
+  p.setBackgroundMode(Qt::OpaqueMode);
+  Label(p, x, y, code, text);
+  p.setBackgroundMode(Qt::TransparentMode);
+}
+
 QPointF PixelOf(const maplib::MapInfoRecord& r, long double lon, long double lat) {
   const geodesy::UtmCoord u = geodesy::LatLonToUTM({lon, lat, geodesy::kNAD27}, geodesy::kNAD27, r.UTMZone);
   return QPointF(static_cast<double>((u.Easting - r.UTMOriginX) / r.UTMScaleX),
@@ -71,7 +78,7 @@ void LatLonGrid(QPainter& p, const MosaicImage& img, const Frame& f, const Colla
   p.setPen(QPen(Index(kBlue), 1, Qt::DotLine));
   p.setFont(Font("Sans Serif", c.mediumFont, false));
   const long double step = (q.sourceMapType == 2 || q.sourceMapType == 3) ? 0.1L : 1.0L / 60;
-  const QRect clip(f.left, f.top, f.right - f.left + 1, f.bottom - f.top + 1);
+  const QRect clip(f.left + 1, f.top + 1, f.right - f.left - 1, f.bottom - f.top - 1);  // inside the frame
   for (long double lon = std::floor(r.WestLon / step) * step; lon <= r.EastLon; lon += step) {
     if (lon < r.WestLon) continue;
     const QPointF a = PixelOf(r, lon, r.NorthLat), b = PixelOf(r, lon, r.SouthLat);
@@ -79,8 +86,8 @@ void LatLonGrid(QPainter& p, const MosaicImage& img, const Frame& f, const Colla
     p.drawLine(a, b);
     p.setClipping(false);
     const QString label = Text(geodesy::DegMinText(lon));
-    Label(p, static_cast<int>(a.x()), f.top - c.smallFont - 3, 1, label);
-    Label(p, static_cast<int>(b.x()), f.bottom + c.smallFont + 3, 5, label);
+    BoxedLabel(p, static_cast<int>(a.x()), f.top - c.smallFont - 3, 1, label);
+    BoxedLabel(p, static_cast<int>(b.x()), f.bottom + c.smallFont + 3, 5, label);
   }
   for (long double lat = std::floor(r.SouthLat / step) * step; lat <= r.NorthLat; lat += step) {
     if (lat < r.SouthLat) continue;
@@ -90,8 +97,8 @@ void LatLonGrid(QPainter& p, const MosaicImage& img, const Frame& f, const Colla
     p.setClipping(false);
     const QPointF w = PixelOf(r, r.WestLon, lat), e = PixelOf(r, r.EastLon, lat);
     const QString label = Text(geodesy::DegMinText(lat));
-    if (w.y() > f.top + 10 && w.y() < f.bottom - 10) Label(p, f.left - 4, static_cast<int>(w.y()), 7, label);
-    if (e.y() > f.top + 10 && e.y() < f.bottom - 10) Label(p, f.right + 4, static_cast<int>(e.y()) + 5, 3, label);
+    if (w.y() > f.top + 10 && w.y() < f.bottom - 10) BoxedLabel(p, f.left - 4, static_cast<int>(w.y()), 7, label);
+    if (e.y() > f.top + 10 && e.y() < f.bottom - 10) BoxedLabel(p, f.right + 4, static_cast<int>(e.y()) + 5, 3, label);
   }
 }
 
@@ -107,8 +114,8 @@ void UtmGrid(QPainter& p, const MosaicImage& img, const Frame& f, const CollarRe
     p.drawLine(x, f.top, x, f.bottom);
     if (x > f.left + 75 && x < f.right) {
       const QString label = Text(geodesy::FormatGrouped(0, 0, 0, e));
-      Label(p, x, f.top - 1, 1, label);
-      Label(p, x, f.bottom + 1, 5, label);
+      BoxedLabel(p, x, f.top - 1, 1, label);
+      BoxedLabel(p, x, f.bottom + 1, 5, label);
     }
   }
   const long double south = std::min(r.SUTM, r.NUTM), north = std::max(r.SUTM, r.NUTM);
@@ -118,8 +125,8 @@ void UtmGrid(QPainter& p, const MosaicImage& img, const Frame& f, const CollarRe
     p.drawLine(f.left, y, f.right, y);
     if (y > f.top + 10 && y < f.bottom - 10) {
       const QString label = Text(geodesy::FormatGrouped(0, 0, 0, n));
-      Label(p, f.left - 4, y, 7, label);
-      Label(p, f.right + 4, y + 5, 3, label);
+      BoxedLabel(p, f.left - 4, y, 7, label);
+      BoxedLabel(p, f.right + 4, y + 5, 3, label);
     }
   }
 }
@@ -219,11 +226,9 @@ std::string AnnotateMap(MosaicImage& band, const CollarRequest& q) {
       }
       start = bar + 1;
     }
-    p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(Index(kPaper));
     if (q.latLonGrid) LatLonGrid(p, band, f, q);
     if (q.utmGrid) UtmGrid(p, band, f, q);
-    p.setBackgroundMode(Qt::TransparentMode);
     CornerCoordinates(p, band, f, q);
     if (q.scale) {
       p.setPen(QPen(Index(kInk), 2));

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <ctime>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "common/daydate.h"
@@ -51,9 +50,16 @@ struct Run {
   RunReport report;
   MosaicImage output;
   int mapType = 1;
-  std::vector<int> used;                               // maps in the order of first use
+  // The maps the scan found, in the order found (the order they are copied in), with
+  // their neatlines in the output's zone and the output rows they cover.
+  struct Found {
+    int index;
+    SourceMap outline;
+    int64_t firstRow, lastRow;
+    bool filled = false;
+  };
+  std::vector<Found> found;
   std::map<int, std::array<uint8_t, 256>> colourMaps;  // each map's colours, matched once
-  std::vector<int> carried;                            // maps that reach into the next band
 
   bool Stop() { return hooks.stopRequested && hooks.stopRequested(); }
   void Progress(const RunProgress& p) {
@@ -73,7 +79,7 @@ struct Run {
     return report;
   }
   bool FillFrom(int index, bool firstUse, std::string& failure);
-  bool ScanBand(std::set<int>& bandMaps, std::string& failure, bool& stopped);
+  bool FindMaps(std::string& failure, bool& stopped);
 };
 
 bool Run::FillFrom(int index, bool firstUse, std::string& failure) {
@@ -127,62 +133,59 @@ bool Run::FillFrom(int index, bool firstUse, std::string& failure) {
   ui.Log("Copied " + Grouped(copied) + " pixels from " + record.MapName + " in " + Elapsed(filling));
   ui.Status("");
   if (firstUse) report.usedMaps += "  " + record.MapName;
-  int64_t first, last;
-  OutputRowRange(map, output, first, last);
-  if (last >= output.firstRow + output.rows) carried.push_back(index);
   if (job.extraLog) ui.Log("Release SourceImage");
   map.image = {};
   if (job.extraLog) ui.Log("Release SourceImage DONE");
   return !stopped;
 }
 
-// The sparse scan of the band's part of the map area; loads every map found under a
-// pixel still unfilled. False when the run ends (`failure` says why, or `stopped`).
-bool Run::ScanBand(std::set<int>& bandMaps, std::string& failure, bool& stopped) {
+// The sparse scan of the map area for the maps to copy. A sample is still to be found
+// when no map found so far covers it (exactly the pixels FillMap would have written, so
+// the scan needs no pixels and a run in strips copies the same maps in the same order as
+// a run of the whole image). False when the run ends (`failure` says why, or `stopped`).
+bool Run::FindMaps(std::string& failure, bool& stopped) {
   const int64_t rowStep = job.fastSeek ? 50 : 4, colStep = job.fastSeek ? 300 : 10;
   const int64_t top = output.areaTop, bottom = output.areaTop + output.areaHeight - 1;
   const int64_t left = output.areaLeft, right = output.areaLeft + output.areaWidth - 1;
-  const int64_t bandFirst = std::max(top, output.firstRow),
-                bandLast = std::min(bottom, output.firstRow + output.rows - 1);
-  // The sample rows are those of the whole image (every step from the top, and the last
-  // row), so that a run in bands finds the same maps in the same order.
+  // Every step from the top and the left, and the last row and column.
   std::vector<int64_t> rows, columns;
-  for (int64_t y = top + std::max<int64_t>(0, (bandFirst - top + rowStep - 1) / rowStep) * rowStep; y <= bandLast;
-       y += rowStep)
-    rows.push_back(y);
-  if (bottom <= bandLast && bottom >= bandFirst && (bottom - top) % rowStep != 0) rows.push_back(bottom);
+  for (int64_t y = top; y <= bottom; y += rowStep) rows.push_back(y);
+  if ((bottom - top) % rowStep != 0) rows.push_back(bottom);
   for (int64_t x = left; x <= right; x += colStep) columns.push_back(x);
   if ((right - left) % colStep != 0) columns.push_back(right);
   uint64_t samples = 0;
+  size_t lastCover = 0;  // neighbouring samples mostly lie on the same map
+  const auto covered = [&](int64_t x, int64_t y) {
+    if (lastCover < found.size() && CoversPixel(found[lastCover].outline, output, x, y)) return true;
+    for (size_t i = 0; i < found.size(); ++i)
+      if (CoversPixel(found[i].outline, output, x, y)) return lastCover = i, true;
+    return false;
+  };
   for (const int64_t y : rows) {
     if (Stop()) return stopped = true, false;
     ui.Status("Scanning destination at image row " + Grouped(y) + " " + PercentText(report.total, report.filled) +
               " (" + Grouped(static_cast<long double>(samples)) + ")");
     Progress(Overall());
-    const uint8_t* row = output.Row(y);
     for (const int64_t x : columns) {
       ++samples;
-      if (row[x] == kBackground) {
-        long double e, n;
-        maplib::PixelToUTM(output.record, static_cast<long double>(x), static_cast<long double>(y), e, n);
-        geodesy::LatLon ll;
-        if (geodesy::TryUTMToLatLon(geodesy::UtmCoord{e, n, output.record.UTMZone, geodesy::kNAD27}, geodesy::kNAD27,
-                                    ll)) {
-          const int index = table.FindMapAt(ll, mapType, kCornerTolerance);
-          if (index >= 0 && !bandMaps.count(index)) {
-            const bool firstUse = std::find(used.begin(), used.end(), index) == used.end();
-            if (firstUse && used.size() >= kMaxSourceMaps) {
-              failure = "FATAL ERROR: This Mosaika needs more than " + std::to_string(kMaxSourceMaps) +
-                        " source maps; make the area smaller. Processing aborted.";
-              return false;
-            }
-            bandMaps.insert(index);
-            if (firstUse) used.push_back(index);
-            if (!FillFrom(index, firstUse, failure)) return stopped = failure.empty(), false;
-          }
-        }
+      if (covered(x, y)) continue;
+      long double e, n;
+      maplib::PixelToUTM(output.record, static_cast<long double>(x), static_cast<long double>(y), e, n);
+      geodesy::LatLon ll;
+      if (!geodesy::TryUTMToLatLon(geodesy::UtmCoord{e, n, output.record.UTMZone, geodesy::kNAD27}, geodesy::kNAD27,
+                                   ll))
+        continue;
+      const int index = table.FindMapAt(ll, mapType, kCornerTolerance);
+      if (index < 0 || std::any_of(found.begin(), found.end(), [&](const Found& f) { return f.index == index; }))
+        continue;
+      if (found.size() >= kMaxSourceMaps) {
+        failure = "FATAL ERROR: This Mosaika needs more than " + std::to_string(kMaxSourceMaps) +
+                  " source maps; make the area smaller. Processing aborted.";
+        return false;
       }
-      if (Stop()) return stopped = true, false;
+      Found f{index, Outline(table[index], output.record.UTMZone), 0, -1};
+      OutputRowRange(f.outline, output, f.firstRow, f.lastRow);
+      found.push_back(std::move(f));
     }
   }
   return true;
@@ -200,7 +203,7 @@ RunReport RunSeaming(maplib::MapTable& table, const MosaikaJob& job, const RunOp
                      maplib::UserInterface& ui, const RunHooks& hooks) {
   const Clock::time_point started = Clock::now();
   const long double genDate = common::DayDateFromUnix(static_cast<double>(std::time(nullptr)));
-  Run run{table, job, options, loader, ui, hooks, {}, {}, SourceMapType(job.sourceScale), {}, {}, {}};
+  Run run{table, job, options, loader, ui, hooks, {}, {}, SourceMapType(job.sourceScale), {}, {}};
   ui.Status("Preparing to seam...");
   const CornerGeometry g = ComputeUTMCorners(table, job);
   if (g.northWest.Easting > g.southEast.Easting)
@@ -282,6 +285,14 @@ RunReport RunSeaming(maplib::MapTable& table, const MosaikaJob& job, const RunOp
   collar.collars = collars;
   collar.logoFile = options.programDir / "MKLogo.BMP";
 
+  {
+    std::string failure;
+    bool stopped = false;
+    if (!run.FindMaps(failure, stopped)) {
+      if (stopped) return run.Error("User aborted Mosaika run...", RunResult::Stopped);
+      return run.Error(failure);
+    }
+  }
   for (int64_t first = 0; first < out.height; first += bandRows) {
     const int64_t count = std::min(bandRows, out.height - first);
     if (!out.AllocateBand(first, count))
@@ -292,20 +303,18 @@ RunReport RunSeaming(maplib::MapTable& table, const MosaikaJob& job, const RunOp
       ui.Status("Clearing destination image data...");
       if (!writer.Begin(out)) return run.report;
     }
-    // Maps that reach into this band from the one above, in their order of use.
-    std::set<int> bandMaps;
-    const std::vector<int> carried = std::move(run.carried);
-    run.carried.clear();
+    // The maps that cover rows of this band, in the order the scan found them.
     std::string failure;
     bool stopped = false;
-    for (int index : carried) {
-      bandMaps.insert(index);
-      if (!run.FillFrom(index, false, failure)) {
+    for (Run::Found& f : run.found) {
+      if (f.lastRow < first || f.firstRow >= first + count) continue;
+      const bool firstUse = !f.filled;
+      f.filled = true;
+      if (!run.FillFrom(f.index, firstUse, failure)) {
         stopped = failure.empty();
         break;
       }
     }
-    if (failure.empty() && !stopped) run.ScanBand(bandMaps, failure, stopped);
     if (stopped) {
       writer.Discard();
       return run.Error("User aborted Mosaika run...", RunResult::Stopped);

@@ -101,6 +101,31 @@ void OutputRowRange(const SourceMap& map, const MosaicImage& output, int64_t& fi
   last = std::min<int64_t>(std::llround((bottom - o.UTMOriginY) / o.UTMScaleY), output.areaTop + output.areaHeight - 1);
 }
 
+bool RowSpan(const SourceMap& map, const MosaicImage& output, int64_t y, int64_t& left, int64_t& right) {
+  const maplib::MapInfoRecord& o = output.record;
+  const long double n = o.UTMOriginY + y * o.UTMScaleY;
+  long double west, east;
+  if (!RowLimits(map, n, output, west, east)) return false;
+  left = std::max<int64_t>(std::llround((west - o.UTMOriginX) / o.UTMScaleX), output.areaLeft);
+  right = std::min<int64_t>(std::llround((east - o.UTMOriginX) / o.UTMScaleX), output.areaLeft + output.areaWidth - 1);
+  return left <= right;
+}
+
+bool CoversPixel(const SourceMap& map, const MosaicImage& output, int64_t x, int64_t y) {
+  int64_t first, last, left, right;
+  OutputRowRange(map, output, first, last);
+  return y >= first && y <= last && RowSpan(map, output, y, left, right) && x >= left && x <= right;
+}
+
+SourceMap Outline(const maplib::MapInfoRecord& r, int outputZone) {
+  SourceMap map;
+  map.info = r;
+  const LatLon lls[4] = {
+      {r.EastLon, r.NorthLat}, {r.EastLon, r.SouthLat}, {r.WestLon, r.SouthLat}, {r.WestLon, r.NorthLat}};
+  for (int i = 0; i < 4; ++i) map.corners[i] = geodesy::LatLonToUTM(lls[i], geodesy::kNAD27, outputZone);
+  return map;
+}
+
 int64_t FillMap(const SourceMap& map, MosaicImage& output, const std::array<uint8_t, 256>& colourMap,
                 const std::function<bool(const FillProgress&)>& progress) {
   const maplib::MapInfoRecord& s = map.info;
@@ -117,7 +142,6 @@ int64_t FillMap(const SourceMap& map, MosaicImage& output, const std::array<uint
   const double cosA = static_cast<double>(std::cos(a)), sinA = static_cast<double>(std::sin(a));
   const double cx = static_cast<double>(map.rotationCentreX), cy = static_cast<double>(map.rotationCentreY);
   const int64_t lastCol = image.width - 1, lastRow = image.height - 1;
-  const int64_t areaRight = output.areaLeft + output.areaWidth - 1;
   // Source columns per output column, and the source column of output column 0.
   const long double kx = o.UTMScaleX / s.UTMScaleX;
   const long double x0 = (o.UTMOriginX - s.UTMOriginX) / s.UTMScaleX;
@@ -125,11 +149,8 @@ int64_t FillMap(const SourceMap& map, MosaicImage& output, const std::array<uint
   for (int64_t y = first; y <= last; ++y, ++state.rowsDone) {
     if (progress && state.rowsDone % 7 == 0 && !progress(state)) return state.copied;
     const long double n = o.UTMOriginY + y * o.UTMScaleY;
-    long double west, east;
-    if (!RowLimits(map, n, output, west, east)) continue;
-    const int64_t left = std::max<int64_t>(std::llround((west - o.UTMOriginX) / o.UTMScaleX), output.areaLeft);
-    const int64_t right = std::min<int64_t>(std::llround((east - o.UTMOriginX) / o.UTMScaleX), areaRight);
-    if (left > right) continue;
+    int64_t left, right;
+    if (!RowSpan(map, output, y, left, right)) continue;
     const int64_t srcRow = Clamp(std::llround((n - s.UTMOriginY) / s.UTMScaleY), lastRow);
     uint8_t* out = output.Row(y);
     if (wholeSteps) {

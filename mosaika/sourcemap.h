@@ -63,6 +63,17 @@ struct FillProgress {
 int64_t FillMap(const SourceMap& map, MosaicImage& output, const std::array<uint8_t, 256>& colourMap,
                 const std::function<bool(const FillProgress&)>& progress);
 
+// The output columns of row `y` (whole image) that the map's neatline covers, limited to
+// the map area; false when the row misses the map.
+bool RowSpan(const SourceMap& map, const MosaicImage& output, int64_t y, int64_t& left, int64_t& right);
+
+// Whether FillMap writes output pixel (x, y): what a scan of the output uses to tell
+// covered ground from ground still to find maps for, without any pixels.
+bool CoversPixel(const SourceMap& map, const MosaicImage& output, int64_t x, int64_t y);
+
+// The neatline of map `record` placed in the output's zone, without its picture.
+SourceMap Outline(const maplib::MapInfoRecord& record, int outputZone);
+
 // The output rows (whole image) the map's neatline covers, for carrying a map from one
 // band to the next; empty (first > last) when it misses the map area.
 void OutputRowRange(const SourceMap& map, const MosaicImage& output, int64_t& first, int64_t& last);

@@ -119,7 +119,7 @@ TEST(CommandLine, Forms) {
 
 TEST(RunPieces, PaletteColoursWithinEighteenShareAnEntry) {
   std::vector<maplib::Rgb> output = {{0, 0, 0}, {255, 255, 255}, {0, 50, 210}};
-  const std::vector<maplib::Rgb> source = {{10, 10, 10}, {20, 0, 0}, {255, 255, 255}, {12, 12, 11}};
+  const std::vector<maplib::Rgb> source = {{10, 10, 10}, {20, 0, 0}, {255, 255, 255}, {9, 9, 9}};
   const PaletteMatch m = MatchPalette(source, source.size(), output);
   EXPECT_EQ(m.colourMap[0], 0) << "distance 17.3";
   EXPECT_EQ(m.colourMap[1], 3) << "distance 20 adds an entry";

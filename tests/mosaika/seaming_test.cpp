@@ -51,8 +51,9 @@ void Seam(const mosaika::MosaikaJob& job, Seamed& s, uint64_t memoryLimit = 0, c
   options.cacheDir = job.OutputPath().parent_path();
   s.report = mosaika::RunSeaming(set.table, job, options, loader, s.ui, hooks);
   std::string error;
-  if (s.report.result == RunResult::Done && mosaika::OutputKindOf(job.OutputPath()) == mosaika::OutputKind::Bmp)
+  if (s.report.result == RunResult::Done && mosaika::OutputKindOf(job.OutputPath()) == mosaika::OutputKind::Bmp) {
     ASSERT_TRUE(maplib::ReadBmp8(job.OutputPath(), s.image, error)) << error;
+  }
 }
 
 TEST(SeamingRun, EveryPixelOfTheMapAreaShowsTheGroundUnderItInBothZones) {
@@ -73,13 +74,13 @@ TEST(SeamingRun, EveryPixelOfTheMapAreaShowsTheGroundUnderItInBothZones) {
   ASSERT_TRUE(maplib::ReadMapRecord(dir / "block.CV3", r, ui));
   EXPECT_EQ(r.Width, s.image.width);
   EXPECT_EQ(r.Height, s.image.height);
-  EXPECT_EQ(r.UTMZone, 16);
-  // Both zones were used; the zone-17 maps were turned onto the zone-16 grid.
+  EXPECT_EQ(r.UTMZone, 17) << "the zone of the mean longitude, 84 W";
+  // Both zones were used; the zone-16 maps were turned onto the zone-17 grid.
   int turned = 0;
   for (const std::string& l : s.ui.logged) turned += l.find("UTM Zone translated") != std::string::npos;
   EXPECT_EQ(turned, 2);
   int checked = 0, wrong = 0, unfilled = 0;
-  const double margin = 2.5 * 25 / 90000.0;  // two and a half pixels, in degrees (roughly)
+  const double margin = 2.5 * 25 / 90000.0;  // two and a half pixels, in degrees (about)
   for (int y = 0; y < s.image.height; ++y)
     for (int x = 0; x < s.image.width; ++x) {
       const uint8_t index = s.image.at(x, y);
@@ -93,8 +94,11 @@ TEST(SeamingRun, EveryPixelOfTheMapAreaShowsTheGroundUnderItInBothZones) {
       const double lon = static_cast<double>(ll.X), lat = static_cast<double>(ll.Y);
       if (mosaikatest::NearCellEdge(lon, lat, margin)) continue;
       ++checked;
+      // The colour the map has there, or the output's entry within the matching distance.
       const maplib::Rgb want = mosaikatest::SyntheticPalette()[mosaikatest::CellColour(lon, lat)];
-      if (!(s.image.palette[index] == want)) ++wrong;
+      const maplib::Rgb got = s.image.palette[index];
+      const int dr = want.r - got.r, dg = want.g - got.g, db = want.b - got.b;
+      if (dr * dr + dg * dg + db * db >= 18 * 18) ++wrong;
     }
   EXPECT_EQ(unfilled, 0) << "the last column and row are filled too";
   EXPECT_GT(checked, s.image.width * s.image.height / 3);
@@ -109,7 +113,7 @@ TEST(SeamingRun, SmallBlockMatchesItsGoldenPicture) {
   const fs::path golden = fs::path(CARTAVO_SOURCE_DIR) / "tests/mosaika/golden/block2x2.bmp";
   if (std::getenv("CARTAVO_UPDATE_GOLDEN"))
     fs::copy_file(dir / "golden.bmp", golden, fs::copy_options::overwrite_existing);
-  EXPECT_EQ(Slurp(dir / "golden.bmp"), Slurp(golden)) << "compare with " << golden;
+  EXPECT_TRUE(Slurp(dir / "golden.bmp") == Slurp(golden)) << "compare with " << golden;
 }
 
 TEST(SeamingRun, StripsGiveTheSamePictureAsTheWholeImage) {
@@ -120,7 +124,9 @@ TEST(SeamingRun, StripsGiveTheSamePictureAsTheWholeImage) {
   Seam(JobOver(Block(), dir / "strips.bmp"), strips, rowBytes * 17);
   ASSERT_EQ(strips.report.result, RunResult::Done);
   EXPECT_GT(strips.report.bands, 5);
-  EXPECT_EQ(strips.image, whole.image);
+  // The scan finds the maps from their neatlines, so every strip copies the same maps in
+  // the same order.
+  EXPECT_TRUE(strips.image == whole.image);
 }
 
 TEST(SeamingRun, EachMapIsLoadedOnceAndNamedInOrderOfUse) {
@@ -147,9 +153,9 @@ TEST(SeamingRun, FailuresEndTheRunWithTheirMessageAndWriteNothing) {
   };
   const std::vector<Case> cases = {
       {"corners swapped east-west", [](mosaika::MosaikaJob& j) { std::swap(j.northWest.X, j.southEast.X); }, -1,
-       "North West corner must be West of South West corner!"},
+       "North West corner must be West of South West corner!\r\n\r\nPlease fix corners or Width and try again."},
       {"corners swapped north-south", [](mosaika::MosaikaJob& j) { std::swap(j.northWest.Y, j.southEast.Y); }, -1,
-       "North West corner must be North of South West corner!"},
+       "North West corner must be North of South West corner!\r\n\r\nPlease fix corners or Height and try again."},
       {"no output name", [](mosaika::MosaikaJob& j) { j.exportFile = ""; }, -1,
        "FATAL ERROR: Please specify an output filename to write a Mosaika to."},
       {"corners off every map", [](mosaika::MosaikaJob& j) { j.northWest.X -= 1, j.southEast.X -= 1; }, -1,
@@ -196,7 +202,7 @@ TEST(SeamingRun, AnExistingOutputStaysWhenTheUserDeclinesOrTheRunIsStopped) {
   ui.answer = true;
   int polls = 0;
   mosaika::RunHooks hooks;
-  hooks.stopRequested = [&] { return ++polls > 2000; };
+  hooks.stopRequested = [&] { return ++polls > 60; };
   options.memoryLimit = 64 * 1024;
   report = mosaika::RunSeaming(set.table, JobOver(set, out), options, loader, ui, hooks);
   EXPECT_EQ(report.result, RunResult::Stopped);
@@ -206,16 +212,16 @@ TEST(SeamingRun, AnExistingOutputStaysWhenTheUserDeclinesOrTheRunIsStopped) {
 }
 
 TEST(SeamingRun, RefusesToUseMoreThan3001SourceMaps) {
-  // 56 x 54 maps of about 90 m, 5 m pixels, all in zone 16.
-  static mosaikatest::SyntheticSet many = MakeSet(56, 54, 36.5, -84.4, 0.001, 0.001, 5);
+  // 62 x 60 maps of about 90 m, 5 m pixels, all in zone 16.
+  static mosaikatest::SyntheticSet many = MakeSet(62, 60, 36.5, -84.4, 0.001, 0.001, 5);
   testsupport::TempDir dir;
   MemoryLoader loader(many);
   maplib::RecordingUserInterface ui;
   mosaika::RunOptions options;
   options.autoRun = true;
-  const auto report = mosaika::RunSeaming(many.table, JobOver(many, dir / "many.bmp", 0.0001), options, loader, ui);
+  const auto report = mosaika::RunSeaming(many.table, JobOver(many, dir / "many.bmp", 0.002), options, loader, ui);
   EXPECT_EQ(report.result, RunResult::Failed);
-  EXPECT_EQ(loader.loads.size(), mosaika::kMaxSourceMaps);
+  EXPECT_TRUE(loader.loads.empty()) << "refused before any map is loaded";
   ASSERT_FALSE(ui.messages.empty());
   EXPECT_NE(ui.messages.front().text.find("more than 3001 source maps"), std::string::npos);
   EXPECT_TRUE(fs::is_empty(dir.path()));

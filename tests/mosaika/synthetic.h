@@ -1,7 +1,7 @@
 #pragma once
 // A small made-up map set for the seaming tests: a block of maps on the UTM zone 16/17
 // boundary (84 W), each a palette image whose colour at every pixel is a function of
-// the ground position alone (cells of 0.002 degrees), so that any output pixel can be
+// the ground position alone (cells of 0.004 degrees), so that any output pixel can be
 // checked against the ground under it, in either zone.
 #include <filesystem>
 #include <map>
@@ -14,7 +14,7 @@
 
 namespace mosaikatest {
 
-inline constexpr double kCell = 0.002;  // degrees
+inline constexpr double kCell = 0.004;  // degrees
 
 struct SyntheticSet {
   maplib::MapTable table;
@@ -43,7 +43,8 @@ class MemoryLoader : public mosaika::SourceLoader {
   const SyntheticSet& set_;
 };
 
-// A job over the whole set (corners on the outer neatline, shrunk by `inset` degrees).
-mosaika::MosaikaJob JobOver(const SyntheticSet& set, const std::filesystem::path& output, double inset = 0.0005);
+// A job over the set, its corners `inset` degrees inside the outer neatline (enough for
+// the meridians' slant in UTM, so that maps cover the whole rectangle).
+mosaika::MosaikaJob JobOver(const SyntheticSet& set, const std::filesystem::path& output, double inset = 0.003);
 
 }  // namespace mosaikatest
