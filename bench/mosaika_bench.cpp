@@ -127,9 +127,22 @@ Block& TheBlock() {
       std::snprintf(t, sizeof t, "%.6f", v);
       return std::string(t);
     };
-    b->warpArgs = {"-overwrite", "-q",        "-of",       "BMP",     "-r", "near", "-t_srs",
-                   "EPSG:267" + std::to_string(base.UTMZone),        "-tr", num(s), num(s),
-                   "-te",        num(west),   num(north - area.height * s), num(west + area.width * s), num(north)};
+    b->warpArgs = {"-overwrite",
+                   "-q",
+                   "-of",
+                   "BMP",
+                   "-r",
+                   "near",
+                   "-t_srs",
+                   "EPSG:267" + std::to_string(base.UTMZone),
+                   "-tr",
+                   num(s),
+                   num(s),
+                   "-te",
+                   num(west),
+                   num(north - area.height * s),
+                   num(west + area.width * s),
+                   num(north)};
     std::printf("block: %lld x %lld pixels of %.4f m in zone %d from %zu maps\n", static_cast<long long>(area.width),
                 static_cast<long long>(area.height), s, base.UTMZone, b->maps.size());
     return b;
@@ -158,8 +171,8 @@ bool SeamGdalwarp() {
   args.push_back(nullptr);
   GDALWarpAppOptions* o = GDALWarpAppOptionsNew(args.data(), nullptr);
   int usageError = 0;
-  GDALDatasetH out = GDALWarp((b.work / "gdal.bmp").c_str(), nullptr, static_cast<int>(sources.size()),
-                              sources.data(), o, &usageError);
+  GDALDatasetH out = GDALWarp((b.work / "gdal.bmp").c_str(), nullptr, static_cast<int>(sources.size()), sources.data(),
+                              o, &usageError);
   GDALWarpAppOptionsFree(o);
   const bool ok = out != nullptr;
   if (out) GDALClose(out);

@@ -108,12 +108,18 @@ void UtmGrid(QPainter& p, const MosaicImage& img, const Frame& f, const CollarRe
   p.setFont(Font("Sans Serif", q.collars.mediumFont, false));
   const long double step = (q.sourceMapType == 2 || q.sourceMapType == 3) ? 10000 : 1000;
   const long double west = std::min(r.WUTM, r.EUTM), east = std::max(r.WUTM, r.EUTM);
+  // Easting labels that would run into the one before are left out (a fine grid on a
+  // small-scale map).
+  int labelsEnd = f.left + 75;
+  const QFontMetrics metrics(p.font());
   for (long double e = std::floor(west / step) * step; e <= east; e += step) {
     const int x = static_cast<int>(std::lround((e - r.UTMOriginX) / r.UTMScaleX));
     if (x < f.left || x > f.right) continue;
     p.drawLine(x, f.top, x, f.bottom);
-    if (x > f.left + 75 && x < f.right) {
-      const QString label = Text(geodesy::FormatGrouped(0, 0, 0, e));
+    const QString label = Text(geodesy::FormatGrouped(0, 0, 0, e));
+    const int half = metrics.horizontalAdvance(label) / 2 + 4;
+    if (x > f.left + 75 && x < f.right && x - half > labelsEnd && x + half < f.right) {
+      labelsEnd = x + half;
       BoxedLabel(p, x, f.top - 1, 1, label);
       BoxedLabel(p, x, f.bottom + 1, 5, label);
     }

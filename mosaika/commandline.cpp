@@ -4,6 +4,21 @@
 
 namespace mosaika {
 
+maplib::FileTypeEntry JobFileType() {
+  maplib::FileTypeEntry e;
+  e.mimeType = "application/x-mosaika-config";
+  e.typeComment = "Mosaika Configuration File";
+  e.glob = "*.mkc";
+  e.packageName = "mosaika-mkc";
+  e.desktopName = "mosaika";
+  e.name = "Mosaika";
+  e.genericName = "Map Seamer";
+  e.comment = "Joins scanned maps into one map";
+  e.categories = "Graphics;Education;Geography;";
+  e.execArguments = "--open %f";
+  return e;
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine c;
   for (size_t i = 0; i < args.size(); ++i) {

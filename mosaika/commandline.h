@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "maplib/desktopfiles.h"
+
 namespace mosaika {
 
 struct CommandLine {
@@ -24,6 +26,10 @@ struct CommandLine {
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The job files' type for the desktop: opening one starts the window with it (--open),
+// never an unattended run.
+maplib::FileTypeEntry JobFileType();
 
 inline constexpr const char* kUsage =
     "usage: mosaika [--ini FILE] [--memory-mb N] [--run JOB.mkc | --open JOB.mkc | JOB]";

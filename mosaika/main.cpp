@@ -26,6 +26,8 @@ fs::path ProgramFile(const char* argv0) {
 int RunUnattended(int argc, char** argv, const mosaika::CommandLine& cl, const fs::path& program) {
   // The collar's lettering needs Qt's fonts, not a display.
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Qt's own remarks (a missing runtime folder and the like) are no output of a run.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   QGuiApplication app(argc, argv);
   mosaika::UnattendedLog log;
   mosaika::SeamerSession session;

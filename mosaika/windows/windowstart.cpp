@@ -19,6 +19,12 @@ bool JobExists(const fs::path& program, const CommandLine& cl) {
 }
 
 int RunSeamerWindow(QApplication& app, const fs::path& program, const CommandLine& cl) {
+  // Job files open in this window from the desktop; a failure to register is no reason
+  // not to start.
+  if (const auto data = maplib::UserDataFolder()) {
+    std::string error;
+    maplib::RegisterFileType(*data, JobFileType(), program, error);
+  }
   SeamerSession session;
   session.programFile = program;
   MainWindow window(session);

@@ -30,7 +30,7 @@ TEST(Corners, BaseMapIsTheCornerMapInTheZoneOfTheMeanLongitude) {
     int zone;
   };
   // North-west corner in zone 16, south-east in 17; the mean decides.
-  for (const Case& c : {Case{-84.2, -83.9, 17}, Case{-84.2, -83.95, 16}, Case{-84.05, -83.9, 17}}) {
+  for (const Case& c : {Case{-84.1, -83.88, 17}, Case{-84.2, -83.95, 16}, Case{-84.05, -83.9, 17}}) {
     SCOPED_TRACE(c.west);
     const CornerGeometry g = ComputeUTMCorners(TN(), BlockJob(c.west, 36.85, c.east, 36.55));
     ASSERT_GE(g.baseMap, 0);
@@ -55,7 +55,8 @@ TEST(Corners, ACornerOffTheMapsWarnsAndLeavesNoBase) {
 }
 
 TEST(Corners, WidthAndHeightMoveTheCornersAroundTheFixedPoint) {
-  const MosaikaJob start = BlockJob(-84.2, 36.85, -83.95, 36.55);
+  // Within zone 16, where every corner's zone is the base zone.
+  const MosaikaJob start = BlockJob(-84.2, 36.85, -84.05, 36.55);
   const long double fiveMiles = 5 * 1609.344L;
   for (int fixed : {kFixNorthWest, kFixSouthEast, kFixCentre}) {
     SCOPED_TRACE(fixed);
@@ -65,8 +66,12 @@ TEST(Corners, WidthAndHeightMoveTheCornersAroundTheFixedPoint) {
     SetWidth(TN(), fiveMiles, job);
     const CornerGeometry after = ComputeUTMCorners(TN(), job);
     EXPECT_NEAR(static_cast<double>(after.WidthMetres()), 8046.72, 1.0);
-    if (fixed == kFixNorthWest) EXPECT_NEAR(static_cast<double>(job.northWest.X), -84.2, 1e-9);
-    if (fixed == kFixSouthEast) EXPECT_NEAR(static_cast<double>(job.southEast.X), -83.95, 1e-9);
+    if (fixed == kFixNorthWest) {
+      EXPECT_NEAR(static_cast<double>(job.northWest.X), -84.2, 1e-9);
+    }
+    if (fixed == kFixSouthEast) {
+      EXPECT_NEAR(static_cast<double>(job.southEast.X), -84.05, 1e-9);
+    }
     if (fixed == kFixCentre) {
       // Both eastings move by half the width from the centre.
       const long double centreBefore = (before.northWest.Easting + before.southEast.Easting) / 2;

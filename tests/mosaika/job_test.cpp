@@ -117,6 +117,20 @@ TEST(CommandLine, Forms) {
   }
 }
 
+TEST(CommandLine, TheDesktopOpensJobFilesInTheWindowWithoutRunningThem) {
+  testsupport::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(maplib::RegisterFileType(dir.path(), JobFileType(), "/opt/maps/mosaika", error)) << error;
+  std::ifstream in(dir / "applications/mosaika.desktop");
+  const std::string entry((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(entry.find("\nExec=\"/opt/maps/mosaika\" --open %f\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("MimeType=application/x-mosaika-config;"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "mime/packages/mosaika-mkc.xml"));
+  const CommandLine cl = ParseCommandLine({"--open", "/home/me/job.mkc"});
+  EXPECT_FALSE(cl.run);
+  EXPECT_TRUE(cl.open);
+}
+
 TEST(RunPieces, PaletteColoursWithinEighteenShareAnEntry) {
   std::vector<maplib::Rgb> output = {{0, 0, 0}, {255, 255, 255}, {0, 50, 210}};
   const std::vector<maplib::Rgb> source = {{10, 10, 10}, {20, 0, 0}, {255, 255, 255}, {9, 9, 9}};

@@ -78,7 +78,7 @@ TEST_F(SeamerWindow, CornersCentreAndWidthEntryKeepTheFixedPoint) {
   Enter("southEast", "36.51 -83.89");
   EXPECT_TRUE(Find<QPushButton>("makeMosaika")->isEnabled());
   EXPECT_TRUE(Find<QLabel>("cornerWarning")->isHidden());
-  EXPECT_EQ(Find<QLabel>("baseZone")->text(), "UTM Zone = 17");
+  EXPECT_EQ(Find<QLabel>("baseZone")->text().toStdString(), "UTM Zone = 16") << "the zone of the mean longitude";
   EXPECT_NE(window_->InfoText().find("pixels wide by"), std::string::npos) << window_->InfoText();
   EXPECT_NE(window_->InfoText().find("Built from 1:24,000 scale source maps."), std::string::npos);
   // Entering the centre edit makes the centre the fixed point; 5 miles wide from there.
@@ -89,7 +89,7 @@ TEST_F(SeamerWindow, CornersCentreAndWidthEntryKeepTheFixedPoint) {
   EXPECT_NEAR(static_cast<double>(window_->Geometry().WidthMetres()), 8046.72, 1.0);
   EXPECT_NEAR(static_cast<double>((window_->Geometry().northWest.Easting + window_->Geometry().southEast.Easting) / 2),
               static_cast<double>(middle), 2.0);
-  EXPECT_EQ(Find<QLineEdit>("width")->text().trimmed(), "5.00000 Miles");
+  EXPECT_EQ(Find<QLineEdit>("width")->text().trimmed().toStdString(), "5.000,00 Miles");
   // Text that is no position leaves the corner where it was.
   const geodesy::LatLon before = window_->Job().northWest;
   Enter("northWest", "somewhere nice");

@@ -45,8 +45,9 @@ class Seamer {
   fs::path operator/(const std::string& name) const { return dir_ / name; }
 
   // A job over the demo's Tennessee 1:24,000 block, a little inside its outer neatline.
-  fs::path WriteJob(const std::string& name, const fs::path& output) {
+  fs::path WriteJob(const std::string& name, const fs::path& output, bool collars = true) {
     mosaika::MosaikaJob job = mosaika::DefaultJob(dir_ / "Mosaika");
+    job.recollar = collars;
     job.northWest = {-84.245L, 36.87L, geodesy::kNAD27};
     job.southEast = {-83.88L, 36.505L, geodesy::kNAD27};
     job.toViewer = output.extension() == ".CV3";
@@ -77,7 +78,8 @@ maplib::PaletteImage ReadBitmap(const fs::path& path) {
 TEST(MosaikaProgram, UnattendedRunMakesAMapTheViewerOpensWithTheSourcesPixels) {
   Seamer seamer;
   const fs::path out = seamer / "Mosaika/TNBLOCK.CV3";
-  const fs::path job = seamer.WriteJob("tnblock.mkc", out);
+  // Without collars: the grid lines they draw would cover map pixels.
+  const fs::path job = seamer.WriteJob("tnblock.mkc", out, false);
   const auto r = seamer.Run({"--run", job.string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
@@ -112,8 +114,8 @@ TEST(MosaikaProgram, UnattendedRunMakesAMapTheViewerOpensWithTheSourcesPixels) {
   const auto& table = mkdemotest::TheDemo().tn.table;
   std::map<int, maplib::PaletteImage> sources;
   int checked = 0, differ = 0;
-  for (int y = 80; y < mosaic.Height - 164; y += 37)
-    for (int x = 176; x < mosaic.Width - 176; x += 37) {
+  for (int y = 0; y < mosaic.Height; y += 37)
+    for (int x = 0; x < mosaic.Width; x += 37) {
       long double e, n;
       maplib::PixelToUTM(mosaic, x, y, e, n);
       const geodesy::LatLon ll = geodesy::UTMToLatLon({e, n, mosaic.UTMZone, geodesy::kNAD27}, geodesy::kNAD27);
@@ -123,7 +125,11 @@ TEST(MosaikaProgram, UnattendedRunMakesAMapTheViewerOpensWithTheSourcesPixels) {
       for (size_t i = 0; i < table.Count() && index < 0; ++i)
         if (maplib::MapTypeOfFilename(table[i].Filename) == maplib::kMap24K && maplib::PointInMap(ll, table[i]))
           index = static_cast<int>(i);
-      ASSERT_GE(index, 0);
+      if (index < 0) {
+        // The rectangle's corners reach past the block (meridians slant in UTM): no map.
+        EXPECT_EQ(seamed.at(x, y), 255) << x << ", " << y;
+        continue;
+      }
       const maplib::MapInfoRecord& src = table[index];
       if (!sources.count(index)) {
         const auto cached = maplib::FindNoCase(seamer / "CACHE", src.Filename + ".bmp");
@@ -133,13 +139,18 @@ TEST(MosaikaProgram, UnattendedRunMakesAMapTheViewerOpensWithTheSourcesPixels) {
       const maplib::PaletteImage& img = sources[index];
       const geodesy::UtmCoord u = geodesy::LatLonToUTM(ll, geodesy::kNAD27, src.UTMZone);
       const maplib::ImagePoint p = maplib::UTMToPixel(src, u.Easting, u.Northing);
+      // The source's colour, or the output's palette entry within the matching distance.
       const maplib::Rgb want = seamed.palette[seamed.at(x, y)];
+      const auto near = [&want](const maplib::Rgb& c) {
+        const int dr = c.r - want.r, dg = c.g - want.g, db = c.b - want.b;
+        return dr * dr + dg * dg + db * db < 18 * 18;
+      };
       bool found = false;
       for (int dy = -1; dy <= 1 && !found; ++dy)
         for (int dx = -1; dx <= 1 && !found; ++dx) {
           const long long sx = p.x + dx, sy = p.y + dy;
           if (sx >= 0 && sy >= 0 && sx < img.width && sy < img.height)
-            found = img.palette[img.at(static_cast<int>(sx), static_cast<int>(sy))] == want;
+            found = near(img.palette[img.at(static_cast<int>(sx), static_cast<int>(sy))]);
         }
       ++checked;
       differ += !found;
@@ -187,7 +198,9 @@ TEST(MosaikaProgram, GeoTiffWithWorldFileIsPlacedByGdal) {
     const geodesy::UtmCoord nw = geodesy::LatLonToUTM({-84.245L, 36.87L, geodesy::kNAD27}, geodesy::kNAD27, 16);
     EXPECT_NEAR(ox + 176 * px, static_cast<double>(nw.Easting), 1e-3) << g.out;
     EXPECT_NEAR(oy + 80 * py, static_cast<double>(nw.Northing), 1e-3) << g.out;
-    if (std::string(source) == "INTERNAL") EXPECT_NE(g.out.find("NAD27 / UTM zone 16N"), std::string::npos) << g.out;
+    if (std::string(source) == "INTERNAL") {
+      EXPECT_NE(g.out.find("NAD27 / UTM zone 16N"), std::string::npos) << g.out;
+    }
   }
 }
 
