@@ -2,6 +2,9 @@
 
 #include <QTimer>
 
+#include <memory>
+
+#include "ipc/programtag.h"
 #include "maplib/startup.h"
 #include "maplib/volumes.h"
 #include "mosaika/job.h"
@@ -19,6 +22,17 @@ bool JobExists(const fs::path& program, const CommandLine& cl) {
 }
 
 int RunSeamerWindow(QApplication& app, const fs::path& program, const CommandLine& cl) {
+  // One seamer at a time: a second start brings the first forward and ends untouched.
+  ipc::RunningProgramTag tag;
+  if (tag.IsProgramRunning(program)) {
+    tag.RequestFront(program);
+    return 0;
+  }
+  try {
+    tag.Register(program);
+  } catch (const std::exception&) {
+    // Without its tag the seamer still works; the viewer just cannot bring it forward.
+  }
   // Job files open in this window from the desktop; a failure to register is no reason
   // not to start.
   if (const auto data = maplib::UserDataFolder()) {
@@ -29,6 +43,14 @@ int RunSeamerWindow(QApplication& app, const fs::path& program, const CommandLin
   session.programFile = program;
   MainWindow window(session);
   window.show();
+  ipc::FocusRequestHandler focus(tag, [&window] {
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+  });
+  QTimer heartbeat;
+  QObject::connect(&heartbeat, &QTimer::timeout, [&focus] { focus.Tick(); });
+  heartbeat.start(500);
   QTimer::singleShot(0, &window, [&] {
     fs::path job;
     if (!cl.job.empty()) {
