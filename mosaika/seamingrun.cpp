@@ -56,7 +56,6 @@ struct Run {
     int index;
     SourceMap outline;
     int64_t firstRow, lastRow;
-    bool filled = false;
   };
   std::vector<Found> found;
   std::map<int, std::array<uint8_t, 256>> colourMaps;  // each map's colours, matched once
@@ -78,11 +77,11 @@ struct Run {
     report.result = result;
     return report;
   }
-  bool FillFrom(int index, bool firstUse, std::string& failure);
+  bool FillFrom(int index, std::string& failure);
   bool FindMaps(std::string& failure, bool& stopped);
 };
 
-bool Run::FillFrom(int index, bool firstUse, std::string& failure) {
+bool Run::FillFrom(int index, std::string& failure) {
   const maplib::MapInfoRecord& record = table[index];
   SourceMap map;
   map.mapIndex = index;
@@ -132,7 +131,6 @@ bool Run::FillFrom(int index, bool firstUse, std::string& failure) {
   report.filled += static_cast<uint64_t>(copied);
   ui.Log("Copied " + Grouped(copied) + " pixels from " + record.MapName + " in " + Elapsed(filling));
   ui.Status("");
-  if (firstUse) report.usedMaps += "  " + record.MapName;
   if (job.extraLog) ui.Log("Release SourceImage");
   map.image = {};
   if (job.extraLog) ui.Log("Release SourceImage DONE");
@@ -293,6 +291,10 @@ RunReport RunSeaming(maplib::MapTable& table, const MosaikaJob& job, const RunOp
       return run.Error(failure);
     }
   }
+  // The maps are copied in the order found, so that is the order of use, known now for
+  // the collar of every strip.
+  for (const Run::Found& f : run.found) run.report.usedMaps += "  " + table[f.index].MapName;
+  collar.collarText = CollarText(out.record.UTMZone, run.report.usedMaps);
   for (int64_t first = 0; first < out.height; first += bandRows) {
     const int64_t count = std::min(bandRows, out.height - first);
     if (!out.AllocateBand(first, count))
@@ -306,11 +308,9 @@ RunReport RunSeaming(maplib::MapTable& table, const MosaikaJob& job, const RunOp
     // The maps that cover rows of this band, in the order the scan found them.
     std::string failure;
     bool stopped = false;
-    for (Run::Found& f : run.found) {
+    for (const Run::Found& f : run.found) {
       if (f.lastRow < first || f.firstRow >= first + count) continue;
-      const bool firstUse = !f.filled;
-      f.filled = true;
-      if (!run.FillFrom(f.index, firstUse, failure)) {
+      if (!run.FillFrom(f.index, failure)) {
         stopped = failure.empty();
         break;
       }
@@ -325,7 +325,6 @@ RunReport RunSeaming(maplib::MapTable& table, const MosaikaJob& job, const RunOp
     }
     if (job.recollar) {
       if (first == 0) ui.Log("Annotate Map");
-      collar.collarText = CollarText(out.record.UTMZone, run.report.usedMaps);
       const std::string logo = AnnotateMap(out, collar);
       if (first == 0 && job.addScale) ui.Log("MKLogo Result: " + logo);
       if (job.extraLog && first == 0) ui.Log("Map annotation done.");

@@ -53,7 +53,7 @@ QLineEdit* CornerEdit(QWidget* parent, const char* name, const char* hint) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
   e->setStatusTip(hint);
-  e->setMinimumWidth(170);
+  e->setMinimumWidth(150);
   return e;
 }
 
@@ -209,6 +209,7 @@ QWidget* MainWindow::MakeBuildTab() {
   tick_->setObjectName("fixedPointMark");
   const auto clip = [this](int fixedPoint) {
     auto* b = new QPushButton("Clip", diagram_);
+    b->setFixedWidth(44);
     b->setToolTip("Load coordinate from the Clipboard");
     connect(b, &QPushButton::clicked, this, [this, fixedPoint] { FromClipboard(fixedPoint); });
     return b;

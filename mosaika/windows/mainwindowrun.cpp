@@ -165,6 +165,7 @@ RunReport MainWindow::MakeMosaika() {
   }
   if (report.result == RunResult::Done) {
     collarsInForce_ = report.collars;
+    mapProgress_->setValue(100);
     overallProgress_->setValue(100);
     tabs_->setCurrentIndex(kBuildTab);
   }

@@ -39,6 +39,7 @@ class SeamerWindow : public ::testing::Test {
     window_->resize(760, 720);
     window_->show();
     window_->LoadSession({});
+    window_->resize(760, 560);
   }
   template <class T>
   T* Find(const char* name) {

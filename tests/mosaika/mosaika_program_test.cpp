@@ -5,6 +5,8 @@
 // with one line and a non-zero exit.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -157,6 +159,61 @@ TEST(MosaikaProgram, UnattendedRunMakesAMapTheViewerOpensWithTheSourcesPixels) {
     }
   EXPECT_GT(checked, 300);
   EXPECT_EQ(differ, 0) << "of " << checked;
+}
+
+// The viewer's own snapshot of the map centred on a position at 100 %: the view shows the
+// Mosaika's pixels (found by matching), with the position at the view's centre, and the
+// colours there are the source maps' at the same ground.
+TEST(MosaikaProgram, TheViewersSnapshotShowsTheMosaikaMapWhereItBelongs) {
+  Seamer seamer;
+  const fs::path out = seamer / "Mosaika/TNVIEW.CV3";
+  const auto r = seamer.Run({"--run", seamer.WriteJob("tnview.mkc", out, false).string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const fs::path shot = seamer / "shot.png";
+  const std::string at = "N 36.6800 W 84.0900";
+  const auto v = testsupport::RunProgram({CARTAVO_VIEWER_PATH, "--ini", (seamer / "bin/Cartavo.ini").string(), "TN",
+                                          "--map", out.string(), "--at", at, "--zoom", "100", "--size", "800x600",
+                                          "--snapshot", shot.string()});
+  ASSERT_EQ(v.exitCode, 0) << v.err;
+  const QImage picture(QString::fromStdString(shot.string()));
+  ASSERT_FALSE(picture.isNull());
+  maplib::RecordingUserInterface ui;
+  maplib::Compressor compressor(ui);
+  ASSERT_EQ(compressor.Explode(out, seamer / "TNVIEW.bmp"), maplib::kCompressOk);
+  const maplib::PaletteImage seamed = ReadBitmap(seamer / "TNVIEW.bmp");
+  maplib::MapInfoRecord mosaic;
+  ASSERT_TRUE(maplib::ReadMapRecord(out, mosaic, ui));
+  // Where the position lies in the Mosaika.
+  const geodesy::UtmCoord p = geodesy::LatLonToUTM({-84.09L, 36.68L, geodesy::kNAD27}, geodesy::kNAD27, mosaic.UTMZone);
+  const maplib::ImagePoint m = maplib::UTMToPixel(mosaic, p.Easting, p.Northing);
+  // The offset (snapshot pixel - Mosaika pixel) at which the most sample pixels agree.
+  const auto rgb = [&](int x, int y) {
+    const maplib::Rgb c = seamed.palette[seamed.at(x, y)];
+    return qRgb(c.r, c.g, c.b);
+  };
+  // Every snapshot pixel of the position's colour is a candidate for the position.
+  int bestX = 0, bestY = 0, best = -1;
+  const QRgb centre = rgb(static_cast<int>(m.x), static_cast<int>(m.y)) & 0xFFFFFF;
+  for (int cy = 0; cy < picture.height(); ++cy)
+    for (int cx = 0; cx < picture.width(); ++cx) {
+      if ((picture.pixel(cx, cy) & 0xFFFFFF) != centre) continue;
+      int agree = 0;
+      for (int k = -6; k <= 6; ++k)
+        for (int j = -6; j <= 6; ++j) {
+          const int sx = cx + 9 * j, sy = cy + 9 * k;
+          const int mx = static_cast<int>(m.x) + 9 * j, my = static_cast<int>(m.y) + 9 * k;
+          if (sx < 0 || sy < 0 || sx >= picture.width() || sy >= picture.height() || mx < 0 || my < 0 ||
+              mx >= seamed.width || my >= seamed.height)
+            continue;
+          agree += (picture.pixel(sx, sy) & 0xFFFFFF) == (rgb(mx, my) & 0xFFFFFF);
+        }
+      if (agree > best) best = agree, bestX = cx, bestY = cy;
+    }
+  EXPECT_GE(best, 160) << "of 169 samples";
+  // The position sits at the middle of the picture's map view (within the toolbars and
+  // status line around it).
+  EXPECT_NEAR(bestX, picture.width() / 2, 40);
+  EXPECT_NEAR(bestY, picture.height() / 2, 60);
 }
 
 TEST(MosaikaProgram, GeoTiffWithWorldFileIsPlacedByGdal) {

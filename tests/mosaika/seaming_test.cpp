@@ -211,6 +211,46 @@ TEST(SeamingRun, AnExistingOutputStaysWhenTheUserDeclinesOrTheRunIsStopped) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "no temporary left";
 }
 
+TEST(SeamingRun, AScanShorterThanItsRecordGivesItsEdgePixels) {
+  // The south-west map's picture lost its lower 40 rows: the rows under its neatline that
+  // are gone take the last row there is (no read past the picture, nor its top row).
+  // All in zone 16, so that the map lies on the output's grid.
+  mosaikatest::SyntheticSet set = MakeSet(2, 2, 36.5, -84.13, 0.03, 0.025, 25);
+  maplib::PaletteImage& cut = set.images[0];
+  cut.height -= 40;
+  cut.pixels.resize(static_cast<size_t>(cut.width) * cut.height);
+  testsupport::TempDir dir;
+  MemoryLoader loader(set);
+  maplib::RecordingUserInterface ui;
+  mosaika::RunOptions options;
+  options.autoRun = true;
+  options.cacheDir = dir.path();
+  const auto report = mosaika::RunSeaming(set.table, JobOver(set, dir / "cut.CV3"), options, loader, ui);
+  ASSERT_EQ(report.result, RunResult::Done);
+  maplib::MapInfoRecord r;
+  ASSERT_TRUE(maplib::ReadMapRecord(dir / "cut.CV3", r, ui));
+  maplib::Compressor compressor(ui);
+  ASSERT_EQ(compressor.Explode(dir / "cut.CV3", dir / "cut.bmp"), maplib::kCompressOk);
+  maplib::PaletteImage img;
+  std::string error;
+  ASSERT_TRUE(maplib::ReadBmp8(dir / "cut.bmp", img, error)) << error;
+  const maplib::MapInfoRecord& src = set.table[0];
+  int checked = 0;
+  for (int x = 0; x < img.width / 3; x += 5) {
+    const int y = img.height - 1;  // below the rows the picture still has
+    long double e, n;
+    maplib::PixelToUTM(r, x, y, e, n);
+    const maplib::ImagePoint p = maplib::UTMToPixel(src, e, n);
+    ASSERT_GE(p.y, cut.height) << "the row is one the picture lost";
+    const maplib::Rgb want = cut.palette[cut.at(static_cast<int>(p.x), cut.height - 1)];
+    const maplib::Rgb got = img.palette[img.at(x, y)];
+    const int dr = want.r - got.r, dg = want.g - got.g, db = want.b - got.b;
+    EXPECT_LT(dr * dr + dg * dg + db * db, 18 * 18) << x;
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+}
+
 TEST(SeamingRun, RefusesToUseMoreThan3001SourceMaps) {
   // 62 x 60 maps of about 90 m, 5 m pixels, all in zone 16.
   static mosaikatest::SyntheticSet many = MakeSet(62, 60, 36.5, -84.4, 0.001, 0.001, 5);
