@@ -363,9 +363,11 @@ void MainWindow::MarkFixedPoint() {
   }
   auto* g = static_cast<QGridLayout*>(diagram_->layout());
   g->removeWidget(tick_);
-  const int row = job_.fixedPoint == kFixSouthEast ? 3 : job_.fixedPoint == kFixCentre ? 1 : 0;
-  const int column = job_.fixedPoint == kFixSouthEast ? 3 : job_.fixedPoint == kFixCentre ? 0 : 2;
-  g->addWidget(tick_, row, column, Qt::AlignCenter);
+  // Under the edit of the point held: north-west top left, centre in the middle,
+  // south-east bottom right.
+  const int row = job_.fixedPoint == kFixSouthEast ? 3 : job_.fixedPoint == kFixCentre ? 2 : 1;
+  const int column = job_.fixedPoint == kFixSouthEast ? 2 : job_.fixedPoint == kFixCentre ? 1 : 0;
+  g->addWidget(tick_, row, column, Qt::AlignLeft | Qt::AlignTop);
 }
 
 void MainWindow::ApplyEdit(QLineEdit* e) {
