@@ -216,6 +216,34 @@ TEST(MosaikaProgram, TheViewersSnapshotShowsTheMosaikaMapWhereItBelongs) {
   EXPECT_NEAR(bestY, picture.height() / 2, 60);
 }
 
+// A map larger than the memory allowed is made in strips: the viewer opens the same
+// picture as from a run in one piece.
+TEST(MosaikaProgram, AMapMadeInStripsIsTheMapMadeWhole) {
+  Seamer seamer;
+  // The same name (the collar shows it) in two folders.
+  const fs::path whole = seamer / "Mosaika/whole/TN.CV3", strips = seamer / "Mosaika/strips/TN.CV3";
+  auto r = seamer.Run({"--run", seamer.WriteJob("whole.mkc", whole).string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  r = seamer.Run({"--memory-mb", "1", "--run", seamer.WriteJob("strips.mkc", strips).string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  maplib::RecordingUserInterface ui;
+  maplib::Compressor compressor(ui);
+  maplib::PrepareHooks hooks;
+  hooks.expandContainer = maplib::CompressorExpander(compressor);
+  maplib::CacheCleaner cleaner;
+  fs::create_directories(seamer / "VIEWERCACHE");
+  fs::create_directories(seamer / "VIEWERCACHE2");
+  const auto a = maplib::PrepareMosaikaImage(whole, seamer / "VIEWERCACHE", 0, 6, cleaner, ui, hooks);
+  const auto b = maplib::PrepareMosaikaImage(strips, seamer / "VIEWERCACHE2", 0, 6, cleaner, ui, hooks);
+  ASSERT_EQ(a.outcome, maplib::PrepareOutcome::Unpacked) << a.text;
+  ASSERT_EQ(b.outcome, maplib::PrepareOutcome::Unpacked) << b.text;
+  const maplib::PaletteImage wholeImage = ReadBitmap(a.image), stripImage = ReadBitmap(b.image);
+  EXPECT_GT(wholeImage.width * static_cast<int64_t>(wholeImage.height), 1 << 20) << "more than one strip";
+  EXPECT_TRUE(wholeImage.palette == stripImage.palette);
+  EXPECT_TRUE(wholeImage.pixels == stripImage.pixels);
+}
+
 TEST(MosaikaProgram, GeoTiffWithWorldFileIsPlacedByGdal) {
   if (!testsupport::HaveProgram("gdalinfo")) GTEST_SKIP() << "gdalinfo (gdal-bin) is not installed";
   Seamer seamer;
