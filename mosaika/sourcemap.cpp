@@ -161,6 +161,18 @@ int64_t FillMap(const SourceMap& map, MosaicImage& output, const std::array<uint
     } else if (!map.rotated) {
       const uint8_t* in = image.pixels.data() + static_cast<size_t>(srcRow) * image.width;
       for (int64_t x = left; x <= right; ++x) out[x] = colourMap[in[Clamp(std::llround(x0 + x * kx), lastCol)]];
+    } else if (kx == 1) {
+      // Turned, same pixel size: the turned column steps by one per output column, so the
+      // read position moves by (cos, sin) from pixel to pixel.
+      const double dy = static_cast<double>(srcRow) - cy;
+      const double dx = static_cast<double>(left + static_cast<int64_t>(std::floor(x0 + 0.5L))) - cx;
+      double fx = dx * cosA - dy * sinA + cx + 0.5, fy = dx * sinA + dy * cosA + cy + 0.5;
+      const uint8_t* pixels = image.pixels.data();
+      for (int64_t x = left; x <= right; ++x, fx += cosA, fy += sinA) {
+        const int64_t sx = Clamp(static_cast<int64_t>(std::floor(fx)), lastCol);
+        const int64_t sy = Clamp(static_cast<int64_t>(std::floor(fy)), lastRow);
+        out[x] = colourMap[pixels[static_cast<size_t>(sy) * image.width + sx]];
+      }
     } else {
       const double dy = static_cast<double>(srcRow) - cy;
       for (int64_t x = left; x <= right; ++x) {
