@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -96,6 +97,26 @@ TEST_F(SeamerWindow, CornersCentreAndWidthEntryKeepTheFixedPoint) {
   Enter("northWest", "somewhere nice");
   EXPECT_EQ(window_->Job().northWest.X, before.X);
   window_->grab().save(QString::fromStdString((fs::temp_directory_path() / "mosaika-main.png").string()));
+}
+
+TEST_F(SeamerWindow, ClipboardButtonsTakeAPositionOrLogWhyNot) {
+  const QList<QPushButton*> clips = [&] {
+    QList<QPushButton*> found;
+    for (QPushButton* b : window_->findChildren<QPushButton*>())
+      if (b->text() == "Clip") found.push_back(b);
+    return found;
+  }();
+  ASSERT_EQ(clips.size(), 3);  // north-west, centre, south-east in the order made
+  QApplication::clipboard()->setText("36.86 -84.24");
+  clips[0]->click();
+  EXPECT_EQ(window_->Job().fixedPoint, kFixNorthWest);
+  EXPECT_NEAR(static_cast<double>(window_->Job().northWest.Y), 36.86, 1e-9);
+  EXPECT_NEAR(static_cast<double>(window_->Job().northWest.X), -84.24, 1e-9);
+  QApplication::clipboard()->setText("no place at all");
+  clips[2]->click();
+  EXPECT_EQ(window_->Job().fixedPoint, kFixSouthEast);
+  EXPECT_NE(window_->LogText().find("Unable to read South East coordinate from clipboard 'no place at all'"),
+            std::string::npos);
 }
 
 TEST_F(SeamerWindow, RunFromTheWindowShowsProgressAndThePreview) {
