@@ -19,7 +19,7 @@ struct SnapshotOptions {
   std::string output;       // empty: an ordinary run
   std::string mapSet;       // a map-set code, handed on as the first parameter
   std::string at;           // a position to centre on
-  std::string map;          // a map name to show
+  std::string map;          // a map name to show, or the path of a Mosaika map
   std::optional<int> zoom;  // percent
   int width = 0, height = 0;
   std::string annotations;  // an annotation file to show

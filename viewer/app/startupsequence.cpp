@@ -11,8 +11,8 @@
 #include <iostream>
 
 #include "geodesy/coordparse.h"
+#include "imagefiles/imagewriters.h"
 #include "maplib/volumes.h"
-#include "viewer/export/imagewriters.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/qtext.h"
 
@@ -80,7 +80,7 @@ std::optional<int> StartupSequence::Start() {
   if (window_->Annotations().MSpike.empty()) window_->SetMeasurementSpike(session_.MeasurementSpike);
   loader_->SaveAnnotationsIfModified = [this] { return window_->AutoSaveAnnotations("when the map set closes"); };
   splash_->hide();
-  logger_->Log("Victor Image .DLL Info: " + ImageWritersVersionText());
+  logger_->Log("Victor Image .DLL Info: " + imagefiles::ImageWritersVersionText());
   window_->openMapSet = [this] { OpenOtherMapSet(); };
   window_->reloadMapSet = [this] { SwitchMapSet(session_.MapSetCode, true); };
   if (links_) links_->Attach(*window_);
