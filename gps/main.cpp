@@ -2,6 +2,7 @@
 // and live tracking:
 //   crvgps --port DEV --brand garmin --get waypoints|route N|track N --to FILE.hwp
 //   crvgps --port DEV --brand garmin --send FILE.hwp [--as route N]
+//   (uploads, and the other brands' downloads, go through the receiver operations)
 //   crvgps --port DEV --brand garmin --position
 //   crvgps --port DEV --brand nmea|garmin --track-live [--seconds N]
 //   crvgps --port gpsd[:HOST[:PORT]] --track-live [--seconds N]
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -22,14 +24,17 @@
 #include "geodesy/datum.h"
 #include "gps/deviceport.h"
 #include "gps/garmin.h"
+#include "gps/garminoperations.h"
 #include "gps/garminpositionpoll.h"
 #include "gps/gpsdclient.h"
 #include "gps/gpsdriver.h"
 #include "gps/gpserrors.h"
 #include "gps/livetracking.h"
 #include "gps/nmeasentencemap.h"
+#include "gps/operations.h"
 #include "gps/transfers.h"
 #include "gps/viewerlink.h"
+#include "gps/waypointfiles.h"
 #include "gps/windows/gpstoolwindow.h"
 #include "ipc/programtag.h"
 
@@ -38,6 +43,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: crvgps --port DEV --brand garmin --get waypoints|route N|track N --to FILE.hwp\n"
     "       crvgps --port DEV --brand garmin --send FILE.hwp [--as route N]\n"
+    "       crvgps --port DEV --brand lowrance|magellan|nmea|brunton --get ...|--send ... (as for garmin)\n"
     "       crvgps --port DEV --brand garmin --position\n"
     "       crvgps --port DEV --brand nmea|garmin --track-live [--seconds N]\n"
     "       crvgps --port gpsd[:HOST[:PORT]] --track-live [--seconds N]\n"
@@ -134,6 +140,52 @@ int TrackLive(gps::GpsDriver* driver, gps::GarminProtocol* garmin, gps::GpsdClie
   return 0;
 }
 
+// The brand of a --brand name; -1 for none of them.
+int BrandIndex(const std::string& name) {
+  static const std::map<std::string, gps::Brand> kNames = {{"lowrance", gps::Brand::Lowrance},
+                                                           {"garmin", gps::Brand::Garmin},
+                                                           {"magellan", gps::Brand::Magellan},
+                                                           {"nmea", gps::Brand::NmeaOnly},
+                                                           {"brunton", gps::Brand::Brunton}};
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto it = kNames.find(lower);
+  return it == kNames.end() ? -1 : static_cast<int>(it->second);
+}
+
+// Transfers through the receiver operations: the coordinate list a download gives is
+// written as a waypoint file (a route or track as one connected line); an upload reads a
+// waypoint file into one and sends it. Every brand's uploads go this way, the downloads
+// of all but Garmin (whose own take a route or track by its number and fail without it).
+// A Garmin receiver is asked with the time-outs of `garminTimeouts`. -1 with `error` when
+// a file cannot be read or written.
+int32_t BrandTransfer(gps::GpsDriver& driver, int brand, const std::vector<std::string>& getWhat,
+                      std::map<std::string, std::string>& opt, const gps::GarminProtocol& garminTimeouts,
+                      std::string& error) {
+  gps::OperationContext context(driver);
+  gps::GpsOperations operations(context);
+  auto garmin = std::make_unique<gps::GarminOperations>(context);
+  garmin->Protocol().ReadTimeoutMs = garminTimeouts.ReadTimeoutMs;
+  garmin->Protocol().CapabilityTimeoutMs = garminTimeouts.CapabilityTimeoutMs;
+  operations.SetOperations(gps::Brand::Garmin, std::move(garmin));
+  gps::CoordinateList lines;
+  if (!getWhat.empty()) {
+    const std::string& what = getWhat[0];
+    const int number = what == "waypoints" ? 0 : *Number(getWhat[1]);
+    const int32_t code = what == "waypoints" ? operations.GPSGetWaypoints(brand, lines)
+                         : what == "route"   ? operations.GPSGetRoute(brand, number, lines)
+                                             : operations.GPSGetTrack(brand, number, lines);
+    if (code == gps::kNoError &&
+        !gps::WriteListToWaypointFile(opt["--to"], lines, what != "waypoints", false, {}, error))
+      return -1;
+    return code;
+  }
+  if (!gps::ReadWaypointFileToList(opt["--send"], lines, {}, error)) return -1;
+  if (!opt.count("--as")) return operations.GPSSendWaypoints(brand, lines);
+  return operations.GPSSendRoute(brand, *Number(opt["--as"]), std::filesystem::path(opt["--send"]).stem().string(),
+                                 lines);
+}
+
 int Fail(int32_t code) {
   std::cerr << code << gps::ErrorToStr(code) << "\n";
   return 1;
@@ -214,11 +266,11 @@ int main(int argc, char** argv) {
   }
   if (opt.empty() && getWhat.empty() && !position && !live) return Usage("give a port and what to do");
   if (!opt.count("--port")) return Usage("give --port DEV");
-  const std::string brand = opt.count("--brand") ? opt["--brand"] : "";
-  // Sentences are followed whatever the brand; the transfers speak Garmin only.
-  const bool nmeaBrand = brand == "nmea" || brand == "NMEA";
-  if (!brand.empty() && brand != "garmin" && brand != "Garmin" && !(live && nmeaBrand))
-    return Fail(gps::kUnknownDevice);
+  const int brand = opt.count("--brand") ? BrandIndex(opt["--brand"]) : static_cast<int>(gps::Brand::Garmin);
+  // Sentences are followed whatever the brand; the position is asked of Garmin receivers.
+  const bool nmeaBrand = brand == static_cast<int>(gps::Brand::NmeaOnly);
+  const bool garminBrand = brand == static_cast<int>(gps::Brand::Garmin);
+  if (brand < 0 || (position && !garminBrand) || (live && !garminBrand && !nmeaBrand)) return Fail(gps::kUnknownDevice);
   const int actions = (getWhat.empty() ? 0 : 1) + (opt.count("--send") ? 1 : 0) + (position ? 1 : 0) + (live ? 1 : 0);
   if (actions != 1) return Usage("give one of --get, --send, --position, --track-live");
   if (opt.count("--seconds") && !Number(opt["--seconds"])) return Usage("--seconds takes a number");
@@ -278,7 +330,11 @@ int main(int argc, char** argv) {
     driver.COMClose();
     return code;
   }
-  if (position) {
+  if (!position && (!garminBrand || opt.count("--send"))) {
+    if (opt.count("--as") && (!Number(opt["--as"]) || *Number(opt["--as"]) > 255))
+      return Usage("route takes a number 0..255");
+    code = BrandTransfer(driver, brand, getWhat, opt, garmin, error);
+  } else if (position) {
     geodesy::LatLon ll;
     code = garmin.GetPosition(ll);
     if (code == gps::kNoError) {
@@ -317,21 +373,6 @@ int main(int argc, char** argv) {
       }
     } else {
       return Usage("--get takes waypoints, route N or track N");
-    }
-  } else {
-    std::vector<gps::GarminWaypoint> w;
-    if (!gps::ReadWaypointFile(opt["--send"], w, error)) {
-      std::cerr << "crvgps: " << error << "\n";
-      return 1;
-    }
-    if (opt.count("--as")) {
-      const auto n = Number(opt["--as"]);
-      if (!n || *n > 255) return Usage("route takes a number 0..255");
-      code = garmin.SendRoute(static_cast<uint8_t>(*n), std::filesystem::path(opt["--send"]).stem().string(), w);
-    } else if (w.empty()) {
-      code = gps::kNoCoordinates;
-    } else {
-      code = garmin.SendWaypoints(w);
     }
   }
   if (opt.count("--log")) {

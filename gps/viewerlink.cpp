@@ -26,4 +26,14 @@ void ViewerLink::CenterMap(const geodesy::LatLon& position) {
   if (block_) block_->PostCenterLatLon(kClientName, position);
 }
 
+std::string ViewerLink::AnnotationFile() const { return block_ ? block_->AnnotationFile() : std::string(); }
+
+bool ViewerLink::SaveAnnotationFileAndWait(const std::function<void()>& idle, std::chrono::milliseconds timeout) {
+  return block_ && block_->SaveAnnotationFileAndWait(kClientName, idle, timeout) == ipc::IpcBlock::SaveWait::Taken;
+}
+
+bool ViewerLink::LoadAnnotationFile(const std::string& file) {
+  return block_ && block_->PostLoadAnnotationFile(kClientName, file);
+}
+
 }  // namespace gps

@@ -1,6 +1,8 @@
 #pragma once
 // The GPS tool's side of the block it shares with the viewer: the GPS marker and the
 // map centre. Without a running viewer the posts land in a block nobody reads.
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +27,15 @@ class ViewerLink : public PositionSink {
   void PlaceMarker(const geodesy::LatLon& position, int state) override;
   void RemoveMarker() override;
   void CenterMap(const geodesy::LatLon& position) override;
+
+  // The viewer's current annotation file; empty without the viewer.
+  std::string AnnotationFile() const;
+  // Asks the viewer to save its annotation file and waits for it, running `idle` between
+  // looks. False when the viewer did not take the request in time.
+  bool SaveAnnotationFileAndWait(const std::function<void()>& idle,
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Asks the viewer to load `file`; false when it cannot be posted.
+  bool LoadAnnotationFile(const std::string& file);
 
  private:
   std::unique_ptr<ipc::SharedBlock> memory_;

@@ -116,6 +116,23 @@ TEST_F(CrvgpsProgram, UploadsWaypointsAndARoute) {
   EXPECT_EQ(saved.Routes[0].Points.size(), 2u);
 }
 
+TEST_F(CrvgpsProgram, OtherBrandsTransferThroughTheReceiverOperations) {
+  gpstest::SimProcess sim(dir / "gps", {"--load", (dir / "in.gpx").string()});
+  ASSERT_TRUE(sim.Ready());
+  auto r = RunProgram({CRVGPS_PATH, "--port", (dir / "gps").string(), "--brand", "NMEA", "--get", "waypoints", "--to",
+                       (dir / "w.hwp").string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "-3007" + gps::ErrorToStr(gps::kNotForNmea) + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "w.hwp"));
+  std::ofstream(dir / "up.hwp") << "40.5 -111.25; CAMP; Base\r\n";
+  r = RunProgram(
+      {CRVGPS_PATH, "--port", (dir / "gps").string(), "--brand", "nmea", "--send", (dir / "up.hwp").string()});
+  EXPECT_EQ(r.err, "-3007" + gps::ErrorToStr(gps::kNotForNmea) + "\n");
+  r = RunProgram(
+      {CRVGPS_PATH, "--port", (dir / "gps").string(), "--brand", "tomtom", "--send", (dir / "up.hwp").string()});
+  EXPECT_EQ(r.err, "-4900" + gps::ErrorToStr(gps::kUnknownDevice) + "\n");
+}
+
 TEST_F(CrvgpsProgram, ReadsThePosition) {
   gpstest::SimProcess sim(dir / "gps", {});
   ASSERT_TRUE(sim.Ready());
