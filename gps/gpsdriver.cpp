@@ -29,6 +29,7 @@ GpsDriver::GpsDriver(std::unique_ptr<SerialPort> port) : port_(std::move(port)) 
 
 bool GpsDriver::COMOpen(const PortSettings& settings, std::string& error) {
   COMClose();
+  settings_ = settings;
   if (!port_->Open(settings, error)) return false;
   static constexpr const char* kParityNames[] = {"No Parity", "Odd Parity", "Even Parity", "Mark Parity",
                                                  "Space Parity"};

@@ -39,6 +39,8 @@ class GpsDriver {
   void COMClose();
   bool IsOpen() const { return port_->IsOpen(); }
   SerialPort& Port() { return *port_; }
+  // The settings of the last COMOpen (protocols that change the speed reopen with them).
+  const PortSettings& Settings() const { return settings_; }
 
   void PutString(const std::string& bytes);
 
@@ -91,6 +93,7 @@ class GpsDriver {
     if (Status) Status(text);
   }
   std::unique_ptr<SerialPort> port_;
+  PortSettings settings_;
   std::deque<uint8_t> inputQueue_;
   std::string nmeaLine_;
   std::deque<std::string> nmeaMemo_;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "geodesy/datum.h"
+#include "gps/bruntonoperations.h"
 #include "gps/deviceport.h"
 #include "gps/garmin.h"
 #include "gps/garminoperations.h"
@@ -30,6 +31,8 @@
 #include "gps/gpsdriver.h"
 #include "gps/gpserrors.h"
 #include "gps/livetracking.h"
+#include "gps/lowranceoperations.h"
+#include "gps/magellanoperations.h"
 #include "gps/nmeasentencemap.h"
 #include "gps/operations.h"
 #include "gps/transfers.h"
@@ -168,6 +171,20 @@ int32_t BrandTransfer(gps::GpsDriver& driver, int brand, const std::vector<std::
   garmin->Protocol().ReadTimeoutMs = garminTimeouts.ReadTimeoutMs;
   garmin->Protocol().CapabilityTimeoutMs = garminTimeouts.CapabilityTimeoutMs;
   operations.SetOperations(gps::Brand::Garmin, std::move(garmin));
+  if (opt.count("--read-timeout")) {
+    // The other receivers wait for each answer as --read-timeout gives it too.
+    const int ms = *Number(opt["--read-timeout"]);
+    auto lowrance = std::make_unique<gps::LowranceOperations>(context);
+    lowrance->Protocol().TimeoutMs = ms;
+    operations.SetOperations(gps::Brand::Lowrance, std::move(lowrance));
+    auto magellan = std::make_unique<gps::MagellanOperations>(context);
+    magellan->Protocol().TimeoutMs = ms;
+    operations.SetOperations(gps::Brand::Magellan, std::move(magellan));
+    auto brunton = std::make_unique<gps::BruntonOperations>(context);
+    brunton->Protocol().TimeoutMs = ms;
+    brunton->Protocol().LeaveTimeoutMs = ms;
+    operations.SetOperations(gps::Brand::Brunton, std::move(brunton));
+  }
   gps::CoordinateList lines;
   if (!getWhat.empty()) {
     const std::string& what = getWhat[0];
@@ -306,6 +323,7 @@ int main(int argc, char** argv) {
   driver.LoggingEnabled = opt.count("--log") > 0;
   gps::PortSettings settings;
   settings.Device = opt["--port"];
+  if (otherBrand >= 0) settings.Baud = 4800;  // what the other brands' receivers speak by default
   if (opt.count("--baud")) {
     const auto b = Number(opt["--baud"]);
     if (!b) return Usage("--baud takes a number");
@@ -326,7 +344,7 @@ int main(int argc, char** argv) {
 
   int32_t code = gps::kNoError;
   if (live) {
-    code = TrackLive(&driver, nmeaBrand ? nullptr : &garmin, nullptr, opt, tracking);
+    code = TrackLive(&driver, nmeaBrand || otherBrand >= 0 ? nullptr : &garmin, nullptr, opt, tracking);
     driver.COMClose();
     return code;
   }

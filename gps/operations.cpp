@@ -1,9 +1,12 @@
 #include "gps/operations.h"
 
 #include "common/text1252.h"
+#include "gps/bruntonoperations.h"
 #include "gps/garminoperations.h"
 #include "gps/gpsdriver.h"
 #include "gps/gpserrors.h"
+#include "gps/lowranceoperations.h"
+#include "gps/magellanoperations.h"
 
 namespace gps {
 
@@ -28,9 +31,9 @@ std::unique_ptr<BrandOperations> MakeBrandOperations(Brand brand, OperationConte
   switch (brand) {
     case Brand::Garmin: return std::make_unique<GarminOperations>(context);
     case Brand::NmeaOnly: return std::make_unique<NmeaOnlyOperations>(context);
-    case Brand::Lowrance:
-    case Brand::Magellan:
-    case Brand::Brunton: return nullptr;
+    case Brand::Lowrance: return std::make_unique<LowranceOperations>(context);
+    case Brand::Magellan: return std::make_unique<MagellanOperations>(context);
+    case Brand::Brunton: return std::make_unique<BruntonOperations>(context);
   }
   return nullptr;
 }

@@ -119,7 +119,7 @@ void GarminSimulator::HandlePacket(const GarminPacket& p, std::string& out) {
     awaitingAck_ = false;  // sent again below
     return;
   }
-  ++packetsIn_;
+  ++messagesIn_;
   if (FaultActive()) {
     switch (FaultKind) {
       case Fault::Silence: return;

@@ -12,10 +12,9 @@
 
 #include "gps/garmincodecs.h"
 #include "gps/garminlink.h"
+#include "gps/sim/receivermemory.h"
 
 namespace gps::sim {
-
-enum class Fault { None, Noise, Drop, Nak, Silence, Hangup };
 
 struct SimulatedProduct {
   uint16_t ProductId = 404;
@@ -32,36 +31,24 @@ struct SimulatedProduct {
 // that entry's types and sends no report; any other ID reports the default types.
 SimulatedProduct ProductFor(uint16_t productId, uint16_t version);
 
-class GarminSimulator {
+class GarminSimulator : public SimulatedReceiver {
  public:
-  using Clock = std::chrono::steady_clock;
   explicit GarminSimulator(SimulatedProduct product = {});
 
-  std::vector<GarminWaypoint> Waypoints;
-  std::vector<GarminRoute> Routes;
-  std::vector<GarminTrackPoint> Track;
   geodesy::LatLon Position{-111.5, 40.25, geodesy::kWGS84};
 
-  // The fault, starting after `faultAfter` packets received from the host.
-  Fault FaultKind = Fault::None;
-  int FaultAfter = 0;
   // How long to wait for the host's acknowledgement before sending again.
   std::chrono::milliseconds AckWait{1000};
   int MaxResends = 3;
 
   // Takes bytes from the host; returns what the receiver sends back.
-  std::string Receive(const std::string& bytes, Clock::time_point now = Clock::now());
+  std::string Receive(const std::string& bytes, Clock::time_point now = Clock::now()) override;
   // Resends an unacknowledged packet when its time has come.
-  std::string Tick(Clock::time_point now = Clock::now());
-  // True once the hang-up fault has struck: the line is to be dropped.
-  bool HungUp() const { return hungUp_; }
-  // Told when an upload from the host is complete.
-  std::function<void()> UploadComplete;
+  std::string Tick(Clock::time_point now = Clock::now()) override;
   // Packets received from the host (checksum right), for tests.
   std::vector<GarminPacket> Received;
 
  private:
-  bool FaultActive() const { return FaultKind != Fault::None && packetsIn_ > FaultAfter; }
   void HandlePacket(const GarminPacket& p, std::string& out);
   void Queue(uint8_t id, const std::vector<uint8_t>& data);
   std::string SendHead(Clock::time_point now);
@@ -73,8 +60,6 @@ class GarminSimulator {
   bool awaitingAck_ = false;
   int resends_ = 0;
   Clock::time_point sentAt_{};
-  int packetsIn_ = 0;
-  bool hungUp_ = false;
   // Incoming framing: between a DLE and its DLE ETX, with stuffing undone.
   std::vector<uint8_t> frame_;
   bool inFrame_ = false, dlePending_ = false;

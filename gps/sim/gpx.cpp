@@ -49,7 +49,7 @@ GarminWaypoint ToWaypoint(const GpxPoint& p) {
 
 }  // namespace
 
-bool LoadGpx(const std::filesystem::path& file, GarminSimulator& sim, std::string& error) {
+bool LoadGpx(const std::filesystem::path& file, ReceiverMemory& sim, std::string& error) {
   QFile f(QString::fromStdString(file.string()));
   if (!f.open(QIODevice::ReadOnly)) {
     error = "cannot read " + file.string();
@@ -100,7 +100,7 @@ bool LoadGpx(const std::filesystem::path& file, GarminSimulator& sim, std::strin
   return true;
 }
 
-bool SaveGpx(const std::filesystem::path& file, const GarminSimulator& sim, std::string& error) {
+bool SaveGpx(const std::filesystem::path& file, const ReceiverMemory& sim, std::string& error) {
   QSaveFile f(QString::fromStdString(file.string()));
   if (!f.open(QIODevice::WriteOnly)) {
     error = "cannot write " + file.string();

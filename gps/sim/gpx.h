@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <string>
 
-#include "gps/sim/garminsim.h"
+#include "gps/sim/garminsim.h"  // GarminSimulator, for the callers that load into one
+#include "gps/sim/receivermemory.h"
 
 namespace gps::sim {
 
-bool LoadGpx(const std::filesystem::path& file, GarminSimulator& sim, std::string& error);
-bool SaveGpx(const std::filesystem::path& file, const GarminSimulator& sim, std::string& error);
+bool LoadGpx(const std::filesystem::path& file, ReceiverMemory& sim, std::string& error);
+bool SaveGpx(const std::filesystem::path& file, const ReceiverMemory& sim, std::string& error);
 
 }  // namespace gps::sim

@@ -1,6 +1,7 @@
 // crvgps-sim garmin [--product ID] [--version N] [--waypoint-type N] [--load FILE.gpx] [--save FILE.gpx]
 //                   [--fault noise|drop|nak|silence|hangup] [--fault-after K] PTY-LINK
-// A Garmin receiver on a pseudo-terminal: PTY-LINK becomes a link to the terminal's
+// crvgps-sim magellan|lowrance|brunton [--load FILE.gpx] [--save FILE.gpx] [--fault ...] [--fault-after K] PTY-LINK
+// A receiver of the brand on a pseudo-terminal: PTY-LINK becomes a link to the terminal's
 // device, which programs open as a serial port. Runs until SIGINT or SIGTERM; --save
 // writes the receiver's memory after every upload and at the end.
 #include <fcntl.h>
@@ -13,11 +14,15 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "gps/garminproducts.h"
+#include "gps/sim/bruntonsim.h"
 #include "gps/sim/garminsim.h"
 #include "gps/sim/gpx.h"
+#include "gps/sim/lowrancesim.h"
+#include "gps/sim/magellansim.h"
 
 namespace {
 
@@ -28,7 +33,9 @@ int Usage(const std::string& why) {
   std::cerr << "crvgps-sim: " << why << "\n"
             << "usage: crvgps-sim garmin [--product ID] [--version N] [--waypoint-type N] [--load FILE.gpx]\n"
                "                  [--save FILE.gpx]\n"
-               "                  [--fault noise|drop|nak|silence|hangup] [--fault-after K] PTY-LINK\n";
+               "                  [--fault noise|drop|nak|silence|hangup] [--fault-after K] PTY-LINK\n"
+               "       crvgps-sim magellan|lowrance|brunton [--load FILE.gpx] [--save FILE.gpx] [--fault ...]\n"
+               "                  [--fault-after K] PTY-LINK\n";
   return 2;
 }
 
@@ -42,7 +49,9 @@ bool ToNumber(const std::string& s, long max, long& out) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (argc < 2 || std::string(argv[1]) != "garmin") return Usage("the first argument names the brand: garmin");
+  const std::string brand = argc >= 2 ? argv[1] : "";
+  if (brand != "garmin" && brand != "magellan" && brand != "lowrance" && brand != "brunton")
+    return Usage("the first argument names the brand: garmin, magellan, lowrance or brunton");
   long productId = 404, version = 310, faultAfter = 0, waypointType = 0;
   bool productGiven = false;
   std::string load, save, link, fault = "none";
@@ -80,7 +89,16 @@ int main(int argc, char** argv) {
     if (!known) return Usage("no waypoint type D" + std::to_string(waypointType));
     product.WaypointType = static_cast<int>(waypointType);
   }
-  gps::sim::GarminSimulator sim(product);
+  std::unique_ptr<gps::sim::SimulatedReceiver> receiver;
+  if (brand == "magellan")
+    receiver = std::make_unique<gps::sim::MagellanSimulator>();
+  else if (brand == "lowrance")
+    receiver = std::make_unique<gps::sim::LowranceSimulator>();
+  else if (brand == "brunton")
+    receiver = std::make_unique<gps::sim::BruntonSimulator>();
+  else
+    receiver = std::make_unique<gps::sim::GarminSimulator>(product);
+  gps::sim::SimulatedReceiver& sim = *receiver;
   static const std::pair<const char*, gps::sim::Fault> kFaults[] = {
       {"none", gps::sim::Fault::None}, {"noise", gps::sim::Fault::Noise},     {"drop", gps::sim::Fault::Drop},
       {"nak", gps::sim::Fault::Nak},   {"silence", gps::sim::Fault::Silence}, {"hangup", gps::sim::Fault::Hangup}};

@@ -174,11 +174,11 @@ struct Rig {
 constexpr int kGarmin = static_cast<int>(gps::Brand::Garmin);
 constexpr int kNmea = static_cast<int>(gps::Brand::NmeaOnly);
 
-TEST(GpsOperations, BrandsWithoutOperationsAndTheNmeaOnlyBrand) {
+TEST(GpsOperations, IndexesOutsideTheBrandsAndTheNmeaOnlyBrand) {
   Rig rig;
   CoordinateList list = {"old line"}, one = {"40 -111; A; B; C; 0"};
   std::string text;
-  for (int brand : {-1, 0, 2, 4, 5}) {
+  for (int brand : {-1, 5}) {
     EXPECT_EQ(rig.ops.GPSTestLink(brand, text), gps::kUnknownDevice) << brand;
     EXPECT_EQ(rig.ops.GPSGetWaypoints(brand, list), gps::kUnknownDevice);
     EXPECT_EQ(rig.ops.GPSSendRoute(brand, 1, "R", one), gps::kUnknownDevice);

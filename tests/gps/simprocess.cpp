@@ -12,8 +12,9 @@ extern char** environ;
 
 namespace gpstest {
 
-SimProcess::SimProcess(const std::filesystem::path& link, const std::vector<std::string>& options) {
-  std::vector<std::string> argv = {CRVGPS_SIM_PATH, "garmin"};
+SimProcess::SimProcess(const std::filesystem::path& link, const std::vector<std::string>& options,
+                       const std::string& brand) {
+  std::vector<std::string> argv = {CRVGPS_SIM_PATH, brand};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back(link.string());
   std::vector<char*> args;

@@ -11,9 +11,10 @@ namespace gpstest {
 
 class SimProcess {
  public:
-  // Starts crvgps-sim garmin with `options` and a link named `link`; waits until the
-  // link is there.
-  SimProcess(const std::filesystem::path& link, const std::vector<std::string>& options);
+  // Starts crvgps-sim for `brand` with `options` and a link named `link`; waits until
+  // the link is there.
+  SimProcess(const std::filesystem::path& link, const std::vector<std::string>& options,
+             const std::string& brand = "garmin");
   ~SimProcess();
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
