@@ -323,7 +323,8 @@ int main(int argc, char** argv) {
   driver.LoggingEnabled = opt.count("--log") > 0;
   gps::PortSettings settings;
   settings.Device = opt["--port"];
-  if (otherBrand >= 0) settings.Baud = 4800;  // what the other brands' receivers speak by default
+  // What the Lowrance, Magellan and Brunton receivers speak by default.
+  if (!garminBrand && !nmeaBrand) settings.Baud = 4800;
   if (opt.count("--baud")) {
     const auto b = Number(opt["--baud"]);
     if (!b) return Usage("--baud takes a number");
@@ -344,7 +345,7 @@ int main(int argc, char** argv) {
 
   int32_t code = gps::kNoError;
   if (live) {
-    code = TrackLive(&driver, nmeaBrand || otherBrand >= 0 ? nullptr : &garmin, nullptr, opt, tracking);
+    code = TrackLive(&driver, nmeaBrand ? nullptr : &garmin, nullptr, opt, tracking);
     driver.COMClose();
     return code;
   }
