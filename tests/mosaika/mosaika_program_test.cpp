@@ -7,9 +7,11 @@
 
 #include <QImage>
 
+#include <unistd.h>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "geodesy/utm.h"
 #include "maplib/compressor.h"
@@ -287,6 +289,26 @@ TEST(MosaikaProgram, GeoTiffWithWorldFileIsPlacedByGdal) {
       EXPECT_NE(g.out.find("NAD27 / UTM zone 16N"), std::string::npos) << g.out;
     }
   }
+}
+
+// A job file opened from the desktop (--open) shows the window with it and runs nothing;
+// a second start meanwhile brings the first forward and ends at once.
+TEST(MosaikaProgram, OpeningAJobShowsTheWindowAndASecondCopyStepsAside) {
+  setenv("CARTAVO_SESSION", ("mosaika-test-" + std::to_string(getpid())).c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  Seamer seamer;
+  const fs::path job = seamer.WriteJob("opened.mkc", seamer / "Mosaika/opened.CV3");
+  testsupport::RunResult first, second;
+  std::thread window([&] {
+    first = testsupport::RunProgram({"timeout", "8", seamer.bin().string(), "--open", job.string()});
+  });
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  second = seamer.Run({"--open", job.string()});
+  window.join();
+  EXPECT_EQ(first.exitCode, 124) << "the window stayed open until stopped";
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_FALSE(fs::exists(seamer / "Mosaika/opened.CV3")) << "opening a job runs nothing";
+  unsetenv("CARTAVO_SESSION");
 }
 
 TEST(MosaikaProgram, FailuresExitNonZeroWithOneLineNamingTheCause) {
