@@ -291,6 +291,24 @@ TEST(MosaikaProgram, GeoTiffWithWorldFileIsPlacedByGdal) {
   }
 }
 
+// The override file beside the program changes one run's settings and goes; the log of
+// the run lies beside the program.
+TEST(MosaikaProgram, TheOverrideFileChangesOneRunAndIsDeleted) {
+  Seamer seamer;
+  const fs::path job = seamer.WriteJob("base.mkc", seamer / "Mosaika/base.CV3");
+  std::ofstream(seamer / "bin/mosaika.DEF") << "[Config]\r\nOutFile=override.png\r\nCRVType=0\r\n";
+  const auto r = seamer.Run({"--run", job.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::exists(seamer / "Mosaika/override.png"));
+  EXPECT_FALSE(fs::exists(seamer / "Mosaika/base.CV3"));
+  EXPECT_FALSE(fs::exists(seamer / "bin/mosaika.DEF"));
+  std::ifstream in(seamer / "bin/mosaika.LOG", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(log.find("Reading override configuration from " + (seamer / "bin/mosaika.DEF").string() + "\r\n"),
+            std::string::npos)
+      << log;
+}
+
 // A job file opened from the desktop (--open) shows the window with it and runs nothing;
 // a second start meanwhile brings the first forward and ends at once.
 TEST(MosaikaProgram, OpeningAJobShowsTheWindowAndASecondCopyStepsAside) {
