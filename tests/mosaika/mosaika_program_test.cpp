@@ -36,6 +36,7 @@ class Seamer {
     const auto& demo = mkdemotest::TheDemo();
     fs::create_directories(dir_ / "bin");
     fs::copy_file(MOSAIKA_PATH, bin(), fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(MOSAIKA_PATH).parent_path() / "Mosaika.html", dir_ / "bin" / "Mosaika.html");
     maplib::IniFile ini(demo.dir / "Cartavo.ini");
     maplib::WriteFolderKeys(ini, demo.dir);
     ini.WriteString("DIRECTORIES", "CacheDirectory", maplib::FolderText(dir_ / "CACHE"));
