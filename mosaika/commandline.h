@@ -1,6 +1,6 @@
 #pragma once
 // The seamer's command line:
-//   mosaika [--ini FILE] [--memory-mb N]                 the window
+//   mosaika [--ini FILE]                                 the window
 //   mosaika [--ini FILE] [--memory-mb N] --run JOB       the job, unattended, no window
 //   mosaika [--ini FILE] [--memory-mb N] JOB             the same (the older form); when
 //                                                        JOB does not exist, the window
