@@ -110,15 +110,19 @@ void UtmGrid(QPainter& p, const MosaicImage& img, const Frame& f, const CollarRe
   const long double west = std::min(r.WUTM, r.EUTM), east = std::max(r.WUTM, r.EUTM);
   // Easting labels that would run into the one before are left out (a fine grid on a
   // small-scale map).
-  int labelsEnd = f.left + 75;
   const QFontMetrics metrics(p.font());
+  // Clear of the corner coordinates (half a longitude in the bold corner font).
+  const int cornerHalf =
+      QFontMetrics(Font("Sans Serif", q.collars.mediumFont, true)).horizontalAdvance(Text(" W 888\xB0 88' 88.888\" ")) /
+      2;
+  int labelsEnd = f.left + std::max(75, cornerHalf);
   for (long double e = std::floor(west / step) * step; e <= east; e += step) {
     const int x = static_cast<int>(std::lround((e - r.UTMOriginX) / r.UTMScaleX));
     if (x < f.left || x > f.right) continue;
     p.drawLine(x, f.top, x, f.bottom);
     const QString label = Text(geodesy::FormatGrouped(0, 0, 0, e));
     const int half = metrics.horizontalAdvance(label) / 2 + 4;
-    if (x > f.left + 75 && x < f.right && x - half > labelsEnd && x + half < f.right) {
+    if (x - half > labelsEnd && x + half < f.right - cornerHalf) {
       labelsEnd = x + half;
       BoxedLabel(p, x, f.top - 1, 1, label);
       BoxedLabel(p, x, f.bottom + 1, 5, label);
@@ -143,14 +147,16 @@ void CornerCoordinates(QPainter& p, const MosaicImage& img, const Frame& f, cons
   p.setFont(Font("Sans Serif", q.collars.mediumFont, true));
   const auto lat = [](long double y) { return Text(" " + geodesy::LatText(geodesy::kFormatDMS, true, y) + " "); };
   const auto lon = [](long double x) { return Text(" " + geodesy::LonText(geodesy::kFormatDMS, true, x) + " "); };
-  Label(p, f.left, f.top - 3, 1, lon(r.WestLon));
-  Label(p, f.left - 3, f.top - 3, 6, lat(r.NorthLat));
-  Label(p, f.right, f.top - 3, 1, lon(r.EastLon));
-  Label(p, f.right + 3, f.top - 3, 4, lat(r.NorthLat));
-  Label(p, f.right, f.bottom + 3, 5, lon(r.EastLon));
-  Label(p, f.right + 3, f.bottom + 3, 2, lat(r.SouthLat));
-  Label(p, f.left, f.bottom + 3, 5, lon(r.WestLon));
-  Label(p, f.left - 3, f.bottom + 3, 8, lat(r.SouthLat));
+  // Each corner's longitude just outside it, its latitude one line further out: the
+  // collars are too narrow for the latitude beside the frame.
+  const int h = QFontMetrics(p.font()).height();
+  for (const int x : {f.left, f.right}) {
+    const long double longitude = x == f.left ? r.WestLon : r.EastLon;
+    Label(p, x, f.top - 3, 1, lon(longitude));
+    Label(p, x, f.top - 3 - h, 1, lat(r.NorthLat));
+    Label(p, x, f.bottom + 3, 5, lon(longitude));
+    Label(p, x, f.bottom + 3 + h, 5, lat(r.SouthLat));
+  }
 }
 
 // Pastes a bitmap file with its bottom-left corner at (x, y), each colour turned into the

@@ -1,6 +1,6 @@
 #pragma once
 // The seamer's command line:
-//   mosaika [--ini FILE] [--memory-mb N]                 the window
+//   mosaika [--ini FILE]                                 the window
 //   mosaika [--ini FILE] [--memory-mb N] --run JOB       the job, unattended, no window
 //   mosaika [--ini FILE] [--memory-mb N] JOB             the same (the older form); when
 //                                                        JOB does not exist, the window
@@ -17,7 +17,7 @@ namespace mosaika {
 
 struct CommandLine {
   std::string iniFile;
-  uint64_t memoryLimit = 0;  // bytes; 0: the whole image in memory
+  uint64_t memoryLimit = 0;  // bytes; 0: half the machine's memory
   std::string job;           // the job named, as given
   bool run = false;          // --run, or a bare JOB
   bool explicitRun = false;  // --run: a missing job is an error, not a window

@@ -36,7 +36,7 @@ int RunUnattended(int argc, char** argv, const mosaika::CommandLine& cl, const f
     return 1;
   }
   mosaika::RunOptions options;
-  options.memoryLimit = cl.memoryLimit;
+  options.memoryLimit = cl.memoryLimit ? cl.memoryLimit : mosaika::DefaultMemoryLimit();
   options.cacheDir = session.config.CacheDir;
   options.programDir = program.parent_path();
   const fs::path job = mosaika::CommandLineJobPath(cl.job, session.seamerDir);

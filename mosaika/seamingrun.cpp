@@ -1,5 +1,6 @@
 #include "mosaika/seamingrun.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -190,6 +191,12 @@ bool Run::FindMaps(std::string& failure, bool& stopped) {
 }
 
 }  // namespace
+
+uint64_t DefaultMemoryLimit() {
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 2;
+}
 
 std::string PercentText(uint64_t total, uint64_t done) {
   if (total == 0) return "---%";

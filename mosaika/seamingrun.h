@@ -62,6 +62,9 @@ struct RunReport {
   int64_t width = 0, height = 0, bands = 0;
 };
 
+// The memory a run's output may take unless told otherwise: half the machine's memory.
+uint64_t DefaultMemoryLimit();
+
 // "---%" for an empty area, else "P% (done/total)" with grouped digits.
 std::string PercentText(uint64_t total, uint64_t done);
 

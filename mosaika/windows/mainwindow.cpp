@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "geodesy/coordformat.h"
@@ -290,13 +292,27 @@ void MainWindow::MakeMenus() {
   file->addAction("E&xit", QKeySequence("Alt+X"), this, &QWidget::close);
   QMenu* help = menuBar()->addMenu("&Help");
   help->addAction("Mosaika Help Contents", this, [this] {
-    QMessageBox::information(this, "Mosaika Help",
-                             "Mosaika joins the scanned maps of one scale into one map. Enter the corners on the "
-                             "\"Build Mosaika\" tab, choose the output on the \"Output File\" tab and press "
-                             "\"Make Mosaika\".");
+    QUrl page = QUrl::fromLocalFile(ToQt(HelpFile().string()));
+    page.setFragment("topic-8");
+    QDesktopServices::openUrl(page);
   });
   help->addAction("&About", this,
                   [this] { QMessageBox::about(this, "About Mosaika", "Mosaika, the map seamer of Cartavo."); });
+}
+
+std::filesystem::path MainWindow::HelpFile() const { return session_.programFile.parent_path() / "Mosaika.html"; }
+
+bool MainWindow::CheckHelpFile() {
+  const std::filesystem::path help = HelpFile();
+  Doing("Checking help file " + help.string() + "...");
+  std::error_code ec;
+  const bool found = std::filesystem::exists(help, ec);
+  Doing("");
+  if (!found)
+    QMessageBox::warning(this, "Mosaika",
+                         "The Mosaika help file could not be found. Help may not be available. This problem might be "
+                         "solved by reinstalling Cartavo from the distribution CD.");
+  return found;
 }
 
 void MainWindow::ShowJob() {

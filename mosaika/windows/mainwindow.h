@@ -79,6 +79,9 @@ class MainWindow : public QMainWindow {
   SeamerSession& Session() { return session_; }
   // Puts the job's settings into the controls.
   void ShowJob();
+  // The help page beside the program; CheckHelpFile warns when it is missing.
+  std::filesystem::path HelpFile() const;
+  bool CheckHelpFile();
   std::string LogText() const;
   std::string InfoText() const;
 

@@ -92,7 +92,11 @@ void PreviewWindow::SetZoom(int percent) {
   zoom_ = percent <= 0 ? FitZoom() : percent;
   if (image_.isNull()) return;
   const QSize size(std::max(1, image_.width() * zoom_ / 100), std::max(1, image_.height() * zoom_ / 100));
-  picture_->setPixmap(QPixmap::fromImage(image_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+  // Smoothing turns a palette picture into 32 bits first: for a Mosaika of hundreds of
+  // megapixels that is gigabytes, so large pictures are scaled plainly.
+  const bool smooth = image_.sizeInBytes() <= (qsizetype{64} << 20);
+  picture_->setPixmap(QPixmap::fromImage(
+      image_.scaled(size, Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation)));
   picture_->resize(size);
 }
 

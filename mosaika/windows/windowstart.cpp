@@ -52,6 +52,7 @@ int RunSeamerWindow(QApplication& app, const fs::path& program, const CommandLin
   QObject::connect(&heartbeat, &QTimer::timeout, [&focus] { focus.Tick(); });
   heartbeat.start(500);
   QTimer::singleShot(0, &window, [&] {
+    window.CheckHelpFile();
     fs::path job;
     if (!cl.job.empty()) {
       maplib::SilentUserInterface quiet;

@@ -7,9 +7,11 @@
 
 #include <QImage>
 
+#include <unistd.h>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "geodesy/utm.h"
 #include "maplib/compressor.h"
@@ -34,6 +36,7 @@ class Seamer {
     const auto& demo = mkdemotest::TheDemo();
     fs::create_directories(dir_ / "bin");
     fs::copy_file(MOSAIKA_PATH, bin(), fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(MOSAIKA_PATH).parent_path() / "Mosaika.html", dir_ / "bin" / "Mosaika.html");
     maplib::IniFile ini(demo.dir / "Cartavo.ini");
     maplib::WriteFolderKeys(ini, demo.dir);
     ini.WriteString("DIRECTORIES", "CacheDirectory", maplib::FolderText(dir_ / "CACHE"));
@@ -287,6 +290,44 @@ TEST(MosaikaProgram, GeoTiffWithWorldFileIsPlacedByGdal) {
       EXPECT_NE(g.out.find("NAD27 / UTM zone 16N"), std::string::npos) << g.out;
     }
   }
+}
+
+// The override file beside the program changes one run's settings and goes; the log of
+// the run lies beside the program.
+TEST(MosaikaProgram, TheOverrideFileChangesOneRunAndIsDeleted) {
+  Seamer seamer;
+  const fs::path job = seamer.WriteJob("base.mkc", seamer / "Mosaika/base.CV3");
+  std::ofstream(seamer / "bin/mosaika.DEF") << "[Config]\r\nOutFile=override.png\r\nCRVType=0\r\n";
+  const auto r = seamer.Run({"--run", job.string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::exists(seamer / "Mosaika/override.png"));
+  EXPECT_FALSE(fs::exists(seamer / "Mosaika/base.CV3"));
+  EXPECT_FALSE(fs::exists(seamer / "bin/mosaika.DEF"));
+  std::ifstream in(seamer / "bin/mosaika.LOG", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(log.find("Reading override configuration from " + (seamer / "bin/mosaika.DEF").string() + "\r\n"),
+            std::string::npos)
+      << log;
+}
+
+// A job file opened from the desktop (--open) shows the window with it and runs nothing;
+// a second start meanwhile brings the first forward and ends at once.
+TEST(MosaikaProgram, OpeningAJobShowsTheWindowAndASecondCopyStepsAside) {
+  setenv("CARTAVO_SESSION", ("mosaika-test-" + std::to_string(getpid())).c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  Seamer seamer;
+  const fs::path job = seamer.WriteJob("opened.mkc", seamer / "Mosaika/opened.CV3");
+  testsupport::RunResult first, second;
+  std::thread window([&] {
+    first = testsupport::RunProgram({"timeout", "8", seamer.bin().string(), "--open", job.string()});
+  });
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  second = seamer.Run({"--open", job.string()});
+  window.join();
+  EXPECT_EQ(first.exitCode, 124) << "the window stayed open until stopped";
+  EXPECT_EQ(second.exitCode, 0);
+  EXPECT_FALSE(fs::exists(seamer / "Mosaika/opened.CV3")) << "opening a job runs nothing";
+  unsetenv("CARTAVO_SESSION");
 }
 
 TEST(MosaikaProgram, FailuresExitNonZeroWithOneLineNamingTheCause) {
