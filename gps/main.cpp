@@ -172,7 +172,7 @@ int32_t BrandTransfer(gps::GpsDriver& driver, int brand, const std::vector<std::
   garmin->Protocol().CapabilityTimeoutMs = garminTimeouts.CapabilityTimeoutMs;
   operations.SetOperations(gps::Brand::Garmin, std::move(garmin));
   if (opt.count("--read-timeout")) {
-    // The other brands wait for each answer as long as --read-timeout says.
+    // The other receivers wait for each answer as --read-timeout gives it too.
     const int ms = *Number(opt["--read-timeout"]);
     auto lowrance = std::make_unique<gps::LowranceOperations>(context);
     lowrance->Protocol().TimeoutMs = ms;
@@ -323,7 +323,8 @@ int main(int argc, char** argv) {
   driver.LoggingEnabled = opt.count("--log") > 0;
   gps::PortSettings settings;
   settings.Device = opt["--port"];
-  if (!garminBrand && !nmeaBrand) settings.Baud = 4800;  // what the other brands' receivers speak by default
+  // What the Lowrance, Magellan and Brunton receivers speak by default.
+  if (!garminBrand && !nmeaBrand) settings.Baud = 4800;
   if (opt.count("--baud")) {
     const auto b = Number(opt["--baud"]);
     if (!b) return Usage("--baud takes a number");

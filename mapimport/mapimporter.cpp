@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -112,27 +113,34 @@ bool ReadRgb(GDALDatasetH ds, const GDALColorTableH sourceTable, std::vector<uin
   valid.assign(n, 255);
   CPLErrorReset();
   CPLErr err = CE_None;
-  if (bands >= 3 && GDALGetRasterDataType(first) != GDT_Byte) {
-    // Deeper samples (16-bit scans): the range the bands use spread over 0..255, rather
-    // than every value above 255 cut to white.
-    std::vector<double> samples(3 * n);
+  if (!(GDALGetMaskFlags(first) & GMF_ALL_VALID))
+    err = GDALRasterIO(GDALGetMaskBand(first), GF_Read, 0, 0, w, h, valid.data(), w, h, GDT_Byte, 0, 0);
+  if (err == CE_None && !sourceTable && GDALGetRasterDataType(first) != GDT_Byte) {
+    // Deeper samples (16-bit colour or grey scans): the range the pixels with data use,
+    // spread over 0..255, rather than every value above 255 cut to white.
+    const int channels = bands >= 3 ? 3 : 1;
+    std::vector<double> samples(static_cast<size_t>(channels) * n);
     int map[3] = {1, 2, 3};
-    err = GDALDatasetRasterIO(ds, GF_Read, 0, 0, w, h, samples.data(), w, h, GDT_Float64, 3, map, 3 * sizeof(double),
-                              3 * sizeof(double) * static_cast<size_t>(w), sizeof(double));
-    double low = 0, high = 0;
-    for (int b = 1; b <= 3 && err == CE_None; ++b) {
-      double range[2] = {0, 0};
-      err = GDALComputeRasterMinMax(GDALGetRasterBand(ds, b), FALSE, range);
-      low = b == 1 ? range[0] : std::min(low, range[0]);
-      high = b == 1 ? range[1] : std::max(high, range[1]);
-    }
+    const size_t step = static_cast<size_t>(channels) * sizeof(double);
+    err = GDALDatasetRasterIO(ds, GF_Read, 0, 0, w, h, samples.data(), w, h, GDT_Float64, channels, map,
+                              static_cast<GSpacing>(step), static_cast<GSpacing>(step * static_cast<size_t>(w)),
+                              sizeof(double));
+    double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
+    for (size_t i = 0; i < n; ++i)
+      if (valid[i])
+        for (int c = 0; c < channels; ++c) {
+          low = std::min(low, samples[i * channels + c]);
+          high = std::max(high, samples[i * channels + c]);
+        }
     const double scale = high > low ? 255.0 / (high - low) : 0;
-    for (size_t i = 0; i < 3 * n; ++i)
-      rgb[i] = static_cast<uint8_t>(std::clamp(std::lround((samples[i] - low) * scale), 0L, 255L));
-  } else if (bands >= 3) {
+    for (size_t i = 0; i < n; ++i)
+      for (int c = 0; c < 3; ++c)
+        rgb[3 * i + c] = static_cast<uint8_t>(
+            std::clamp(std::lround((samples[i * channels + (channels == 3 ? c : 0)] - low) * scale), 0L, 255L));
+  } else if (err == CE_None && bands >= 3) {
     int map[3] = {1, 2, 3};
     err = GDALDatasetRasterIO(ds, GF_Read, 0, 0, w, h, rgb.data(), w, h, GDT_Byte, 3, map, 3, 3 * w, 1);
-  } else {
+  } else if (err == CE_None) {
     std::vector<uint8_t> index(n);
     err = GDALRasterIO(first, GF_Read, 0, 0, w, h, index.data(), w, h, GDT_Byte, 0, 0);
     uint8_t lut[256][3];
@@ -146,8 +154,6 @@ bool ReadRgb(GDALDatasetH ds, const GDALColorTableH sourceTable, std::vector<uin
     }
     for (size_t i = 0; i < n; ++i) std::memcpy(&rgb[3 * i], lut[index[i]], 3);
   }
-  if (err == CE_None && !(GDALGetMaskFlags(first) & GMF_ALL_VALID))
-    err = GDALRasterIO(GDALGetMaskBand(first), GF_Read, 0, 0, w, h, valid.data(), w, h, GDT_Byte, 0, 0);
   if (err != CE_None) {
     reason = "its pixels cannot be read: " + GdalMessage("read error");
     return false;
@@ -355,7 +361,17 @@ void MapSetImporter::CompleteNewSet(std::string& note) {
   }
 }
 
+MapSetImporter::~MapSetImporter() { RemoveUnusedFolders(); }
+
+void MapSetImporter::RemoveUnusedFolders() {
+  if (imported_) return;
+  std::error_code ec;
+  for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) fs::remove(*it, ec);  // only when empty
+  madeFolders_.clear();
+}
+
 bool MapSetImporter::Open(const fs::path& dir, const std::string& code, std::string& reason) {
+  RemoveUnusedFolders();
   const auto setCode = MapSetCodeOf(code);
   if (!setCode) {
     reason = "the map-set code \"" + code + "\" is not one of the viewer's two-letter map sets (AK, AL, ... WY)";
@@ -365,10 +381,17 @@ bool MapSetImporter::Open(const fs::path& dir, const std::string& code, std::str
   dir_ = dir;
   std::error_code ec;
   const fs::path db = maplib::PathNoCase(dir, "DB"), data = maplib::PathNoCase(dir, "MAPDATA");
+  imported_ = false;
   for (const fs::path& folder : {dir, db, data}) {
+    // The folders this makes, listed outermost first.
+    std::vector<fs::path> missing;
+    for (fs::path part = folder; part.has_relative_path() && !fs::exists(part, ec); part = part.parent_path())
+      missing.push_back(part);
+    madeFolders_.insert(madeFolders_.end(), missing.rbegin(), missing.rend());
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder, ec)) {
       reason = "cannot make the folder " + folder.string() + (ec ? ": " + ec.message() : "");
+      RemoveUnusedFolders();
       return false;
     }
     // A folder without any write bit counts as read-only for every user, the owner of
@@ -378,6 +401,7 @@ bool MapSetImporter::Open(const fs::path& dir, const std::string& code, std::str
     if (noWriteBit || access(folder.c_str(), W_OK | X_OK) != 0) {
       reason = "the folder " + folder.string() + " cannot be written: " +
                (noWriteBit ? std::string("it is read-only") : std::string(std::strerror(errno)));
+      RemoveUnusedFolders();
       return false;
     }
   }
@@ -386,6 +410,7 @@ bool MapSetImporter::Open(const fs::path& dir, const std::string& code, std::str
   records_.clear();
   if (fs::exists(recordFile_, ec) && !maplib::ReadMapInfoFile(recordFile_, records_)) {
     reason = "cannot read " + recordFile_.string();
+    RemoveUnusedFolders();
     return false;
   }
   return true;
@@ -448,6 +473,7 @@ ImportResult MapSetImporter::Import(const fs::path& file, const ImportOptions& o
     result.replaced = true;
   }
   records_ = std::move(records);
+  imported_ = true;
   CompleteNewSet(result.note);
   result.ok = true;
   result.record = record;

@@ -57,9 +57,15 @@ struct ImportResult {
 // step leaves the set as it was; the place names and elevation tiles are not touched.
 // A new set gets, with its first map, what the viewer needs to find and open it: an
 // empty place-name file DB/CODENAMES.PNF and DIR/Cartavo.ini pointing every folder
-// into DIR (neither is replaced when it exists).
+// into DIR (neither is replaced when it exists). The folders Open made are taken away
+// again when no map went in, so a failed first import leaves no empty set behind.
 class MapSetImporter {
  public:
+  MapSetImporter() = default;
+  MapSetImporter(const MapSetImporter&) = delete;
+  MapSetImporter& operator=(const MapSetImporter&) = delete;
+  ~MapSetImporter();
+
   // Creates DIR, DIR/DB and DIR/MAPDATA when missing and reads DIR/DB/CODE.MI when it
   // exists. False with `reason` when the folder cannot be written or the file read.
   bool Open(const std::filesystem::path& dir, const std::string& code, std::string& reason);
@@ -72,8 +78,11 @@ class MapSetImporter {
 
  private:
   void CompleteNewSet(std::string& note);
+  void RemoveUnusedFolders();
 
   std::filesystem::path dir_, recordFile_, mapFolder_;
+  std::vector<std::filesystem::path> madeFolders_;  // by Open, outermost first
+  bool imported_ = false;
   std::string code_;
   std::vector<maplib::MapInfoRecord> records_;
 };

@@ -56,7 +56,7 @@ struct AppConfig {
   std::filesystem::path AnnotationFile;  // WAYPOINTS/Filename
   bool FactoryMode = kFactoryModeKey.Default, AnnotateCollars = kAnnotateCollarsKey.Default,
        AnnAllPositions = kAnnAllPositionsKey.Default;
-  // Used by the seamer, which is not built yet; the viewer's is in ViewerOptions.
+  // The seamer's cache size; the viewer's is in ViewerOptions.
   int CacheSizeCode = kCacheSizeCodeKey.Default;
   // The identification the map-extraction step presents to compressed maps
   // (OPTIONS/CVMCallerID); a map publisher's files open only for its own value.
@@ -78,7 +78,7 @@ AppConfig DefaultConfig(const std::filesystem::path& programDir);
 // (empty when missing: every key then keeps its default).
 void ReadViewerConfig(AppConfig& cfg, const IniFile& ini, UserInterface& ui);
 
-// Used by the seamer, which is not built yet. Its reading of the same file: its own
+// The seamer's reading of the same file: its own
 // defaults, CacheSizeCode besides, the network file overriding CacheDirectory and
 // MosaikaDir too and keeping DataDirectory when it has none, and its shorter settings log.
 void ReadSeamerConfig(AppConfig& cfg, const IniFile& ini, UserInterface& ui);

@@ -19,39 +19,49 @@ bool WriteBmp8(const std::filesystem::path& path, const PaletteImage& image, std
   return out.Open(path, &error) && WriteBmp8(out, image, error);
 }
 
-bool WriteBmp8(SafeFile& out, const PaletteImage& im, std::string& error) {
-  if (im.width <= 0 || im.height <= 0 || im.palette.empty() || im.palette.size() > 256 ||
-      im.pixels.size() != static_cast<size_t>(im.width) * static_cast<size_t>(im.height)) {
+bool Bmp8Header(int32_t width, int32_t height, bool topDown, const std::vector<Rgb>& palette, uint8_t* h,
+                std::string& error) {
+  if (width <= 0 || height <= 0 || palette.empty() || palette.size() > 256) {
     error = "invalid image";
     return false;
   }
-  const size_t stride = RowStride(im.width);
-  const uint64_t imageBytes = static_cast<uint64_t>(stride) * static_cast<uint64_t>(im.height);
+  const uint64_t imageBytes = static_cast<uint64_t>(RowStride(width)) * static_cast<uint64_t>(height);
   if (imageBytes + kBmp8HeaderSize > std::numeric_limits<uint32_t>::max()) {
     error = "image too large for a bitmap";
     return false;
   }
-  uint8_t h[kBmp8HeaderSize] = {};
+  std::fill_n(h, kBmp8HeaderSize, uint8_t{0});
   h[0] = 'B';
   h[1] = 'M';
   common::WriteU32LE(h + 2, static_cast<uint32_t>(kBmp8HeaderSize + imageBytes));
   common::WriteU32LE(h + 10, static_cast<uint32_t>(kBmp8HeaderSize));
   common::WriteU32LE(h + 14, kInfoHeader);
-  common::WriteI32LE(h + 18, im.width);
-  common::WriteI32LE(h + 22, im.height);  // positive: bottom-up rows
+  common::WriteI32LE(h + 18, width);
+  common::WriteI32LE(h + 22, topDown ? -height : height);
   common::WriteU16LE(h + 26, 1);
   common::WriteU16LE(h + 28, 8);
   common::WriteU32LE(h + 34, static_cast<uint32_t>(imageBytes));
   common::WriteI32LE(h + 38, 3780);  // 96 dpi
   common::WriteI32LE(h + 42, 3780);
-  common::WriteU32LE(h + 46, static_cast<uint32_t>(im.palette.size()));  // colours used
-  common::WriteU32LE(h + 50, static_cast<uint32_t>(im.palette.size()));  // important colours
-  for (size_t i = 0; i < im.palette.size(); ++i) {
+  common::WriteU32LE(h + 46, static_cast<uint32_t>(palette.size()));  // colours used
+  common::WriteU32LE(h + 50, static_cast<uint32_t>(palette.size()));  // important colours
+  for (size_t i = 0; i < palette.size(); ++i) {
     uint8_t* q = h + kFileHeader + kInfoHeader + 4 * i;
-    q[0] = im.palette[i].b;
-    q[1] = im.palette[i].g;
-    q[2] = im.palette[i].r;
+    q[0] = palette[i].b;
+    q[1] = palette[i].g;
+    q[2] = palette[i].r;
   }
+  return true;
+}
+
+bool WriteBmp8(SafeFile& out, const PaletteImage& im, std::string& error) {
+  if (im.pixels.size() != static_cast<size_t>(std::max(im.width, 0)) * static_cast<size_t>(std::max(im.height, 0))) {
+    error = "invalid image";
+    return false;
+  }
+  uint8_t h[kBmp8HeaderSize];
+  if (!Bmp8Header(im.width, im.height, false, im.palette, h, error)) return false;
+  const size_t stride = RowStride(im.width);
   // Row by row into the safe write: a map image is tens of megabytes, and a failure
   // (a full disk) leaves the file that was there.
   out.Write(h, sizeof h);

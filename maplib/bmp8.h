@@ -27,6 +27,13 @@ class SafeFile;
 
 inline constexpr size_t kBmp8HeaderSize = 1078;  // 14 + 40 + 256 * 4
 
+// The 1078 bytes before the rows of a bitmap of `width` x `height` 8-bit pixels, with the
+// palette (1..256 entries, the rest zero) and rows stored from the bottom up, or from
+// the top down when `topDown` (for a picture written a strip at a time from the top).
+// False with `error` for a size a bitmap cannot hold.
+bool Bmp8Header(int32_t width, int32_t height, bool topDown, const std::vector<Rgb>& palette, uint8_t* header,
+                std::string& error);
+
 // Both set `error` and return false on failure; nothing is thrown. The write is safe
 // (maplib/safewrite.h): on failure the file at `path` is as it was.
 bool WriteBmp8(const std::filesystem::path& path, const PaletteImage& image, std::string& error);

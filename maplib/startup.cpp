@@ -102,9 +102,11 @@ ViewerStartup StartViewer(const fs::path& programDir, const std::vector<std::str
   return s;
 }
 
-SeamerStartup StartSeamer(const fs::path& programDir, const std::vector<Volume>& volumes, UserInterface& ui) {
+SeamerStartup StartSeamer(const fs::path& programDir, const std::vector<Volume>& volumes, UserInterface& ui,
+                          const fs::path& iniFile) {
   SeamerStartup s;
   s.Config = DefaultConfig(programDir);
+  if (!iniFile.empty()) s.Config.IniPath = iniFile;
   s.Ini = IniFile(s.Config.IniPath);
   ReadSeamerConfig(s.Config, s.Ini, ui);
   CreateSeamerDirectories(s.Config, ui);

@@ -32,8 +32,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const MapSetT
 // "Exception while forcing CACHE, USER, Image, AutoHWP, UPDATE or BMPDir directories."
 // once and gives false.
 bool CreateViewerDirectories(const AppConfig& cfg, UserInterface& ui);
-// Used by the seamer, which is not built yet. Its folders, each failure logged with its
-// own text.
+// The seamer's folders, each failure logged with its own text.
 bool CreateSeamerDirectories(const AppConfig& cfg, UserInterface& ui);
 
 // While DataDir is empty: the first optical volume's MAPDATA folder (the folder's own
@@ -53,15 +52,15 @@ struct ViewerStartup {
 ViewerStartup StartViewer(const std::filesystem::path& programDir, const std::vector<std::string>& args,
                           const std::vector<Volume>& volumes, const MapSetTable& mapSets, UserInterface& ui);
 
-// Used by the seamer, which is not built yet. Its start-up reading: configuration,
-// folders, and "Finding a CD-ROM location..." when DataDir is empty. Its map table is
-// loaded by LoadSeamerMapTable.
+// The seamer's start-up reading: configuration (`iniFile`, or the one beside the
+// program when empty), folders, and "Finding a CD-ROM location..." when DataDir is
+// empty. Its map table is loaded by LoadSeamerMapTable.
 struct SeamerStartup {
   AppConfig Config;
   IniFile Ini;
 };
 SeamerStartup StartSeamer(const std::filesystem::path& programDir, const std::vector<Volume>& volumes,
-                          UserInterface& ui);
+                          UserInterface& ui, const std::filesystem::path& iniFile = {});
 
 // The place-name update check at start: every "*.dbf" of `dbDir` (any case) without a
 // ".PNF" of the same base name (any case) at least as new. Names in folder order

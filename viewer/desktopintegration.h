@@ -6,12 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "maplib/desktopfiles.h"
+
 namespace viewer {
 
 inline constexpr const char* kHwpMimeType = "application/x-cartavo-hwp";
 
-// $XDG_DATA_HOME, else $HOME/.local/share; nothing when neither is set.
-std::optional<std::filesystem::path> UserDataFolder();
+using maplib::UserDataFolder;
 
 // Writes mime/packages/cartavo-hwp.xml and applications/cartavo.desktop (Exec = the
 // program, given the annotation file as its argument) under `dataFolder`, each through

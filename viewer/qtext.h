@@ -1,14 +1,8 @@
 #pragma once
-// The one place where Windows-1252 text of the core becomes Qt text and back.
-#include <QString>
-
-#include <string>
-#include <string_view>
+// The viewer's windows take Windows-1252 text to and from Qt through the shared helper.
+#include "imagefiles/qtext.h"
 
 namespace viewer {
-
-QString ToQt(std::string_view cp1252);
-// Characters outside Windows-1252 become "?".
-std::string FromQt(const QString& text);
-
+using imagefiles::FromQt;
+using imagefiles::ToQt;
 }  // namespace viewer

@@ -1,9 +1,9 @@
 # Checks that each library folder includes only its own layer and the ones below it:
-#   common < geodesy < maplib < ipc < annotations < pnfbuild < gps < mapimport < viewer < tools
-# The libraries below the viewer include no Qt at all.
+#   common < geodesy < maplib < ipc < annotations < pnfbuild < gps < mapimport < imagefiles < mosaika < viewer < tools
+# The libraries below the picture files include no Qt at all.
 # Run as: cmake -DSOURCE_DIR=<top> -P check_layers.cmake. Prints every include that
 # reaches upwards and fails when there is one.
-set(layers common geodesy maplib ipc annotations pnfbuild gps mapimport viewer tools)
+set(layers common geodesy maplib ipc annotations pnfbuild gps mapimport imagefiles mosaika viewer tools)
 set(bad 0)
 foreach(folder IN LISTS layers)
   list(FIND layers ${folder} rank)
@@ -27,7 +27,7 @@ foreach(folder common geodesy maplib ipc annotations pnfbuild mapimport)
     file(STRINGS ${source} includes REGEX "^#include <Q")
     foreach(line IN LISTS includes)
       file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
-      message("${shown}: ${line}: no Qt below the viewer")
+      message("${shown}: ${line}: no Qt in this layer")
       math(EXPR bad "${bad} + 1")
     endforeach()
   endforeach()

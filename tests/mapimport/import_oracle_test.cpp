@@ -401,6 +401,13 @@ TEST_F(ImportOracle, BadInputIsRefusedWithItsReasonAndLeavesTheSetAsItWas) {
       << mixed.out;
   EXPECT_NE(mixed.out.find("1 of 2 files imported"), std::string::npos);
   EXPECT_EQ(ReadSet(set, "GA").size(), 2u);
+  // A new set whose every file fails leaves no empty folders behind, down to the first
+  // folder the import made; the folder it was asked to go in stays.
+  const fs::path fresh = out / "new" / "deeper" / "set";
+  const auto failed = Import({"--mapset", fresh.string(), "GA", (d / "nogeo.tif").string()});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_FALSE(fs::exists(out / "new")) << failed.err;
+  EXPECT_TRUE(fs::exists(out.path()));
 }
 
 TEST_F(ImportOracle, ReadOnlyMapSetIsRefusedUntouched) {
@@ -499,28 +506,37 @@ TEST_F(ImportOracle, TheViewerShowsTheImportedMapAtItsGroundPosition) {
 
 namespace {
 
-// A 16-bit scan (the pattern's colours spread over 0..65535): its range is brought to
-// 0..255, keeping the pattern's sixteen colours apart, not cut to white above 255.
-TEST_F(ImportOracle, SixteenBitColoursAreScaledNotCut) {
-  testsupport::TempDir out;
-  const fs::path deep = out / "deep.tif";
-  RunTool({"gdal_translate", "-q", "-ot", "UInt16", "-scale", "0", "255", "0", "65535", Source("rgbcopy.tif").string(),
-           deep.string()});
-  const fs::path set = out / "myset";
-  const auto r = Import({"--mapset", set.string(), "KY", deep.string()});
-  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  const auto maps = ReadSet(set, "KY");
-  ASSERT_EQ(maps.size(), 1u);
-  const maplib::PaletteImage& image = maps.begin()->second.image;
-  std::set<std::tuple<int, int, int>> colours;
-  size_t white = 0;
-  for (uint8_t index : image.pixels) {
-    const Rgb& c = image.palette[index];
-    colours.insert({c.r, c.g, c.b});
-    white += c.r == 255 && c.g == 255 && c.b == 255;
+// 16-bit scans (the pattern's colours, or its red band as grey, spread over 0..65535):
+// their range is brought to 0..255, keeping the pattern's sixteen levels apart, not cut
+// to white above 255.
+TEST_F(ImportOracle, SixteenBitColourAndGreyScansAreScaledNotCut) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> bands;
+  } cases[] = {{"deeprgb", {}}, {"deepgrey", {"-b", "1"}}};
+  for (const Case& c : cases) {
+    testsupport::TempDir out;
+    const fs::path deep = out / (std::string(c.name) + ".tif");
+    std::vector<std::string> args = {"gdal_translate", "-q", "-ot", "UInt16", "-scale", "0", "255", "0", "65535"};
+    args.insert(args.end(), c.bands.begin(), c.bands.end());
+    args.insert(args.end(), {Source("rgbcopy.tif").string(), deep.string()});
+    RunTool(args);
+    const fs::path set = out / "myset";
+    const auto r = Import({"--mapset", set.string(), "KY", deep.string()});
+    ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.out << r.err;
+    const auto maps = ReadSet(set, "KY");
+    ASSERT_EQ(maps.size(), 1u) << c.name;
+    const maplib::PaletteImage& image = maps.begin()->second.image;
+    std::set<std::tuple<int, int, int>> colours;
+    size_t white = 0;
+    for (uint8_t index : image.pixels) {
+      const Rgb& colour = image.palette[index];
+      colours.insert({colour.r, colour.g, colour.b});
+      white += colour.r == 255 && colour.g == 255 && colour.b == 255;
+    }
+    EXPECT_GE(colours.size(), 16u) << c.name;
+    EXPECT_LT(white, image.pixels.size() / 8) << c.name;
   }
-  EXPECT_GE(colours.size(), 16u);
-  EXPECT_LT(white, image.pixels.size() / 8);
 }
 
 }  // namespace

@@ -15,12 +15,12 @@
 #include <unistd.h>
 
 #include "common/numtext.h"
+#include "imagefiles/imagewriters.h"
 #include "maplib/bmp8.h"
 #include "maplib/maptable.h"
 #include "tests/support/process.h"
 #include "tests/support/tempdir.h"
 #include "tests/viewer/programdemo.h"
-#include "viewer/export/imagewriters.h"
 
 namespace fs = std::filesystem;
 
@@ -268,10 +268,10 @@ TEST_F(ExportOracle, ImageMagickReadsTheRunLengthBitmap) {
     std::memcpy(picture.scanLine(y), image_->pixels.data() + static_cast<size_t>(y) * image_->width,
                 static_cast<size_t>(image_->width));
   const fs::path bmp = demo_->path() / "rle.bmp";
-  viewer::ImageWriteOptions options;
+  imagefiles::ImageWriteOptions options;
   options.compress = true;
   options.dpi = 160;
-  ASSERT_EQ(viewer::WriteImageFile(picture, bmp.string(), viewer::ImageFileFormat::Bmp, options), 0);
+  ASSERT_EQ(imagefiles::WriteImageFile(picture, bmp.string(), imagefiles::ImageFileFormat::Bmp, options), 0);
   const auto id = testsupport::RunProgram({"identify", "-format", "%w %h %C %x", bmp.string()});
   ASSERT_EQ(id.exitCode, 0) << id.err;
   EXPECT_EQ(id.out.substr(0, id.out.find(' ', id.out.find("RLE"))),

@@ -12,14 +12,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "imagefiles/georeffiles.h"
+#include "imagefiles/imageerrors.h"
+#include "imagefiles/imagewriters.h"
 #include "maplib/inifile.h"
 #include "tests/support/safewritetest.h"
 #include "tests/support/tempdir.h"
 #include "viewer/export/exportplan.h"
 #include "viewer/export/exportrenderer.h"
-#include "viewer/export/georeffiles.h"
-#include "viewer/export/imageerrors.h"
-#include "viewer/export/imagewriters.h"
 #include "viewer/export/mapexport.h"
 
 namespace fs = std::filesystem;
@@ -309,19 +309,19 @@ TEST(ExportWizardRules, SettingsRoundTripThroughTheConfiguration) {
 // north-west corner; 12 decimals in 14 characters.
 TEST(GeoreferenceFiles, WorldFileHoldsThePixelCentre) {
   const ExportCorners c = CornersOf(TestMap(), EntireRegion(1000, 800));
-  const std::string text = WorldFileText(GeoreferenceOf(c, 500, 400));
+  const std::string text = imagefiles::WorldFileText(GeoreferenceOf(c, 500, 400));
   EXPECT_EQ(text,
             "5.080000000000\r\n0.000000000000\r\n0.000000000000\r\n-5.080000000000\r\n"
             "740002.540000000000\n4059997.460000000000\n");
-  const std::string small = WorldFileText(PictureGeoreference{16, 1, 2, 4, -4});
+  const std::string small = imagefiles::WorldFileText(PictureGeoreference{16, 1, 2, 4, -4});
   EXPECT_EQ(small.substr(0, 16), "4.000000000000\r\n");
-  EXPECT_EQ(WorldFileText(PictureGeoreference{16, 0, 0, 0.5L, -0.5L}).substr(0, 16), "0.500000000000\r\n");
+  EXPECT_EQ(imagefiles::WorldFileText(PictureGeoreference{16, 0, 0, 0.5L, -0.5L}).substr(0, 16), "0.500000000000\r\n");
 }
 
 TEST(GeoreferenceFiles, InformationFileHasItsFortySixLines) {
   const ExportCorners c = CornersOf(TestMap(), EntireRegion(1000, 800));
-  const InfoFileFacts facts{"1.2.3", "/out/map.tif", "3/4/2024 10:11:12 AM"};
-  const std::string text = InfoFileText(facts, 1000, 800, c);
+  const imagefiles::InfoFileFacts facts{"1.2.3", "/out/map.tif", "3/4/2024 10:11:12 AM"};
+  const std::string text = imagefiles::InfoFileText(facts, 1000, 800, c);
   ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
   const auto lines = CrlfLines(text);
   ASSERT_EQ(lines.size(), 46u) << text;
@@ -357,14 +357,14 @@ TEST(GeoreferenceFiles, InformationFileHasItsFortySixLines) {
 }
 
 TEST(ImageErrors, TextsOfTheCodes) {
-  EXPECT_EQ(ImageErrorText(-10), "BAD_CRT-Cannot create file (-10)");
-  EXPECT_EQ(ImageErrorText(-3), "BAD_DSK-Disk full, file not written (-3)");
-  EXPECT_EQ(ImageErrorText(-69), "TIFF_MOTYPE-Can't append an Intel-type TIF to a Motorola-type TIF (-69)");
-  EXPECT_EQ(ImageErrorText(-48), "SCAN_NOADF-ADF is not connected, (-48)");
-  EXPECT_EQ(ImageErrorText(0), " (0)");
+  EXPECT_EQ(imagefiles::ImageErrorText(-10), "BAD_CRT-Cannot create file (-10)");
+  EXPECT_EQ(imagefiles::ImageErrorText(-3), "BAD_DSK-Disk full, file not written (-3)");
+  EXPECT_EQ(imagefiles::ImageErrorText(-69), "TIFF_MOTYPE-Can't append an Intel-type TIF to a Motorola-type TIF (-69)");
+  EXPECT_EQ(imagefiles::ImageErrorText(-48), "SCAN_NOADF-ADF is not connected, (-48)");
+  EXPECT_EQ(imagefiles::ImageErrorText(0), " (0)");
   for (int code : {-40, -36, -35, -30, -29, -28, -7, -70, 5})
-    EXPECT_EQ(ImageErrorText(code), "Unknown Victor error (" + std::to_string(code) + ")");
-  EXPECT_EQ(ImageErrorMessage(-10, " saving output TIF file to a.tif (vic_SaveTIF)"),
+    EXPECT_EQ(imagefiles::ImageErrorText(code), "Unknown Victor error (" + std::to_string(code) + ")");
+  EXPECT_EQ(imagefiles::ImageErrorMessage(-10, " saving output TIF file to a.tif (vic_SaveTIF)"),
             "Error while  saving output TIF file to a.tif (vic_SaveTIF). Returned message :'BAD_CRT-Cannot create "
             "file (-10)");
 }
@@ -377,24 +377,25 @@ TEST(ImageEncoders, ReadBackByQt) {
     const QImage rgb = RgbPicture(size.width(), size.height());
     std::string bytes;
     for (bool rle : {false, true}) {
-      ASSERT_EQ(EncodeBmp(palette, rle, 160, bytes), kImageOk);
+      ASSERT_EQ(imagefiles::EncodeBmp(palette, rle, 160, bytes), imagefiles::kImageOk);
       const QImage back = Decode(bytes, "bmp");
       EXPECT_EQ(back.format(), QImage::Format_Indexed8);
       EXPECT_TRUE(SameColours(back, palette)) << "rle " << rle << " " << size.width();
       EXPECT_EQ(back.dotsPerMeterX(), 6299);  // 160 dpi
     }
-    ASSERT_EQ(EncodeBmp(rgb, true, 250, bytes), kImageOk);  // run-length coding is for 8-bit only
+    ASSERT_EQ(imagefiles::EncodeBmp(rgb, true, 250, bytes),
+              imagefiles::kImageOk);  // run-length coding is for 8-bit only
     EXPECT_EQ(bytes[30], 0);
     EXPECT_TRUE(SameColours(Decode(bytes, "bmp"), rgb));
     for (const QImage* image : {&palette, &rgb}) {
-      ASSERT_EQ(EncodePng(*image, true, 250, bytes), kImageOk);
+      ASSERT_EQ(imagefiles::EncodePng(*image, true, 250, bytes), imagefiles::kImageOk);
       const QImage png = Decode(bytes, "png");
       EXPECT_TRUE(SameColours(png, *image));
       EXPECT_EQ(png.dotsPerMeterX(), 9843);
-      ASSERT_EQ(EncodeTif(*image, true, 250, nullptr, bytes), kImageOk);
+      ASSERT_EQ(imagefiles::EncodeTif(*image, true, 250, nullptr, bytes), imagefiles::kImageOk);
       EXPECT_TRUE(SameColours(Decode(bytes, "tiff"), *image));
     }
-    ASSERT_EQ(EncodeGif(palette, bytes), kImageOk);
+    ASSERT_EQ(imagefiles::EncodeGif(palette, bytes), imagefiles::kImageOk);
     EXPECT_TRUE(SameColours(Decode(bytes, "gif"), palette));
   }
 }
@@ -407,8 +408,8 @@ TEST(ImageEncoders, RunLengthBitmapIsSmallerForMaps) {
   for (int x = 0; x < 400; x += 23)
     for (int y = 0; y < 300; ++y) map.setPixel(x, y, 1);
   std::string plain, rle;
-  ASSERT_EQ(EncodeBmp(map, false, 160, plain), kImageOk);
-  ASSERT_EQ(EncodeBmp(map, true, 160, rle), kImageOk);
+  ASSERT_EQ(imagefiles::EncodeBmp(map, false, 160, plain), imagefiles::kImageOk);
+  ASSERT_EQ(imagefiles::EncodeBmp(map, true, 160, rle), imagefiles::kImageOk);
   EXPECT_LT(rle.size() * 4, plain.size());
   EXPECT_EQ(rle[30], 1);  // BI_RLE8
   EXPECT_TRUE(SameColours(Decode(rle, "bmp"), map));
@@ -416,24 +417,26 @@ TEST(ImageEncoders, RunLengthBitmapIsSmallerForMaps) {
 
 TEST(ImageEncoders, BitmapResolutionPatch) {
   std::string bytes;
-  ASSERT_EQ(EncodeBmp(PalettePicture(4, 4), false, 0, bytes), kImageOk);
-  SetBmpResolution(bytes, 250, 160);
+  ASSERT_EQ(imagefiles::EncodeBmp(PalettePicture(4, 4), false, 0, bytes), imagefiles::kImageOk);
+  imagefiles::SetBmpResolution(bytes, 250, 160);
   EXPECT_EQ(Decode(bytes, "bmp").dotsPerMeterX(), 9843);
   EXPECT_EQ(Decode(bytes, "bmp").dotsPerMeterY(), 6299);
   std::string notBmp = "GIF89a" + std::string(100, 'x');
   const std::string before = notBmp;
-  SetBmpResolution(notBmp, 250, 250);
+  imagefiles::SetBmpResolution(notBmp, 250, 250);
   EXPECT_EQ(notBmp, before);
 }
 
 TEST(ImageEncoders, FormatsByExtensionAndTheirActions) {
-  EXPECT_EQ(ImageFormatOfName("a.BMP"), ImageFileFormat::Bmp);
-  EXPECT_EQ(ImageFormatOfName("a.tif"), ImageFileFormat::Tif);
-  EXPECT_EQ(ImageFormatOfName("a.tiff"), ImageFileFormat::Unknown);
-  EXPECT_EQ(ImageFormatOfName("a.jpeg"), ImageFileFormat::Unknown);
-  EXPECT_EQ(ImageFormatOfName("dir.png/a"), ImageFileFormat::Unknown);
-  EXPECT_EQ(SaveAction(ImageFileFormat::Bmp, "m.bmp"), " saving output bitmap file to m.bmp (vic_SaveBMP)");
-  EXPECT_EQ(SaveAction(ImageFileFormat::Tif, "m.tif"), " saving output TIF file to m.tif (vic_SaveTIF)");
+  EXPECT_EQ(imagefiles::ImageFormatOfName("a.BMP"), imagefiles::ImageFileFormat::Bmp);
+  EXPECT_EQ(imagefiles::ImageFormatOfName("a.tif"), imagefiles::ImageFileFormat::Tif);
+  EXPECT_EQ(imagefiles::ImageFormatOfName("a.tiff"), imagefiles::ImageFileFormat::Unknown);
+  EXPECT_EQ(imagefiles::ImageFormatOfName("a.jpeg"), imagefiles::ImageFileFormat::Unknown);
+  EXPECT_EQ(imagefiles::ImageFormatOfName("dir.png/a"), imagefiles::ImageFileFormat::Unknown);
+  EXPECT_EQ(imagefiles::SaveAction(imagefiles::ImageFileFormat::Bmp, "m.bmp"),
+            " saving output bitmap file to m.bmp (vic_SaveBMP)");
+  EXPECT_EQ(imagefiles::SaveAction(imagefiles::ImageFileFormat::Tif, "m.tif"),
+            " saving output TIF file to m.tif (vic_SaveTIF)");
 }
 
 // A write that cannot be made leaves nothing under the name: a missing folder is
@@ -442,14 +445,16 @@ TEST(ImageEncoders, FailedWritesLeaveNoHalfPicture) {
   testsupport::TempDir dir;
   const QImage image = RgbPicture(200, 100);
   std::string detail;
-  EXPECT_EQ(WriteImageFile(image, (dir / "no" / "such.bmp").string(), ImageFileFormat::Bmp, {}, &detail),
-            kImageCannotCreate);
+  EXPECT_EQ(imagefiles::WriteImageFile(image, (dir / "no" / "such.bmp").string(), imagefiles::ImageFileFormat::Bmp, {},
+                                       &detail),
+            imagefiles::kImageCannotCreate);
   EXPECT_NE(detail.find("No such file or directory"), std::string::npos) << detail;
   const fs::path target = dir / "map.bmp";
   std::ofstream(target) << "old picture";
   {
     testsupport::FullDisk full(1000);
-    EXPECT_EQ(WriteImageFile(image, target.string(), ImageFileFormat::Bmp, {}), kImageDiskFull);
+    EXPECT_EQ(imagefiles::WriteImageFile(image, target.string(), imagefiles::ImageFileFormat::Bmp, {}),
+              imagefiles::kImageDiskFull);
   }
   EXPECT_EQ(Slurp(target), "old picture");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
@@ -551,6 +556,6 @@ TEST(MapExportRun, WritesThePictureAndItsFiles) {
 
 // The writers' version line of the start-up log.
 TEST(ImageWriters, VersionTextNamesTheLibrariesInTheLogsForm) {
-  const std::string text = viewer::ImageWritersVersionText();
+  const std::string text = imagefiles::ImageWritersVersionText();
   EXPECT_TRUE(std::regex_match(text, std::regex(R"(Ver \d+\.\d+; xVer giflib \d+\.\d+; \(Qt 6\.\d+\.\d+\))"))) << text;
 }

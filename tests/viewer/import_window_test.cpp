@@ -100,6 +100,23 @@ TEST(ImportWindow, ImportReportsEachFileAndSumsUp) {
   ASSERT_TRUE(maplib::ReadMapInfoFile(dir / "set" / "DB" / "KY.MI", records));
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].MapName, "scan");
+  EXPECT_FALSE(outcome.intoOpenSet);
+  EXPECT_NE(ui.messages[0].text.find("Open the map set"), std::string::npos);
+
+  // Into the set the viewer has open: the set is read again at once, no hint to open it.
+  session.MapSetCode = "KY";
+  session.Config.DBDir = dir / "set" / "db";  // the folder found whatever its case
+  fs::rename(dir / "set" / "DB", session.Config.DBDir);
+  int reloads = 0;
+  command.reloadMapSet = [&] { ++reloads; };
+  choices.files = {QString::fromStdString((dir / "scan.tif").string())};
+  ui.messages.clear();
+  const viewer::ImportMapsOutcome again = command.Import(choices);
+  EXPECT_EQ(again.imported, 1);
+  EXPECT_TRUE(again.intoOpenSet);
+  EXPECT_EQ(reloads, 1);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text.find("Open the map set"), std::string::npos) << ui.messages[0].text;
 
   // A set that cannot be opened: one error, nothing imported.
   choices.code = "ZZ";

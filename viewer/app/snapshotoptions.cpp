@@ -20,10 +20,10 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
                         a == "--size" || a == "--annotations" || a == "--print-pdf" || a == "--scale" ||
                         a == "--paper" || a == "--grid" || a == "--export";
     if (a == "--world" || a == "--info" || a == "--entire" || a == "--8bit") {
-      (a == "--world"    ? out.exportWorld
-       : a == "--info"   ? out.exportInfo
-       : a == "--entire" ? out.exportEntire
-                         : out.export8Bit) = true;
+      (a == "--world"    ? out.exportJob.worldFile
+       : a == "--info"   ? out.exportJob.infoFile
+       : a == "--entire" ? out.exportJob.entire
+                         : out.exportJob.force8Bit) = true;
       continue;
     }
     if (!valued) {
@@ -48,7 +48,7 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
     else if (a == "--print-pdf")
       out.printPdf = v;
     else if (a == "--export")
-      out.exportTo = v;
+      out.exportJob.output = v;
     else if (a == "--scale")
       scale = v;  // read below, as the print or the export takes it
     else if (a == "--paper") {
@@ -84,7 +84,7 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
       out.height = h;
     }
   }
-  if (!out.output.empty() + !out.printPdf.empty() + !out.exportTo.empty() > 1) {
+  if (!out.output.empty() + !out.printPdf.empty() + !out.exportJob.output.empty() > 1) {
     error = "--snapshot, --print-pdf and --export do not go together";
     return false;
   }
@@ -96,13 +96,13 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
       return false;
     }
     out.printScale = *s;
-  } else if (scale && !out.exportTo.empty()) {
+  } else if (scale && !out.exportJob.output.empty()) {
     long double s = 0;
     if (!common::ParseFloat(*scale, s) || s < 1 || s > 100) {
       error = "--scale takes a percentage from 1 to 100, not '" + *scale + "'";
       return false;
     }
-    out.exportScale = static_cast<double>(s);
+    out.exportJob.scale = static_cast<double>(s);
   } else if (scale) {
     error = "--scale goes with --print-pdf or --export";
     return false;
@@ -115,7 +115,8 @@ bool TakeSnapshotOptions(std::vector<std::string>& args, SnapshotOptions& out, s
     error = "--print-pdf needs --scale";
     return false;
   }
-  if (out.exportTo.empty() && (out.exportWorld || out.exportInfo || out.exportEntire || out.export8Bit)) {
+  if (out.exportJob.output.empty() &&
+      (out.exportJob.worldFile || out.exportJob.infoFile || out.exportJob.entire || out.exportJob.force8Bit)) {
     error = "--world, --info, --entire and --8bit go with --export";
     return false;
   }

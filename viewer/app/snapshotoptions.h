@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "viewer/export/headlessexport.h"
+
 namespace viewer {
 
 struct SnapshotOptions {
   std::string output;       // empty: an ordinary run
   std::string mapSet;       // a map-set code, handed on as the first parameter
   std::string at;           // a position to centre on
-  std::string map;          // a map name to show
+  std::string map;          // a map name to show, or the path of a Mosaika map
   std::optional<int> zoom;  // percent
   int width = 0, height = 0;
   std::string annotations;  // an annotation file to show
@@ -29,10 +31,8 @@ struct SnapshotOptions {
   std::optional<bool> grid;
   // --export: the map picture (the viewed part, or --entire), with its world file and
   // information file when asked; --scale resamples, --8bit forces 8 bits per pixel.
-  std::string exportTo;
-  bool exportWorld = false, exportInfo = false, exportEntire = false, export8Bit = false;
-  std::optional<double> exportScale;
-  bool Unattended() const { return !output.empty() || !printPdf.empty() || !exportTo.empty(); }
+  HeadlessExport exportJob;
+  bool Unattended() const { return !output.empty() || !printPdf.empty() || !exportJob.output.empty(); }
 };
 
 // Takes the snapshot options out of `args`; false with `error` for a malformed one.

@@ -11,8 +11,8 @@
 #include <iostream>
 
 #include "geodesy/coordparse.h"
+#include "imagefiles/imagewriters.h"
 #include "maplib/volumes.h"
-#include "viewer/export/imagewriters.h"
 #include "viewer/mapwindow/mapwindowparts.h"
 #include "viewer/qtext.h"
 
@@ -80,8 +80,9 @@ std::optional<int> StartupSequence::Start() {
   if (window_->Annotations().MSpike.empty()) window_->SetMeasurementSpike(session_.MeasurementSpike);
   loader_->SaveAnnotationsIfModified = [this] { return window_->AutoSaveAnnotations("when the map set closes"); };
   splash_->hide();
-  logger_->Log("Victor Image .DLL Info: " + ImageWritersVersionText());
+  logger_->Log("Victor Image .DLL Info: " + imagefiles::ImageWritersVersionText());
   window_->openMapSet = [this] { OpenOtherMapSet(); };
+  window_->reloadMapSet = [this] { SwitchMapSet(session_.MapSetCode, true); };
   if (links_) links_->Attach(*window_);
   if (Unattended()) ArrangeSnapshot();
   return std::nullopt;
@@ -296,15 +297,21 @@ void StartupSequence::OpenAnnotationFile(bool fromCommandLine, bool goToItsStart
 // "&Open Map Set...": close this one, open the chosen one, reopen where it was left.
 void StartupSequence::OpenOtherMapSet() {
   if (!mapSetDialog_->Ask(session_.MapSetCode)) return;
+  SwitchMapSet(mapSetDialog_->SelectedCode(), mapSetDialog_->ReopenProject());
+}
+
+// Closes the open map set where the view stands and opens `code`; `reopen`: show the
+// map and position it was left at, and keep the annotation file.
+void StartupSequence::SwitchMapSet(std::string code, bool reopen) {
   const PixelPoint c = window_->MapCenter();
   loader_->CloseMapSet({true, static_cast<int>(c.x), static_cast<int>(c.y), window_->CurrentZoom()});
   window_->ClearMap();
-  if (!loader_->LoadMapSet(mapSetDialog_->SelectedCode())) {
+  if (!loader_->LoadMapSet(code)) {
     window_->close();
     return;
   }
   window_->MapSetLoaded();
-  reopen_ = mapSetDialog_->ReopenProject();
+  reopen_ = reopen;
   ShowFirstMap(false);
   if (!reopen_) window_->NewAnnotationFile();
   window_->SetMeasurementSpike(session_.MeasurementSpike);
@@ -340,7 +347,7 @@ void StartupSequence::ArrangeSnapshot() {
     window_->Settle();
     if (!shot_.printPdf.empty()) {
       if (!snapshotFailure_) PrintToPdf();
-    } else if (!shot_.exportTo.empty()) {
+    } else if (!shot_.exportJob.output.empty()) {
       if (!snapshotFailure_) Export();
     } else if (!snapshotFailure_) {
       QImageWriter writer(QString::fromStdString(shot_.output));
@@ -353,14 +360,7 @@ void StartupSequence::ArrangeSnapshot() {
 }
 
 void StartupSequence::Export() {
-  HeadlessExport request;
-  request.output = shot_.exportTo;
-  request.worldFile = shot_.exportWorld;
-  request.infoFile = shot_.exportInfo;
-  request.entire = shot_.exportEntire;
-  request.force8Bit = shot_.export8Bit;
-  request.scale = shot_.exportScale;
-  const ExportOutcome outcome = window_->Parts().mapExport.RunHeadless(request);
+  const ExportOutcome outcome = window_->Parts().mapExport.RunHeadless(shot_.exportJob);
   if (!outcome.done) SnapshotFailed(outcome.failure);
 }
 

@@ -53,6 +53,7 @@ class StartupSequence {
   // `goToItsStart`: show the position the file asks to open at (its start position).
   void OpenAnnotationFile(bool fromCommandLine, bool goToItsStart);
   void OpenOtherMapSet();
+  void SwitchMapSet(std::string code, bool reopen);
   void ArrangeSnapshot();
   void SnapshotFailed(const std::string& why);
   int ShutDown(int eventLoopResult);

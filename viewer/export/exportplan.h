@@ -6,6 +6,7 @@
 #include <string>
 
 #include "geodesy/coordinates.h"
+#include "imagefiles/georeference.h"
 #include "maplib/mapinfo.h"
 
 namespace maplib {
@@ -13,6 +14,9 @@ class IniFile;
 }
 
 namespace viewer {
+
+using imagefiles::ExportCorners;
+using imagefiles::PictureGeoreference;
 
 // A rectangle of map-image pixels, both ends included: left..right is right - left + 1
 // columns.
@@ -32,24 +36,13 @@ PixelRegion EntireRegion(int64_t sizeX, int64_t sizeY);
 // view's top-left and bottom-right window edges.
 PixelRegion ViewedRegion(double firstX, double firstY, double endX, double endY, int64_t sizeX, int64_t sizeY);
 
-// The ground under an exported picture, in the map's UTM zone (NAD27), from the outer
+// The ground under a region of the map, in the map's UTM zone (NAD27), from the outer
 // corners of the region's pixels: the north-west corner is the outer corner of the
 // region's top-left pixel, the south-east one that of its bottom-right pixel.
-struct ExportCorners {
-  geodesy::UtmCoord nw, ne, se, sw;
-  geodesy::LatLon nwLL, neLL, seLL, swLL;
-  long double widthMetres = 0;   // east - west
-  long double heightMetres = 0;  // north - south (positive)
-};
 ExportCorners CornersOf(const maplib::MapInfoRecord& map, const PixelRegion& region);
 
 // The georeferencing of a picture of `width` x `height` pixels showing `corners`: its
 // outer north-west corner and the ground size of one pixel (y negative, rows grow south).
-struct PictureGeoreference {
-  int zone = 0;
-  long double west = 0, north = 0;
-  long double pixelX = 0, pixelY = 0;
-};
 PictureGeoreference GeoreferenceOf(const ExportCorners& corners, int width, int height);
 
 // The scanning resolution of a map series in pixels per inch of the paper map: 160 for

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "common/version.h"
+#include "imagefiles/georeffiles.h"
+#include "imagefiles/imageerrors.h"
+#include "imagefiles/imagewriters.h"
 #include "viewer/export/exportrenderer.h"
-#include "viewer/export/georeffiles.h"
-#include "viewer/export/imageerrors.h"
-#include "viewer/export/imagewriters.h"
 #include "viewer/qtext.h"
 
 namespace viewer {
@@ -53,7 +53,7 @@ ExportOutcome RunMapExport(const ExportWizardModel& model, const ExportSources& 
       model.settings.what == 1 ? EntireRegion(s.mapImage->width(), s.mapImage->height()) : s.viewed;
   const int64_t w = model.FinalWidth(), h64 = model.FinalHeight();
   if (region.Empty() || w > 1000000 || h64 > 1000000)
-    return fail(ImageErrorMessage(kImageBadRange, " converting DIB to Image (VIC_DIBtoImage)"));
+    return fail(imagefiles::ImageErrorMessage(imagefiles::kImageBadRange, " converting DIB to Image (VIC_DIBtoImage)"));
   const int width = static_cast<int>(w), height = static_cast<int>(h64);
   out.width = width;
   out.height = height;
@@ -84,7 +84,8 @@ ExportOutcome RunMapExport(const ExportWizardModel& model, const ExportSources& 
   }
   step("2. Image -> DIB");
   const QImage picture = RenderExportPicture(*s.mapImage, request);
-  if (picture.isNull()) return fail(ImageErrorMessage(kImageNoMemory, " converting DIB to Image (VIC_DIBtoImage)"));
+  if (picture.isNull())
+    return fail(imagefiles::ImageErrorMessage(imagefiles::kImageNoMemory, " converting DIB to Image (VIC_DIBtoImage)"));
 
   if (model.settings.toClipboard) {
     step("6. Preparing image for clipboard");
@@ -99,9 +100,9 @@ ExportOutcome RunMapExport(const ExportWizardModel& model, const ExportSources& 
   }
 
   std::string name = model.settings.filename;
-  ImageFileFormat format = ImageFormatOfName(name);
-  std::string action = SaveAction(format, name);
-  if (format == ImageFileFormat::Unknown) {
+  imagefiles::ImageFileFormat format = imagefiles::ImageFormatOfName(name);
+  std::string action = imagefiles::SaveAction(format, name);
+  if (format == imagefiles::ImageFileFormat::Unknown) {
     const size_t dot = name.find_last_of('.'), slash = name.find_last_of("/\\");
     std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : name.substr(dot);
     for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -115,17 +116,19 @@ ExportOutcome RunMapExport(const ExportWizardModel& model, const ExportSources& 
       return out;
     }
     name = WithExtension(name, ".BMP");
-    format = ImageFileFormat::Bmp;
+    format = imagefiles::ImageFileFormat::Bmp;
     action = " saving output BMP file to " + name + " (vic_SaveBMP)";
   }
   step("6. Saving image to " + name);
-  ImageWriteOptions options;
+  imagefiles::ImageWriteOptions options;
   options.compress = model.settings.compress;
-  options.dpi = format == ImageFileFormat::Eps || format == ImageFileFormat::Gif ? 0 : resolution;
+  options.dpi =
+      format == imagefiles::ImageFileFormat::Eps || format == imagefiles::ImageFileFormat::Gif ? 0 : resolution;
   options.georeference = &g;
   std::string detail;
-  if (const int code = WriteImageFile(picture, name, format, options, &detail); code != kImageOk)
-    return fail(ImageErrorMessage(code, action), detail);
+  if (const int code = imagefiles::WriteImageFile(picture, name, format, options, &detail);
+      code != imagefiles::kImageOk)
+    return fail(imagefiles::ImageErrorMessage(code, action), detail);
   out.imageFile = name;
 
   // The world and information files are named after the picture actually written.
@@ -133,15 +136,16 @@ ExportOutcome RunMapExport(const ExportWizardModel& model, const ExportSources& 
     step("7. Saving worldfile information for GIS/CAD");
     const std::string world = WithExtension(name, WorldFileExt(name));
     std::string error;
-    if (!WriteWorldFile(world, g, &error)) return fail("Unable to write the world file " + world + ": " + error);
+    if (!imagefiles::WriteWorldFile(world, g, &error))
+      return fail("Unable to write the world file " + world + ": " + error);
     out.worldFile = world;
   }
   if (model.settings.infoFile) {
     step("8. Writing image information file");
     const std::string info = WithExtension(name, ".txt");
-    InfoFileFacts facts{common::kProgramVersion, name, h.dateTime ? h.dateTime() : std::string()};
+    imagefiles::InfoFileFacts facts{common::kProgramVersion, name, h.dateTime ? h.dateTime() : std::string()};
     std::string error;
-    if (!WriteInfoFile(info, facts, width, height, corners, &error))
+    if (!imagefiles::WriteInfoFile(info, facts, width, height, corners, &error))
       return fail("Unable to write the image information file " + info + ": " + error);
     out.infoFile = info;
   }

@@ -13,6 +13,7 @@
 #include "maplib/userinterface.h"
 #include "maplib/vieweroptions.h"
 #include "viewer/export/exportplan.h"
+#include "viewer/export/headlessexport.h"
 #include "viewer/export/mapexport.h"
 
 class QWidget;
@@ -27,14 +28,6 @@ class AnnotationOverlay;
 class ExportWizard;
 class MapView;
 class ProgressWindow;
-
-// An export asked for on the command line; the rest comes from the stored settings and
-// the window as it is.
-struct HeadlessExport {
-  std::string output;
-  bool worldFile = false, infoFile = false, entire = false, force8Bit = false;
-  std::optional<double> scale;  // percent: resampled
-};
 
 class MapExportCommand {
  public:

@@ -30,6 +30,13 @@ QString ImportMapsCommand::ProposedFolder() const {
   return QString::fromStdString(dbFolder.parent_path().string());
 }
 
+bool ImportMapsCommand::IsOpenSet(const fs::path& recordFile) const {
+  if (session_.MapSetCode.empty() || session_.Config.DBDir.empty()) return false;
+  std::error_code ec;
+  const auto open = maplib::FindNoCase(session_.Config.DBDir, session_.MapSetCode + ".MI");
+  return open && fs::equivalent(*open, recordFile, ec);
+}
+
 void ImportMapsCommand::Run() {
   ImportMapsDialog dialog(&window_, ProposedFolder(), ToQt(session_.MapSetCode));
   if (dialog.exec() != QDialog::Accepted) return;
@@ -69,10 +76,13 @@ ImportMapsOutcome ImportMapsCommand::Import(const ImportMapsChoices& choices) {
     }
   }
   progress_->hide();
+  outcome.intoOpenSet = outcome.imported > 0 && IsOpenSet(importer.RecordFile());
   outcome.summary = std::to_string(outcome.imported) + " of " + std::to_string(choices.files.size()) +
                     " maps imported into " + importer.RecordFile().string() + "." + failures;
-  if (outcome.imported > 0) outcome.summary += "\r\n\r\nOpen the map set (File > Open Map Set...) to see them.";
+  if (outcome.imported > 0 && !outcome.intoOpenSet)
+    outcome.summary += "\r\n\r\nOpen the map set (File > Open Map Set...) to see them.";
   ui_.Message(outcome.failed == 0 ? maplib::MessageKind::Information : maplib::MessageKind::Warning, outcome.summary);
+  if (outcome.intoOpenSet && reloadMapSet) reloadMapSet();
   return outcome;
 }
 

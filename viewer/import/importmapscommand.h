@@ -2,6 +2,7 @@
 // File > "&Import Maps...": the import window, then the import of each scan into the
 // chosen map set with the progress window showing the file and its step, and a summary
 // at the end (every failure with its reason).
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ class ProgressWindow;
 
 struct ImportMapsOutcome {
   int imported = 0, failed = 0;
-  std::string summary;  // what the closing message says
+  bool intoOpenSet = false;  // maps went into the map set the viewer has open
+  std::string summary;       // what the closing message says
 };
 
 class ImportMapsCommand {
@@ -33,7 +35,11 @@ class ImportMapsCommand {
   // The map-set folder the window proposes: the folder holding the open set's DB folder
   // when its maps lie beside it in MAPDATA, else empty.
   QString ProposedFolder() const;
+  // Whether DIR/DB/CODE.MI is the record file of the open map set.
+  bool IsOpenSet(const std::filesystem::path& recordFile) const;
   ProgressWindow* Progress() const { return progress_.get(); }
+  // Reads the open map set again, so that maps just imported into it are shown.
+  std::function<void()> reloadMapSet;
 
  private:
   QWidget& window_;

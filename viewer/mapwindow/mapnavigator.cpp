@@ -6,6 +6,7 @@
 #include "geodesy/coordformat.h"
 #include "geodesy/coordparse.h"
 #include "geodesy/utm.h"
+#include "maplib/mapsets.h"
 #include "viewer/log/logwindow.h"
 #include "viewer/mapview/mapview.h"
 #include "viewer/mapwindow/mapcoords.h"
@@ -65,6 +66,12 @@ void MapNavigator::ShowUTM(const geodesy::UtmCoord& utm, int percent) {
 }
 
 bool MapNavigator::LoadMapByName(const std::string& name) {
+  // A Mosaika map by its path (the file with its ".MI" beside it).
+  if (maplib::IsMosaikaRestore(name)) {
+    if (!loader_.LoadMosaika(name)) return false;
+    FitMap(ViewGeometry::Fit::Page, 100);
+    return true;
+  }
   int index = table_.FindMapByName(name, scales_.UsersMapType());
   if (index < 0) index = table_.FindMapByName(name, maplib::kMapUnknown);
   if (index < 0 || !loader_.ShowMap(index)) return false;

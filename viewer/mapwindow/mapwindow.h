@@ -70,6 +70,8 @@ class MapWindow : public QMainWindow, public maplib::UserInterface {
   }
   // Opens another map set through the map-set dialog ("&Open Map Set...").
   std::function<void()> openMapSet;
+  // Reads the open map set again where the view stands (after maps were imported into it).
+  std::function<void()> reloadMapSet;
   // Every key pressed in the window, before the key's own action (the shared blocks
   // report it to other programs).
   std::function<void(const QKeyEvent&)> keyPressed;

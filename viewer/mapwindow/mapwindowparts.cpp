@@ -32,6 +32,9 @@ MapWindowParts::MapWindowParts(MapWindow& w, maplib::Session& s, maplib::MapTabl
       print(w, v, s, t, i, o, overlay, w, unattended),
       mapExport(w, v, s, t, o, i, w, overlay),
       importMaps(w, s, w) {
+  importMaps.reloadMapSet = [this] {
+    if (window.reloadMapSet) window.reloadMapSet();
+  };
   QObject::connect(&panels, &StatusPanels::zoomChosen, &panels,
                    [this](const QString& text) { navigator.ApplyZoomText(text); });
   QObject::connect(&scales, &ScaleButtons::typeClicked, &scales, [this](int type) { navigator.MapTypeClick(type); });

@@ -3,7 +3,7 @@
 // show them: 0 is success, a negative code names what went wrong.
 #include <string>
 
-namespace viewer {
+namespace imagefiles {
 
 enum ImageErrorCode : int {
   kImageOk = 0,
@@ -24,4 +24,4 @@ std::string ImageErrorText(int code);
 // "Error while <action>. Returned message :'<text>"
 std::string ImageErrorMessage(int code, const std::string& action);
 
-}  // namespace viewer
+}  // namespace imagefiles

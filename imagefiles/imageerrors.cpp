@@ -1,8 +1,8 @@
-#include "viewer/export/imageerrors.h"
+#include "imagefiles/imageerrors.h"
 
 #include <utility>
 
-namespace viewer {
+namespace imagefiles {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::string ImageErrorMessage(int code, const std::string& action) {
   return "Error while " + action + ". Returned message :'" + ImageErrorText(code);
 }
 
-}  // namespace viewer
+}  // namespace imagefiles

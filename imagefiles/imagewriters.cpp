@@ -1,4 +1,4 @@
-#include "viewer/export/imagewriters.h"
+#include "imagefiles/imagewriters.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "imagefiles/imageerrors.h"
 #include "maplib/safewrite.h"
-#include "viewer/export/imageerrors.h"
 
-namespace viewer {
+namespace imagefiles {
 
 namespace {
 
@@ -479,4 +479,4 @@ std::string ImageWritersVersionText() {
          std::to_string(GIFLIB_MAJOR) + "." + std::to_string(GIFLIB_MINOR) + "; (Qt " + qVersion() + ")";
 }
 
-}  // namespace viewer
+}  // namespace imagefiles

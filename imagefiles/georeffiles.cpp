@@ -1,4 +1,4 @@
-#include "viewer/export/georeffiles.h"
+#include "imagefiles/georeffiles.h"
 
 #include "common/numtext.h"
 #include "geodesy/coordformat.h"
@@ -6,7 +6,7 @@
 #include "geodesy/numberformat.h"
 #include "maplib/safewrite.h"
 
-namespace viewer {
+namespace imagefiles {
 
 namespace {
 
@@ -94,4 +94,4 @@ bool WriteInfoFile(const std::string& path, const InfoFileFacts& facts, int widt
   return maplib::WriteFileSafely(path, InfoFileText(facts, width, height, corners), error);
 }
 
-}  // namespace viewer
+}  // namespace imagefiles

@@ -1,8 +1,8 @@
-#include "viewer/qtext.h"
+#include "imagefiles/qtext.h"
 
 #include "common/text1252.h"
 
-namespace viewer {
+namespace imagefiles {
 
 QString ToQt(std::string_view cp1252) {
   QString out;
@@ -21,4 +21,4 @@ std::string FromQt(const QString& text) {
   return out;
 }
 
-}  // namespace viewer
+}  // namespace imagefiles

@@ -4,9 +4,9 @@
 // scale and corners, once for people and once as INI keys for machines).
 #include <string>
 
-#include "viewer/export/exportplan.h"
+#include "imagefiles/georeference.h"
 
-namespace viewer {
+namespace imagefiles {
 
 // The six lines of a world file: pixel width, two rotation terms (0), pixel height
 // (negative), and the easting and northing of the CENTRE of the top-left pixel. GIS
@@ -30,4 +30,4 @@ bool WriteWorldFile(const std::string& path, const PictureGeoreference& g, std::
 bool WriteInfoFile(const std::string& path, const InfoFileFacts& facts, int width, int height,
                    const ExportCorners& corners, std::string* error);
 
-}  // namespace viewer
+}  // namespace imagefiles

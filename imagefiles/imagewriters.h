@@ -12,9 +12,9 @@
 
 #include <string>
 
-#include "viewer/export/exportplan.h"
+#include "imagefiles/georeference.h"
 
-namespace viewer {
+namespace imagefiles {
 
 enum class ImageFileFormat { Bmp, Eps, Gif, Pcx, Png, Tif, Unknown };
 
@@ -51,4 +51,4 @@ std::string SaveAction(ImageFileFormat format, const std::string& path);
 // ...; (...)": the major and minor version of GDAL (TIF), then giflib (GIF) and Qt (PNG).
 std::string ImageWritersVersionText();
 
-}  // namespace viewer
+}  // namespace imagefiles
