@@ -21,7 +21,7 @@ struct BrandCase {
   size_t waypoints;  // what a download gives of the fixture
   double tolerance;  // degrees the receiver's position format keeps
   size_t track;      // points of track 1 (a Lowrance plot trail is one segment)
-  const char* camp;  // "Camp 4" as the receiver keeps the name
+  const char* camp;  // "Camp 4" as the file reader resolves it and the receiver keeps it
   const char* lake;
 };
 
@@ -113,8 +113,8 @@ TEST_P(CrvgpsBrand, SilentReceiverEndsInATimeOut) {
 
 INSTANTIATE_TEST_SUITE_P(Brands, CrvgpsBrand,
                          testing::Values(BrandCase{"magellan", 5, 1.0 / 60000, 3, "CAMP4", "LAKE"},
-                                         BrandCase{"lowrance", 5, 2e-5, 2, "Camp 4", "Lake"},
-                                         BrandCase{"brunton", 5, 1.0 / 60000, 3, "CAMP 4", "LAKE"}),
+                                         BrandCase{"lowrance", 5, 2e-5, 2, "CAMP4", "LAKE"},
+                                         BrandCase{"brunton", 5, 1.0 / 60000, 3, "CAMP4", "LAKE"}),
                          [](const auto& info) { return std::string(info.param.brand); });
 
 }  // namespace
