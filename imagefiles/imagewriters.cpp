@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "imagefiles/imageerrors.h"
+#include "mapimport/nad27frame.h"
 #include "maplib/safewrite.h"
 
 namespace imagefiles {
@@ -410,18 +411,8 @@ int EncodeTif(const QImage& source, bool compress, int dpi, const PictureGeorefe
         static_cast<double>(g->west),  static_cast<double>(g->pixelX), 0, static_cast<double>(g->north), 0,
         static_cast<double>(g->pixelY)};
     ok = ok && GDALSetGeoTransform(ds, transform) == CE_None;
-    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-    // NAD27 / UTM zone N is EPSG 26700 + N for the zones of the lower 48 states; the
-    // Alaskan zones beyond 22 are spelt out.
-    if (g->zone > 22 || OSRImportFromEPSG(srs, 26700 + g->zone) != OGRERR_NONE) {
-      OSRSetProjCS(srs, ("NAD27 / UTM zone " + std::to_string(g->zone) + "N").c_str());
-      OSRSetWellKnownGeogCS(srs, "NAD27");
-      OSRSetUTM(srs, g->zone, TRUE);
-    }
-    char* wkt = nullptr;
-    if (OSRExportToWkt(srs, &wkt) == OGRERR_NONE) ok = ok && GDALSetProjection(ds, wkt) == CE_None;
-    CPLFree(wkt);
-    OSRDestroySpatialReference(srs);
+    const std::string wkt = mapimport::Nad27UtmWkt(g->zone);
+    if (!wkt.empty()) ok = ok && GDALSetProjection(ds, wkt.c_str()) == CE_None;
   }
   const int pixelBytes = indexed ? 1 : 3;
   for (int y = 0; ok && y < h; ++y)

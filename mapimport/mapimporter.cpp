@@ -16,6 +16,7 @@
 
 #include "common/daydate.h"
 #include "geodesy/utm.h"
+#include "mapimport/nad27frame.h"
 #include "mapimport/palettereduce.h"
 #include "maplib/appconfig.h"
 #include "maplib/inifile.h"
@@ -58,11 +59,7 @@ struct SrsFree {
 };
 using Srs = std::unique_ptr<void, SrsFree>;
 
-Srs Nad27Utm(int zone) {
-  Srs srs(OSRNewSpatialReference(nullptr));
-  OSRImportFromEPSG(static_cast<OGRSpatialReferenceH>(srs.get()), 26700 + zone);
-  return srs;
-}
+Srs Nad27Utm(int zone) { return Srs(NewNad27UtmSrs(zone)); }
 
 // The raster's centre in NAD27 degrees; false when it has no usable georeferencing.
 bool CentreInNad27(GDALDatasetH ds, double& lat, double& lon, std::string& reason) {
@@ -219,7 +216,7 @@ bool PrepareMap(const fs::path& file, const ImportOptions& options, PreparedMap&
   GDALDatasetH frame = ds;
   if (out.resampled) {
     say("warping into NAD27 UTM zone " + std::to_string(zone));
-    const std::string srs = "EPSG:" + std::to_string(26700 + zone);
+    const std::string srs = Nad27UtmWkt(zone);
     const char* args[] = {"-of",       "MEM", "-t_srs", srs.c_str(), "-r", paletted ? "near" : "bilinear",
                           "-dstalpha", "-et", "0.125",  nullptr};
     GDALWarpAppOptions* wo = GDALWarpAppOptionsNew(const_cast<char**>(args), nullptr);

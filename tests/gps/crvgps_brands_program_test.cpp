@@ -21,6 +21,8 @@ struct BrandCase {
   size_t waypoints;  // what a download gives of the fixture
   double tolerance;  // degrees the receiver's position format keeps
   size_t track;      // points of track 1 (a Lowrance plot trail is one segment)
+  const char* camp;  // "Camp 4" as the file reader resolves it and the receiver keeps it
+  const char* lake;
 };
 
 class CrvgpsBrand : public testing::TestWithParam<BrandCase> {
@@ -76,7 +78,6 @@ TEST_P(CrvgpsBrand, DownloadsWaypointsRouteAndTrack) {
 }
 
 TEST_P(CrvgpsBrand, UploadsWaypointsAndARoute) {
-  // The file's names reach the receiver as the tool resolves them.
   std::ofstream(dir / "up.hwp") << "N 40 30 0 W 111 15 0; Camp 4; North-side, 2\r\n"
                                    "N 38.5 W 109.25; Lake; Cold water\r\n";
   gpstest::SimProcess sim(dir / "gps", {"--save", (dir / "saved.gpx").string()}, GetParam().brand);
@@ -90,13 +91,13 @@ TEST_P(CrvgpsBrand, UploadsWaypointsAndARoute) {
   std::string error;
   ASSERT_TRUE(gps::sim::LoadGpx(dir / "saved.gpx", saved, error)) << error;
   ASSERT_EQ(saved.Waypoints.size(), 2u);
-  EXPECT_EQ(saved.Waypoints[0].Ident, "CAMP4");
-  EXPECT_EQ(saved.Waypoints[1].Ident, "LAKE");
+  EXPECT_EQ(saved.Waypoints[0].Ident, GetParam().camp);
+  EXPECT_EQ(saved.Waypoints[1].Ident, GetParam().lake);
   ExpectNear(saved.Waypoints[1].Position, geodesy::DatumToWGS84(geodesy::LatLon{-109.25, 38.5, geodesy::kNAD27}),
              "LAKE");
   ASSERT_EQ(saved.Routes.size(), 1u);
   ASSERT_EQ(saved.Routes[0].Points.size(), 2u);
-  EXPECT_EQ(saved.Routes[0].Points[1].Ident, "LAKE");
+  EXPECT_EQ(saved.Routes[0].Points[1].Ident, GetParam().lake);
 }
 
 TEST_P(CrvgpsBrand, SilentReceiverEndsInATimeOut) {
@@ -111,8 +112,9 @@ TEST_P(CrvgpsBrand, SilentReceiverEndsInATimeOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Brands, CrvgpsBrand,
-                         testing::Values(BrandCase{"magellan", 5, 1.0 / 60000, 3}, BrandCase{"lowrance", 5, 2e-5, 2},
-                                         BrandCase{"brunton", 5, 1.0 / 60000, 3}),
+                         testing::Values(BrandCase{"magellan", 5, 1.0 / 60000, 3, "CAMP4", "LAKE"},
+                                         BrandCase{"lowrance", 5, 2e-5, 2, "CAMP4", "LAKE"},
+                                         BrandCase{"brunton", 5, 1.0 / 60000, 3, "CAMP4", "LAKE"}),
                          [](const auto& info) { return std::string(info.param.brand); });
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -26,6 +28,7 @@
 #include "common/numtext.h"
 #include "geodesy/datum.h"
 #include "gps/gpserrors.h"
+#include "gps/sim/bruntonsim.h"
 #include "gps/sim/garminsim.h"
 #include "gps/waypointfiles.h"
 #include "gps/windows/commdebugwindow.h"
@@ -121,7 +124,7 @@ class GpsToolWindowTest : public testing::Test {
     gps::GpsToolWindow::Setup setup;
     setup.ProgramFolder = dir.path();
     port = new gps::MemoryPort;
-    port->Responder = [this](const std::string& bytes, gps::MemoryPort& p) { p.Feed(sim.Receive(bytes)); };
+    port->Responder = [this](const std::string& bytes, gps::MemoryPort& p) { p.Feed(receiver->Receive(bytes)); };
     setup.Port.reset(port);
     auto scripted = std::make_unique<ScriptedDialogs>();
     dialogs = scripted.get();
@@ -136,7 +139,8 @@ class GpsToolWindowTest : public testing::Test {
 
   testsupport::TempDir dir;
   gps::sim::GarminSimulator sim;
-  gps::MemoryPort* port = nullptr;  // owned by the window
+  gps::sim::SimulatedReceiver* receiver = &sim;  // the one on the port
+  gps::MemoryPort* port = nullptr;               // owned by the window
   ScriptedDialogs* dialogs = nullptr;
   std::unique_ptr<gps::GpsToolWindow> window;
 };
@@ -349,24 +353,42 @@ TEST_F(GpsToolWindowTest, GarminReceiverThroughTheCommands) {
   EXPECT_FALSE(window->IsLocked());
 }
 
-TEST_F(GpsToolWindowTest, WithoutABrandTheReceiverIsNotAskedAndEraseSaysOnlyWhatHappened) {
+TEST_F(GpsToolWindowTest, WithoutABrandTheReceiverIsNotAsked) {
   Open();
   window->LoadFromGps();
   ASSERT_EQ(dialogs->Errors.size(), 1u);
   EXPECT_EQ(dialogs->Errors[0].substr(0, 34), "Before communicating with your GPS");
   EXPECT_EQ(window->Pages()->currentIndex(), 1);
+}
 
-  // Garmin receivers cannot erase all their waypoints at once.
-  window->BrandChoice()->setCurrentIndex(1);
-  window->BrandChoice()->activated(1);
-  dialogs->Answers = {false, true};
+// Erasing a Brunton receiver's waypoints: Cancel leaves them and says nothing of an
+// erase; Yes erases them and says so; a receiver that does not answer is reported.
+TEST_F(GpsToolWindowTest, EraseSaysOnlyWhatHappened) {
+  gps::sim::BruntonSimulator brunton;
+  brunton.Waypoints = {Wpt("ALPHA", 40.5, -111.25), Wpt("BRAVO", 40.6, -111.3)};
+  receiver = &brunton;
+  Open("[GPS]\nBrand=4\n[COMSetup]\nComPort=1\n");
+  auto erased = [&] {
+    return std::all_of(brunton.Records().begin(), brunton.Records().end(), [](const auto& r) {
+      return std::fabs(static_cast<double>(r.second.Position.Y)) < 0.01 &&
+             std::fabs(static_cast<double>(r.second.Position.X)) < 0.01;
+    });
+  };
+  ASSERT_FALSE(erased());
+  dialogs->Answers = {false, true, true};
   window->EraseAllWaypoints();
   EXPECT_NE(window->StatusText(), "GPS waypoints erased.") << "the user said Cancel";
+  EXPECT_FALSE(erased());
   window->EraseAllWaypoints();
-  EXPECT_NE(window->StatusText(), "GPS waypoints erased.") << "the receiver did not erase";
-  EXPECT_EQ(dialogs->Errors.back(), gps::ErrorToStr(gps::kUnknownDevice));
-  EXPECT_EQ(dialogs->Questions,
-            (std::vector<std::string>{"Erase all waypoints in GPS?", "Erase all waypoints in GPS?"}));
+  EXPECT_EQ(window->StatusText(), "GPS waypoints erased.");
+  EXPECT_TRUE(erased());
+  EXPECT_TRUE(dialogs->Errors.empty());
+
+  brunton.FaultKind = gps::sim::Fault::Silence;
+  window->EraseAllWaypoints();
+  EXPECT_NE(window->StatusText(), "GPS waypoints erased.") << "the receiver did not answer";
+  EXPECT_EQ(dialogs->Errors.size(), 1u);
+  EXPECT_EQ(dialogs->Questions, std::vector<std::string>(3, "Erase all waypoints in GPS?"));
 }
 
 TEST_F(GpsToolWindowTest, QuickAddUsbReceiverAndTheRealTimeController) {
