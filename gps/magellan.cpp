@@ -135,10 +135,9 @@ int32_t MagellanProtocol::HandshakeRead(const std::string& expected, NmeaFields&
   }
 }
 
-int32_t MagellanProtocol::Begin() {
+void MagellanProtocol::Begin() {
   ClearChannel();
   HandshakeOn();
-  return kNoError;
 }
 
 void MagellanProtocol::HandshakeOn() {
@@ -207,8 +206,8 @@ int32_t MagellanProtocol::GetWaypoints(std::vector<MagellanWaypoint>& out) {
 int32_t MagellanProtocol::WaypointsInner(std::vector<MagellanWaypoint>& out) {
   out.clear();
   Status("Getting MAGELLAN waypoints");
-  int32_t err = Begin();
-  if (err == kNoError) err = Command("PMGNCMD,WAYPOINT");
+  Begin();
+  int32_t err = Command("PMGNCMD,WAYPOINT");
   while (err == kNoError) {
     NmeaFields f;
     if ((err = HandshakeRead("$PMGNWPL,$GPWPL,$PMGNCMD", f)) != kNoError) break;
@@ -230,8 +229,8 @@ int32_t MagellanProtocol::GetRoute(int number, MagellanRoute& out) {
   driver_.IncTranCnt();
   Status("Getting MAGELLAN Route " + std::to_string(number));
   std::vector<std::string> names;
-  int32_t err = Begin();
-  if (err == kNoError) err = Command("PMGNCMD,ROUTE");
+  Begin();
+  int32_t err = Command("PMGNCMD,ROUTE");
   while (err == kNoError) {
     NmeaFields f;
     if ((err = HandshakeRead("$PMGNRTE,$PMGNCMD", f, 40)) != kNoError) break;
@@ -277,8 +276,8 @@ int32_t MagellanProtocol::GetTrack(std::vector<MagellanTrackPoint>& out) {
   driver_.IncTranCnt();
   StatusAndLog("Getting MAGELLAN Track ");
   const int64_t midnight = Midnight();
-  int32_t err = Begin();
-  if (err == kNoError) err = Command("PMGNCMD,TRACK");
+  Begin();
+  int32_t err = Command("PMGNCMD,TRACK");
   if (err != kNoError) return End(err);
   while (true) {
     NmeaFields f;
@@ -303,7 +302,8 @@ int32_t MagellanProtocol::SendWaypoints(const std::vector<MagellanWaypoint>& way
 
 int32_t MagellanProtocol::SendWaypointsInner(const std::vector<MagellanWaypoint>& waypoints) {
   Status("Sending MAGELLAN waypoints");
-  int32_t err = Begin();
+  Begin();
+  int32_t err = kNoError;
   for (size_t b = 0; err == kNoError && b < waypoints.size(); ++b) {
     MagellanWaypoint w = waypoints[b];
     w.Position = geodesy::DatumToWGS84(w.Position);
@@ -320,7 +320,8 @@ int32_t MagellanProtocol::SendRoute(int number, const std::vector<MagellanWaypoi
   if (!guard.Taken()) return Finish(kTooManyRequests);
   driver_.IncTranCnt();
   SendWaypointsInner(points);  // a point the receiver did not take shows in the route below
-  int32_t err = Begin();
+  Begin();
+  int32_t err = kNoError;
   for (const std::string& body : EncodeMagellanRoute(number, points)) {
     if (err != kNoError) break;
     err = Command(body);

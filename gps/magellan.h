@@ -53,7 +53,8 @@ class MagellanProtocol {
 
  private:
   class Guard;
-  int32_t Begin();
+  // Clears the channel and switches the handshake on.
+  void Begin();
   void HandshakeOn();
   // The end command; the operation's own failure outranks the end command's result.
   int32_t End(int32_t code);
