@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "geodesy/datum.h"
+#include "gps/gpserrors.h"
 #include "gps/sim/gpx.h"
 #include "gps/transfers.h"
 #include "tests/gps/simprocess.h"
@@ -110,6 +111,47 @@ TEST_P(CrvgpsBrand, SilentReceiverEndsInATimeOut) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_FALSE(std::filesystem::exists(dir / "w.hwp"));
 }
+
+// Every fault of the simulators, as the tool reports it: the code and its text, in time,
+// and no file written.
+struct FaultCase {
+  const char* name;
+  const char* brand;
+  const char* fault;
+  int32_t code;
+};
+
+class CrvgpsBrandFaults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(CrvgpsBrandFaults, EndWithTheCodeAndItsText) {
+  const FaultCase& c = GetParam();
+  testsupport::TempDir dir;
+  gpstest::SimProcess sim(dir / "gps", {"--fault", c.fault}, c.brand);
+  ASSERT_TRUE(sim.Ready());
+  const auto start = std::chrono::steady_clock::now();
+  auto r = RunProgram({CRVGPS_PATH, "--port", (dir / "gps").string(), "--brand", c.brand, "--read-timeout", "300",
+                       "--get", "waypoints", "--to", (dir / "w.hwp").string()});
+  EXPECT_EQ(r.exitCode, 1);
+  const std::string want = std::to_string(c.code) + gps::ErrorToStr(c.code);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')), want);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_FALSE(std::filesystem::exists(dir / "w.hwp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CrvgpsBrandFaults,
+                         testing::Values(FaultCase{"MagellanHangUp", "magellan", "hangup", gps::kTimedOut},
+                                         FaultCase{"MagellanDrop", "magellan", "drop", gps::kTimedOut},
+                                         FaultCase{"MagellanRefusal", "magellan", "nak", gps::kTimedOut},
+                                         FaultCase{"MagellanNoise", "magellan", "noise", gps::kTimedOut},
+                                         FaultCase{"LowranceHangUp", "lowrance", "hangup", gps::kTimedOut},
+                                         FaultCase{"LowranceDrop", "lowrance", "drop", gps::kTimedOut},
+                                         FaultCase{"LowranceEmptyReplies", "lowrance", "nak", gps::kTooLittleData},
+                                         FaultCase{"LowranceNoise", "lowrance", "noise", gps::kBadChecksum},
+                                         FaultCase{"BruntonHangUp", "brunton", "hangup", gps::kTimedOut},
+                                         FaultCase{"BruntonDrop", "brunton", "drop", gps::kTimedOut},
+                                         FaultCase{"BruntonRefusesBinaryMode", "brunton", "nak", gps::kTimedOut},
+                                         FaultCase{"BruntonNoise", "brunton", "noise", gps::kTimedOut}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Brands, CrvgpsBrand,
                          testing::Values(BrandCase{"magellan", 5, 1.0 / 60000, 3, "CAMP4", "LAKE"},
