@@ -19,6 +19,7 @@
 #include "mosaika/windows/previewwindow.h"
 #include "tests/mkdemo/demo_fixture.h"
 #include "tests/support/tempdir.h"
+#include "tests/viewer/screenshot.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(SeamerWindow, CornersCentreAndWidthEntryKeepTheFixedPoint) {
   const geodesy::LatLon before = window_->Job().northWest;
   Enter("northWest", "somewhere nice");
   EXPECT_EQ(window_->Job().northWest.X, before.X);
-  window_->grab().save(QString::fromStdString((fs::temp_directory_path() / "mosaika-main.png").string()));
+  testfixture::Shoot(*window_, "mosaika-main");
 }
 
 TEST_F(SeamerWindow, ClipboardButtonsTakeAPositionOrLogWhyNot) {
@@ -144,8 +145,8 @@ TEST_F(SeamerWindow, RunFromTheWindowShowsProgressAndThePreview) {
   p.SetZoom(50);
   EXPECT_EQ(p.Zoom(), 50);
   p.SetZoom(0);
-  p.grab().save(QString::fromStdString((fs::temp_directory_path() / "mosaika-preview.png").string()));
-  window_->grab().save(QString::fromStdString((fs::temp_directory_path() / "mosaika-after-run.png").string()));
+  testfixture::Shoot(p, "mosaika-preview");
+  testfixture::Shoot(*window_, "mosaika-after-run");
 }
 
 TEST_F(SeamerWindow, ActivityLogKeepsItsLastLinesAndJobFilesRoundTrip) {
