@@ -2,22 +2,10 @@
 
 #include <chrono>
 
+#include "gps/busyguard.h"
 #include "gps/gpserrors.h"
 
 namespace gps {
-
-class GarminProtocol::Guard {
- public:
-  explicit Guard(bool& busy) : busy_(busy), taken_(!busy) { busy_ = true; }
-  ~Guard() {
-    if (taken_) busy_ = false;
-  }
-  bool Taken() const { return taken_; }
-
- private:
-  bool& busy_;
-  bool taken_;
-};
 
 namespace {
 std::string Headline(const std::string& text, uint32_t transaction) { return text + std::to_string(transaction); }
@@ -145,7 +133,7 @@ int32_t GarminProtocol::Identify() {
 }
 
 int32_t GarminProtocol::GetWaypoints(std::vector<GarminWaypoint>& out) {
-  Guard guard(busy_);
+  BusyGuard guard(busy_);
   if (!guard.Taken()) return Finish(kTooManyRequests);
   out.clear();
   driver_.IncTranCnt();
@@ -180,7 +168,7 @@ int32_t GarminProtocol::GetWaypoints(std::vector<GarminWaypoint>& out) {
 }
 
 int32_t GarminProtocol::SendWaypoints(const std::vector<GarminWaypoint>& waypoints) {
-  Guard guard(busy_);
+  BusyGuard guard(busy_);
   if (!guard.Taken()) return Finish(kTooManyRequests);
   driver_.IncTranCnt();
   driver_.Log(Headline("**Sending Waypoints to GARMIN T# ", driver_.Counters.Transactions));
@@ -219,7 +207,7 @@ int32_t GarminProtocol::SendWaypoints(const std::vector<GarminWaypoint>& waypoin
 }
 
 int32_t GarminProtocol::GetRoutes(std::vector<GarminRoute>& out) {
-  Guard guard(busy_);
+  BusyGuard guard(busy_);
   if (!guard.Taken()) return Finish(kTooManyRequests);
   out.clear();
   driver_.IncTranCnt();
@@ -265,7 +253,7 @@ int32_t GarminProtocol::GetRoutes(std::vector<GarminRoute>& out) {
 }
 
 int32_t GarminProtocol::SendRoute(uint8_t number, const std::string& name, const std::vector<GarminWaypoint>& points) {
-  Guard guard(busy_);
+  BusyGuard guard(busy_);
   if (!guard.Taken()) return Finish(kTooManyRequests);
   driver_.IncTranCnt();
   driver_.Log(Headline("**Sending Route to GARMIN T# ", driver_.Counters.Transactions));
@@ -308,7 +296,7 @@ int32_t GarminProtocol::SendRoute(uint8_t number, const std::string& name, const
 }
 
 int32_t GarminProtocol::GetTrack(std::vector<GarminTrackPoint>& out) {
-  Guard guard(busy_);
+  BusyGuard guard(busy_);
   if (!guard.Taken()) return Finish(kTooManyRequests);
   out.clear();
   driver_.IncTranCnt();
@@ -348,7 +336,7 @@ int32_t GarminProtocol::GetTrack(std::vector<GarminTrackPoint>& out) {
 }
 
 int32_t GarminProtocol::GetPosition(geodesy::LatLon& out) {
-  Guard guard(busy_);
+  BusyGuard guard(busy_);
   if (!guard.Taken()) return Finish(kTooManyRequests);
   driver_.IncTranCnt();
   driver_.Log(Headline("**Getting position from GARMIN T# ", driver_.Counters.Transactions));

@@ -51,7 +51,6 @@ class GarminProtocol {
  private:
   // One transaction at a time: a second one asked for while one runs gets
   // kTooManyRequests.
-  class Guard;
   int32_t Finish(int32_t code);
   int32_t Identify();  // product data and its table entry
   void Status(const std::string& text);

@@ -6,22 +6,10 @@
 #include "common/binary.h"
 #include "common/text1252.h"
 #include "geodesy/datum.h"
+#include "gps/busyguard.h"
 #include "gps/gpserrors.h"
 
 namespace gps {
-
-class LowranceProtocol::Guard {
- public:
-  explicit Guard(bool& busy) : busy_(busy), taken_(!busy) { busy_ = true; }
-  ~Guard() {
-    if (taken_) busy_ = false;
-  }
-  bool Taken() const { return taken_; }
-
- private:
-  bool& busy_;
-  bool taken_;
-};
 
 namespace {
 
@@ -46,7 +34,7 @@ void LowranceProtocol::Headline(const std::string& text) {
 
 int32_t LowranceProtocol::Transaction(uint16_t command, const std::vector<uint8_t>& data, size_t expected,
                                       LowrancePacket& reply) {
-  Guard guard(busy_);
+  BusyGuard guard(busy_);
   int32_t result = kNoError;
   if (!guard.Taken()) {
     driver_.UpdateError(kTooManyRequests, result);

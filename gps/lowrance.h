@@ -37,7 +37,6 @@ class LowranceProtocol {
   int32_t SendRoute(int number, const std::string& name, std::vector<LowranceWaypoint>& records);
 
  private:
-  class Guard;
   void Status(const std::string& text);
   void Headline(const std::string& text);
   GpsDriver& driver_;

@@ -7,23 +7,11 @@
 #include "common/numtext.h"
 #include "common/text1252.h"
 #include "geodesy/datum.h"
+#include "gps/busyguard.h"
 #include "gps/gpserrors.h"
 #include "gps/sentencereader.h"
 
 namespace gps {
-
-class MagellanProtocol::Guard {
- public:
-  explicit Guard(bool& busy) : busy_(busy), taken_(!busy) { busy_ = true; }
-  ~Guard() {
-    if (taken_) busy_ = false;
-  }
-  bool Taken() const { return taken_; }
-
- private:
-  bool& busy_;
-  bool taken_;
-};
 
 namespace {
 
@@ -164,7 +152,7 @@ int64_t MagellanProtocol::Midnight() const {
 }
 
 int32_t MagellanProtocol::GetProductData(MagellanProductInfo& info) {
-  Guard guard(busy_);
+  BusyGuard guard(busy_);
   if (!guard.Taken()) return Finish(kTooManyRequests);
   driver_.IncTranCnt();
   Status("Getting MAGELLAN product information");
@@ -197,7 +185,7 @@ int32_t MagellanProtocol::GetProductData(MagellanProductInfo& info) {
 }
 
 int32_t MagellanProtocol::GetWaypoints(std::vector<MagellanWaypoint>& out) {
-  Guard guard(busy_);
+  BusyGuard guard(busy_);
   if (!guard.Taken()) return Finish(kTooManyRequests);
   driver_.IncTranCnt();
   return WaypointsInner(out);
@@ -222,7 +210,7 @@ int32_t MagellanProtocol::WaypointsInner(std::vector<MagellanWaypoint>& out) {
 }
 
 int32_t MagellanProtocol::GetRoute(int number, MagellanRoute& out) {
-  Guard guard(busy_);
+  BusyGuard guard(busy_);
   if (!guard.Taken()) return Finish(kTooManyRequests);
   out = MagellanRoute{};
   if (number < 1) return Finish(kBadRouteNumber);
@@ -270,7 +258,7 @@ int32_t MagellanProtocol::GetRoute(int number, MagellanRoute& out) {
 }
 
 int32_t MagellanProtocol::GetTrack(std::vector<MagellanTrackPoint>& out) {
-  Guard guard(busy_);
+  BusyGuard guard(busy_);
   if (!guard.Taken()) return Finish(kTooManyRequests);
   out.clear();
   driver_.IncTranCnt();
@@ -294,7 +282,7 @@ int32_t MagellanProtocol::GetTrack(std::vector<MagellanTrackPoint>& out) {
 }
 
 int32_t MagellanProtocol::SendWaypoints(const std::vector<MagellanWaypoint>& waypoints) {
-  Guard guard(busy_);
+  BusyGuard guard(busy_);
   if (!guard.Taken()) return Finish(kTooManyRequests);
   driver_.IncTranCnt();
   return SendWaypointsInner(waypoints);
@@ -316,7 +304,7 @@ int32_t MagellanProtocol::SendWaypointsInner(const std::vector<MagellanWaypoint>
 }
 
 int32_t MagellanProtocol::SendRoute(int number, const std::vector<MagellanWaypoint>& points) {
-  Guard guard(busy_);
+  BusyGuard guard(busy_);
   if (!guard.Taken()) return Finish(kTooManyRequests);
   driver_.IncTranCnt();
   SendWaypointsInner(points);  // a point the receiver did not take shows in the route below

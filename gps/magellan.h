@@ -52,7 +52,6 @@ class MagellanProtocol {
   int32_t SendRoute(int number, const std::vector<MagellanWaypoint>& points);
 
  private:
-  class Guard;
   // Clears the channel and switches the handshake on.
   void Begin();
   void HandshakeOn();
