@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "geodesy/coordformat.h"
 #include "geodesy/numberformat.h"
@@ -228,11 +229,28 @@ std::string AnnotateMap(MosaicImage& band, const CollarRequest& q) {
     Label(p, f.right + c.largeFont / 2, 2, 6, Text(q.mapName));
     Label(p, f.right + c.right - 15, f.bottom + c.bottom - 15, 8, Text(q.title));
     p.setFont(Font("Sans Serif", c.smallFont, false));
+    const double metresPerPixel = std::fabs(static_cast<double>(band.record.UTMScaleX));
+    const double widthMetres = static_cast<double>(band.areaWidth) * metresPerPixel;
+    const int centreX = f.left + static_cast<int>(band.areaWidth / 2);
+    // Lines end before the scale bar: on a narrow map the usual 80 characters would run
+    // under it.
+    const int room = q.scale ? ScaleBarLeft(QFontMetrics(Font("Sans Serif", c.smallFont, false)), centreX,
+                                            metresPerPixel, widthMetres) -
+                                   10
+                             : std::numeric_limits<int>::max();
     int y = f.bottom + c.largeFont + c.smallFont;
     size_t start = 0;
     while (start <= q.collarText.size()) {
       const size_t bar = std::min(q.collarText.find('|', start), q.collarText.size());
-      for (const std::string& line : BreakCollarLine(q.collarText.substr(start, bar - start))) {
+      const std::string piece = q.collarText.substr(start, bar - start);
+      size_t width = 80;
+      auto fits = [&](size_t w) {
+        for (const std::string& line : BreakCollarLine(piece, w))
+          if (5 + p.fontMetrics().horizontalAdvance(Text(line)) > room) return false;
+        return true;
+      };
+      while (width > 12 && !fits(width)) --width;
+      for (const std::string& line : BreakCollarLine(piece, width)) {
         Label(p, 5, y, 4, Text(line));
         y += c.smallFont + 4;
       }
@@ -245,10 +263,7 @@ std::string AnnotateMap(MosaicImage& band, const CollarRequest& q) {
     if (q.scale) {
       p.setPen(QPen(Index(kInk), 2));
       p.setFont(Font("Sans Serif", c.smallFont, false));
-      scaleEnd =
-          DrawScaleBar(p, f.left + static_cast<int>(band.areaWidth / 2), f.bottom + c.bottom - 6,
-                       std::fabs(static_cast<double>(band.record.UTMScaleX)),
-                       static_cast<double>(band.areaWidth) * std::fabs(static_cast<double>(band.record.UTMScaleX)));
+      scaleEnd = DrawScaleBar(p, centreX, f.bottom + c.bottom - 6, metresPerPixel, widthMetres);
     }
   }
   if (!q.scale) return "";

@@ -50,6 +50,16 @@ std::vector<ScaleBarPiece> ScaleBarPieces(double mapWidthMetres) {
   return pieces;
 }
 
+int ScaleBarLeft(const QFontMetrics& m, int centreX, double metresPerPixel, double mapWidthMetres) {
+  if (!(metresPerPixel > 0)) return centreX;
+  int leftEnd = centreX;
+  for (const ScaleBarPiece& piece : ScaleBarPieces(mapWidthMetres)) {
+    const int length = static_cast<int>(std::lround(piece.metres / metresPerPixel));
+    leftEnd = std::min(leftEnd, centreX - length / 2 - m.horizontalAdvance("0") - 4);
+  }
+  return leftEnd;
+}
+
 int DrawScaleBar(QPainter& p, int centreX, int baseY, double metresPerPixel, double mapWidthMetres) {
   if (!(metresPerPixel > 0)) return centreX;
   const QFontMetrics m(p.font());

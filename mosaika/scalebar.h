@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 
 namespace mosaika {
@@ -21,5 +22,7 @@ std::vector<ScaleBarPiece> ScaleBarPieces(double mapWidthMetres);
 // Draws the bars with the painter's pen and font, their lowest base at `baseY`; returns
 // the rightmost pixel drawn.
 int DrawScaleBar(QPainter& p, int centreX, int baseY, double metresPerPixel, double mapWidthMetres);
+// The leftmost pixel the bars drawn so would take, their "0" labels included.
+int ScaleBarLeft(const QFontMetrics& m, int centreX, double metresPerPixel, double mapWidthMetres);
 
 }  // namespace mosaika
