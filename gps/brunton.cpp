@@ -306,14 +306,14 @@ int32_t BruntonProtocol::RequestRecord(uint16_t number, BruntonPacket& out) {
   return AwaitRecord(kNppWaypointRecord, number, out, "   Got PID=61, with wrong N ");
 }
 
-int32_t BruntonProtocol::GetWaypoints(std::vector<BruntonWaypoint>& out) {
-  out.clear();
+int32_t BruntonProtocol::Download(uint8_t command, const std::string& timeoutText,
+                                  const std::function<bool(const BruntonPacket&)>& take,
+                                  const std::function<std::string()>& endText) {
   int32_t c = EnterNppMode();
   if (c != kNoError) return c;
-  const BruntonPacket command = BruntonCommand(kNppSendWaypoints);
-  SendPacket(command.Pid, command.Data);
+  const BruntonPacket request = BruntonCommand(command);
+  SendPacket(request.Pid, request.Data);
   ClearAbort();
-  size_t announced = 0;
   auto progress = Clock::now();
   while (true) {
     if (Aborted()) {
@@ -323,25 +323,34 @@ int32_t BruntonProtocol::GetWaypoints(std::vector<BruntonWaypoint>& out) {
     const int left = LeftMs(progress + std::chrono::milliseconds(TimeoutMs));
     if (left <= 0) {
       driver_.IncTimeoutCnt();
-      StatusAndLog("Timeout waiting for waypoints from GPS");
+      StatusAndLog(timeoutText);
       LeaveNppMode();
       return kTimedOut;
     }
     BruntonPacket p;
     if (ReadPacket(p, left) != kNoError) continue;
     if (IsBruntonEnd(p)) {
-      StatusAndLog(std::to_string(out.size()) + " waypoints received from GPS");
+      StatusAndLog(endText());
       LeaveNppMode();
       return kNoError;
     }
+    if (take(p)) progress = Clock::now();
+  }
+}
+
+int32_t BruntonProtocol::GetWaypoints(std::vector<BruntonWaypoint>& out) {
+  out.clear();
+  size_t announced = 0;
+  auto take = [&](const BruntonPacket& p) {
     if (p.Pid == kNppWaypointRecord) {
       BruntonWaypoint w;
-      if (!DecodeBruntonWaypoint(p.Data, w)) continue;
+      if (!DecodeBruntonWaypoint(p.Data, w)) return false;
       out.push_back(w);
       Status("Waypoint " + std::to_string(out.size()) + "/" + std::to_string(announced) + " '" + w.Name +
              "' received from GPS");
-      progress = Clock::now();
-    } else if (p.Pid == kNppCalibration) {
+      return true;
+    }
+    if (p.Pid == kNppCalibration) {
       uint16_t number = 0;
       int64_t time = 0;
       double metres = 0;
@@ -352,13 +361,17 @@ int32_t BruntonProtocol::GetWaypoints(std::vector<BruntonWaypoint>& out) {
         Log("Waypoint " + std::to_string(number) + " '" + w.Name + "' " + PositionText(w.Position) + "; Alt " +
             OneDecimal(metres * kFeetPerMetre) + "; " + TimeText(time));
       }
-      progress = Clock::now();
-    } else if (p.Pid == kNppCount) {
+      return true;
+    }
+    if (p.Pid == kNppCount) {
       announced = ByteAt(p.Data, 0) | (ByteAt(p.Data, 1) << 8);
       StatusAndLog("Getting " + std::to_string(announced) + " waypoints from GPS");
-      progress = Clock::now();
+      return true;
     }
-  }
+    return false;
+  };
+  return Download(kNppSendWaypoints, "Timeout waiting for waypoints from GPS", take,
+                  [&] { return std::to_string(out.size()) + " waypoints received from GPS"; });
 }
 
 int32_t BruntonProtocol::SendWaypoints(std::vector<BruntonWaypoint>& records) {
@@ -559,48 +572,28 @@ int32_t BruntonProtocol::SendRoute(int route, std::vector<BruntonWaypoint>& reco
 
 int32_t BruntonProtocol::GetTrack(std::vector<BruntonTrackPoint>& out) {
   out.clear();
-  int32_t c = EnterNppMode();
-  if (c != kNoError) return c;
-  const BruntonPacket command = BruntonCommand(kNppSendTrack);
-  SendPacket(command.Pid, command.Data);
-  ClearAbort();
   size_t announced = 0;
-  auto progress = Clock::now();
-  while (true) {
-    if (Aborted()) {
-      LeaveNppMode();
-      return kUserAborted;
-    }
-    const int left = LeftMs(progress + std::chrono::milliseconds(TimeoutMs));
-    if (left <= 0) {
-      driver_.IncTimeoutCnt();
-      StatusAndLog("Timeout waiting for trackpoints from BRUNTON");
-      LeaveNppMode();
-      return kTimedOut;
-    }
-    BruntonPacket p;
-    if (ReadPacket(p, left) != kNoError) continue;
-    if (IsBruntonEnd(p)) {
-      StatusAndLog(std::to_string(out.size()) + " trackpoints received, GPS ends transfer.");
-      LeaveNppMode();
-      return kNoError;
-    }
+  auto take = [&](const BruntonPacket& p) {
     if (p.Pid == kNppCount) {
       announced = ByteAt(p.Data, 4) | (ByteAt(p.Data, 5) << 8);
       StatusAndLog("Getting " + std::to_string(announced) + " trackpoints from GPS");
-      progress = Clock::now();
-    } else if (p.Pid == kNppTrackPoint) {
+      return true;
+    }
+    if (p.Pid == kNppTrackPoint) {
       BruntonTrackPoint t;
-      if (!DecodeBruntonTrackPoint(p.Data, t)) continue;
+      if (!DecodeBruntonTrackPoint(p.Data, t)) return false;
       out.push_back(t);
       const std::string n = std::to_string(out.size());
       Status("Trackpoint " + n + "/" + std::to_string(announced) + " received from GPS");
       Log("Trackpoint " + n + " " + PositionText(t.Position) + "; GPSAlt " +
           OneDecimal(t.GpsAltitudeMetres * kFeetPerMetre) + "; BaroAlt " +
           OneDecimal(t.BarometricAltitudeMetres * kFeetPerMetre) + "; " + TimeText(t.Time));
-      progress = Clock::now();
+      return true;
     }
-  }
+    return false;
+  };
+  return Download(kNppSendTrack, "Timeout waiting for trackpoints from BRUNTON", take,
+                  [&] { return std::to_string(out.size()) + " trackpoints received, GPS ends transfer."; });
 }
 
 }  // namespace gps

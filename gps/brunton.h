@@ -5,6 +5,7 @@
 // (gpserrors.h); 0 is success. Messages go to the log and the status line with the
 // prefix "BRUNTON ".
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ class BruntonProtocol {
   // Waits for a packet `pid` carrying `number`; logs the confirmations.
   int32_t AwaitRecord(uint8_t pid, uint16_t number, BruntonPacket& out, const char* wrong);
   int32_t RequestRecord(uint16_t number, BruntonPacket& out);
+  // A download: enters the binary mode, sends `command` and hands each packet to `take`
+  // until the receiver's end packet, then says `endText()`; `take` returns true when the
+  // packet moved the transfer on (the time-out starts again). Leaves the binary mode on
+  // every way out.
+  int32_t Download(uint8_t command, const std::string& timeoutText,
+                   const std::function<bool(const BruntonPacket&)>& take, const std::function<std::string()>& endText);
   int64_t CurrentTime() const;
   bool Aborted() const { return AbortRequested || (AbortSource && *AbortSource); }
   void ClearAbort() {
