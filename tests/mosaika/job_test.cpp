@@ -4,11 +4,13 @@
 
 #include <fstream>
 
+#include "geodesy/coordinates.h"
 #include "maplib/inifile.h"
 #include "mosaika/collar.h"
 #include "mosaika/commandline.h"
 #include "mosaika/corners.h"
 #include "mosaika/job.h"
+#include "mosaika/mosaicimage.h"
 #include "mosaika/palettematch.h"
 #include "mosaika/scalebar.h"
 #include "mosaika/seamingrun.h"
@@ -192,6 +194,50 @@ TEST(RunPieces, ScaleBarLengthsFollowTheMapWidth) {
   EXPECT_EQ(narrow[0].label, "1 Kilometer");
   EXPECT_EQ(narrow[1].label, "1000 Feet");
   EXPECT_EQ(narrow[2].label, "\xBD Mile");
+}
+
+// A narrow map's collar text ends before the scale bar. Drawn with and without the text,
+// in the rows the bar takes every pixel the text changes lies left of the bar's "0".
+TEST(RunPieces, CollarTextOfANarrowMapEndsBeforeTheScaleBar) {
+  const Collars c;  // 50/125/110/110, fonts 20/12/10
+  auto draw = [&](const std::string& text) {
+    MosaicImage band;
+    band.areaLeft = c.left, band.areaTop = c.top, band.areaWidth = 400, band.areaHeight = 300;
+    band.width = c.left + 400 + c.right, band.height = c.top + 300 + c.bottom;
+    band.northWest = geodesy::UtmCoord{700000, 4000000, 16};
+    band.southEast = geodesy::UtmCoord{700960, 3999280, 16};
+    band.record.UTMScaleX = 2.4L, band.record.UTMScaleY = -2.4L;
+    band.record.UTMOriginX = 700000 - c.left * 2.4L, band.record.UTMOriginY = 4000000 + c.top * 2.4L;
+    EXPECT_TRUE(band.AllocateBand(0, band.height));
+    CollarRequest q;
+    q.mapName = "NARROW";
+    q.utmGrid = q.latLonGrid = false;
+    q.collarText = text;
+    q.collars = c;
+    q.logoFile = "no-such-folder/MKLogo.BMP";  // no logo
+    AnnotateMap(band, q);
+    return band;
+  };
+  const MosaicImage bare = draw("");
+  const MosaicImage lettered =
+      draw(CollarText(16, "Bowling Knob  Panther Mountain  Brushy Bald  Williamsburg  Jellico  Saxton  Ketchen"));
+  const int64_t frameBottom = c.top + 300, centre = c.left + 200;
+  int64_t changedUnderBar = 0, changed = 0;
+  for (int64_t y = frameBottom + 60; y < bare.height; ++y) {
+    int64_t barLeft = centre;
+    for (int64_t x = 0; x < centre; ++x)
+      if (bare.Row(y)[x] != kBackground) {
+        barLeft = x;
+        break;
+      }
+    for (int64_t x = 0; x < bare.width; ++x)
+      if (bare.Row(y)[x] != lettered.Row(y)[x]) {
+        ++changed;
+        if (x >= barLeft - 5) ++changedUnderBar;
+      }
+  }
+  EXPECT_GT(changed, 0) << "the text reaches the bar's rows";
+  EXPECT_EQ(changedUnderBar, 0);
 }
 
 TEST(Unattended, OneLineReasons) {
