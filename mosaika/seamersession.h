@@ -2,6 +2,7 @@
 // What the seamer holds from its start: the configuration shared with the viewer, its
 // own folder for outputs and job files, and the map table of every map-information
 // file; and the loader that brings source maps through the map cache.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +22,7 @@ struct SeamerSession {
   maplib::AppConfig config;
   maplib::IniFile ini;  // Cartavo.ini as read
   maplib::MapTable table;
+  uint64_t memoryLimit = 0;  // bytes an output may take in memory (--memory-mb); 0: half of it
 
   // The program's own settings file: its name with ".ini", beside it.
   std::filesystem::path SettingsFile() const;

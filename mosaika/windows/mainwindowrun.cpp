@@ -146,7 +146,7 @@ RunReport MainWindow::MakeMosaika() {
   RunOptions options;
   options.cacheDir = session_.config.CacheDir;
   options.programDir = session_.programFile.parent_path();
-  options.memoryLimit = DefaultMemoryLimit();
+  options.memoryLimit = session_.memoryLimit ? session_.memoryLimit : DefaultMemoryLimit();
   CacheSourceLoader loader(session_, ui_);
   RunHooks hooks;
   hooks.stopRequested = [this] {

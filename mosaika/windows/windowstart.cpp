@@ -41,6 +41,7 @@ int RunSeamerWindow(QApplication& app, const fs::path& program, const CommandLin
   }
   SeamerSession session;
   session.programFile = program;
+  session.memoryLimit = cl.memoryLimit;
   MainWindow window(session);
   window.show();
   ipc::FocusRequestHandler focus(tag, [&window] {

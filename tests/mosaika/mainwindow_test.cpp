@@ -8,10 +8,12 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "maplib/inifile.h"
 #include "maplib/winpath.h"
@@ -118,6 +120,33 @@ TEST_F(SeamerWindow, ClipboardButtonsTakeAPositionOrLogWhyNot) {
   EXPECT_EQ(window_->Job().fixedPoint, kFixSouthEast);
   EXPECT_NE(window_->LogText().find("Unable to read South East coordinate from clipboard 'no place at all'"),
             std::string::npos);
+}
+
+// The memory the program was given (--memory-mb) holds for runs from the window too: a
+// picture that cannot be made in strips and needs more is refused before any map is read.
+TEST_F(SeamerWindow, TheMemoryLimitGivenHoldsForRunsFromTheWindow) {
+  session_.memoryLimit = 1 << 20;
+  Enter("northWest", "36.86 -84.24");
+  Enter("southEast", "36.70 -84.05");
+  window_->Job().toViewer = false;
+  window_->Job().exportFile = temp_.path() / "Mosaika" / "big.png";
+  window_->ShowJob();
+  // The run's error box: read and closed as a user would.
+  QString said;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      said = box->text();
+      box->close();
+    }
+  });
+  closer.start(50);
+  const RunReport report = window_->MakeMosaika();
+  closer.stop();
+  EXPECT_NE(report.result, RunResult::Done);
+  EXPECT_TRUE(said.contains("more than the memory allowed")) << said.toStdString();
+  EXPECT_NE(window_->LogText().find("more than the memory allowed"), std::string::npos) << window_->LogText();
+  EXPECT_FALSE(fs::exists(temp_.path() / "Mosaika" / "big.png"));
 }
 
 TEST_F(SeamerWindow, RunFromTheWindowShowsProgressAndThePreview) {
