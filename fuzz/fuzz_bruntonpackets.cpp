@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/receiverport.h"
 #include "gps/brunton.h"
 #include "gps/bruntoncodecs.h"
 #include "gps/gpsdriver.h"
@@ -31,17 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (size == 0) return 0;
   // The input answers the first sentence or packet sent.
-  auto port = std::make_unique<gps::MemoryPort>();
-  bool answered = false;
-  port->Responder = [&](const std::string&, gps::MemoryPort& p) {
-    if (!answered) p.Feed(bytes.substr(1));
-    answered = true;
-  };
-  gps::GpsDriver driver(std::move(port));
-  std::string error;
-  driver.COMOpen(gps::PortSettings{"fuzz"}, error);
-  driver.LoggingEnabled = true;
-  gps::BruntonProtocol brunton(driver);
+  const auto driver = fuzzsupport::ReceiverAnswering(bytes.substr(1));
+  gps::BruntonProtocol brunton(*driver);
   brunton.TimeoutMs = 1;
   brunton.LeaveTimeoutMs = 1;
   brunton.SettlePollMs = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/receiverport.h"
 #include "gps/garmin.h"
 #include "gps/garmincodecs.h"
 #include "gps/garminlink.h"
@@ -47,17 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (size == 0) return 0;
   // The whole input is the receiver's answer to the first packet sent.
-  auto port = std::make_unique<gps::MemoryPort>();
-  bool answered = false;
-  port->Responder = [&](const std::string&, gps::MemoryPort& p) {
-    if (!answered) p.Feed(bytes.substr(1));
-    answered = true;
-  };
-  gps::GpsDriver driver(std::move(port));
-  std::string error;
-  driver.COMOpen(gps::PortSettings{"fuzz"}, error);
-  driver.LoggingEnabled = true;
-  gps::GarminProtocol garmin(driver);
+  const auto driver = fuzzsupport::ReceiverAnswering(bytes.substr(1));
+  gps::GarminProtocol garmin(*driver);
   garmin.ReadTimeoutMs = 1;
   garmin.CapabilityTimeoutMs = 1;
   switch (data[0] % 4) {

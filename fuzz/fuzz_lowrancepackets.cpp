@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/receiverport.h"
 #include "gps/gpsdriver.h"
 #include "gps/lowrance.h"
 #include "gps/lowrancecodecs.h"
@@ -32,16 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   // The whole input answers the first few requests, as a receiver that always says the
   // same (then falls silent, so that a transfer cannot run through 65535 slots).
-  auto port = std::make_unique<gps::MemoryPort>();
-  int answers = 0;
-  port->Responder = [&](const std::string&, gps::MemoryPort& p) {
-    if (answers++ < 4) p.Feed(bytes.substr(1));
-  };
-  gps::GpsDriver driver(std::move(port));
-  std::string error;
-  driver.COMOpen(gps::PortSettings{"fuzz"}, error);
-  driver.LoggingEnabled = true;
-  gps::LowranceProtocol lowrance(driver);
+  const auto driver = fuzzsupport::ReceiverAnswering(bytes.substr(1), 4);
+  gps::LowranceProtocol lowrance(*driver);
   lowrance.TimeoutMs = 1;
   switch (data[0] % 4) {
     case 0: {

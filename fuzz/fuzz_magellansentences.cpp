@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/receiverport.h"
 #include "gps/gpsdriver.h"
 #include "gps/magellan.h"
 #include "gps/magellancodecs.h"
@@ -35,17 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (size == 0) return 0;
-  auto port = std::make_unique<gps::MemoryPort>();
-  bool answered = false;
-  port->Responder = [&](const std::string&, gps::MemoryPort& p) {
-    if (!answered) p.Feed(bytes.substr(1));
-    answered = true;
-  };
-  gps::GpsDriver driver(std::move(port));
-  std::string error;
-  driver.COMOpen(gps::PortSettings{"fuzz"}, error);
-  driver.LoggingEnabled = true;
-  gps::MagellanProtocol magellan(driver);
+  const auto driver = fuzzsupport::ReceiverAnswering(bytes.substr(1));
+  gps::MagellanProtocol magellan(*driver);
   magellan.TimeoutMs = 1;
   switch (data[0] % 4) {
     case 0: {
