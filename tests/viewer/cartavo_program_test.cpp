@@ -321,7 +321,12 @@ class VirtualDisplay {
     while (std::filesystem::exists(Socket())) ++number_;
     xvfb_.start("/usr/bin/Xvfb", {Name(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     if (!xvfb_.waitForStarted()) return;
-    for (int i = 0; i < 200 && !std::filesystem::exists(Socket()); ++i) QThread::msleep(50);
+    // Up once a client is served: the socket may appear before the server takes
+    // connections, and a program started then cannot open the display and aborts.
+    for (int i = 0; i < 200 && !up_; ++i) {
+      up_ = std::filesystem::exists(Socket()) && Xdotool({"getdisplaygeometry"}).exitCode == 0;
+      if (!up_) QThread::msleep(50);
+    }
   }
   ~VirtualDisplay() {
     xvfb_.kill();
@@ -330,7 +335,7 @@ class VirtualDisplay {
   static bool Available() {
     return std::filesystem::exists("/usr/bin/Xvfb") && std::filesystem::exists("/usr/bin/xdotool");
   }
-  bool Up() const { return std::filesystem::exists(Socket()); }
+  bool Up() const { return up_; }
   QString Name() const { return ":" + QString::number(number_); }
   // The environment of a program shown here.
   QProcessEnvironment Environment() const {
@@ -347,6 +352,7 @@ class VirtualDisplay {
  private:
   std::string Socket() const { return "/tmp/.X11-unix/X" + std::to_string(number_); }
   int number_ = 0;
+  bool up_ = false;
   QProcess xvfb_;
 };
 
