@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -212,6 +214,87 @@ TEST(MapImage, TilesMeetWithoutSeams) {
       }
     EXPECT_LE(worst, 2) << scale << " %";
   }
+}
+
+// Where the painter allows it the view's rows are written straight into its image; the
+// result must be what the painter itself draws (a 24-bit image makes it draw), with the
+// painter's offset and clip, over the background and tile edges, in one band or many.
+TEST(MapImage, WritesRowsExactlyAsThePainterDraws) {
+  MapImage m;
+  m.SetImage(Stripes(2000, 1500));
+  struct Case {
+    const char* name;
+    int scale;
+    QSize view;
+    QPoint scroll, shift;
+    QRegion clip;
+    QImage::Format format;
+  };
+  const Case cases[] = {
+      {"whole view, many bands", 100, {1200, 900}, {333, 201}, {}, {}, QImage::Format_RGB32},
+      {"zoomed in, edge of the map", 150, {1000, 700}, {99999, 99999}, {}, {}, QImage::Format_RGB32},
+      {"reduced copy with background", 25, {900, 700}, {}, {}, {}, QImage::Format_ARGB32_Premultiplied},
+      {"small view, caller alone", 300, {120, 90}, {500, 400}, {}, {}, QImage::Format_RGB32},
+      {"shifted and clipped",
+       100,
+       {700, 500},
+       {1000, 700},
+       {37, 19},
+       QRegion(5, 5, 300, 200) + QRegion(400, 250, 200, 300),
+       QImage::Format_ARGB32},
+  };
+  for (const Case& c : cases) {
+    ViewGeometry g = Geometry(2000, 1500, c.view.width(), c.view.height(), c.scale);
+    g.SetScroll(c.scroll.x(), c.scroll.y());
+    const QSize canvas = c.view + QSize(c.shift.x() * 2, c.shift.y() * 2);
+    auto draw = [&](QImage::Format format) {
+      QImage out(canvas, format);
+      out.fill(qRgb(7, 77, 177));  // what is outside the clip must stay
+      QPainter p(&out);
+      p.translate(c.shift);
+      if (!c.clip.isEmpty()) p.setClipRegion(c.clip);
+      m.Paint(p, g, QRect(QPoint(), c.view), true, QColor(128, 128, 128));
+      p.end();
+      return out.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage direct = draw(c.format), drawn = draw(QImage::Format_RGB888);
+    int differ = 0;
+    QPoint firstDiffering;
+    for (int y = 0; y < canvas.height(); ++y)
+      for (int x = 0; x < canvas.width(); ++x)
+        if (direct.pixel(x, y) != drawn.pixel(x, y) && differ++ == 0) firstDiffering = QPoint(x, y);
+    EXPECT_EQ(differ, 0) << c.name << ", first at " << firstDiffering.x() << "," << firstDiffering.y();
+    EXPECT_NE(direct.pixel(c.shift + QPoint(6, 6)), qRgb(7, 77, 177)) << c.name;
+  }
+}
+
+// A map view inside a window (its viewport away from the window's corner) asked to repaint
+// two parts of itself paints those and nothing between or around them.
+TEST(MapView, RepaintsOnlyWhatItIsAskedTo) {
+  QWidget window;
+  window.resize(700, 500);
+  auto* view = new viewer::MapView(&window);
+  view->setGeometry(40, 30, 620, 440);
+  view->SetImage(Stripes(2000, 1500));
+  const QRgb marker = qRgb(1, 2, 3);
+  view->overlay = [marker](QPainter& p, const QRect& exposed) { p.fillRect(exposed, marker); };
+  window.show();
+  QCoreApplication::processEvents();
+  view->viewport()->repaint();  // all marker now
+  view->overlay = nullptr;
+  const QRect a(100, 80, 50, 40), b(200, 150, 30, 30);
+  view->viewport()->repaint(QRegion(a) + QRegion(b));
+  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+  ASSERT_FALSE(shot.isNull());
+  const QPoint at = view->viewport()->mapTo(&window, QPoint());
+  int mapInside = 0, mapOutside = 0;
+  for (int y = 60; y < 200; ++y)
+    for (int x = 80; x < 250; ++x) {
+      const bool map = shot.pixel(at + QPoint(x, y)) != marker;
+      (a.contains(x, y) || b.contains(x, y) ? mapInside : mapOutside) += map;
+    }
+  EXPECT_EQ(mapInside, 50 * 40 + 30 * 30);
+  EXPECT_EQ(mapOutside, 0);
 }
 
 // A palette bitmap as the cache stores it, optionally top-down (negative height, first

@@ -18,6 +18,7 @@
 
 #include "common/largebuffer.h"
 #include "maplib/bmp8.h"
+#include "viewer/mapview/rowblit.h"
 
 namespace viewer {
 namespace {
@@ -268,24 +269,46 @@ const QImage& MapImage::Level(int k) const {
 
 void MapImage::Paint(QPainter& p, const ViewGeometry& g, const QRect& viewRect, bool smooth,
                      const QColor& background) const {
+  // Rows are written straight into the painter's image when it allows, all at the end: the
+  // tiles are held by reference until then, so a view needing more tiles than the cache
+  // keeps is drawn tile by tile.
+  const DirectTarget direct = DirectTargetOf(p);
+  const int64_t viewTiles =
+      (static_cast<int64_t>(viewRect.width()) / kTileSize + 2) * (viewRect.height() / kTileSize + 2);
+  const bool writeRows = direct.image && background.alpha() == 255 && viewTiles <= static_cast<int64_t>(kMaxTiles) / 2;
+  std::vector<RowBlit> blits;
+  const auto fill = [&](const QRect& r) {
+    if (writeRows)
+      blits.push_back({r.translated(direct.offset), nullptr, {}, background.rgba()});
+    else
+      p.fillRect(r, background);
+  };
   if (base_.isNull()) {
-    p.fillRect(viewRect, background);
-    return;
+    fill(viewRect);
+  } else {
+    const int scale = g.Scale();
+    // The picture at this zoom in view coordinates; the background only around it.
+    const PixelPoint origin = g.ImageToView(0, 0);
+    const QPoint at(static_cast<int>(std::lround(origin.x)), static_cast<int>(std::lround(origin.y)));
+    const QRect picture = ZoomedRect(scale).translated(at);
+    for (const QRect& r : QRegion(viewRect).subtracted(QRegion(picture))) fill(r);
+    const QRect target = picture.intersected(viewRect);
+    // The tiles under the target, copied as they are.
+    const QRect inPicture = target.translated(-at);
+    const bool smoothed = smooth && scale != 100;
+    if (!target.isEmpty())
+      for (int ty = inPicture.top() / kTileSize; ty <= inPicture.bottom() / kTileSize; ++ty)
+        for (int tx = inPicture.left() / kTileSize; tx <= inPicture.right() / kTileSize; ++tx) {
+          const QImage& tile = ZoomedTile(scale, smoothed, tx, ty);
+          const QPoint tileAt = at + QPoint(tx * kTileSize, ty * kTileSize);
+          const QRect shown = QRect(tileAt, tile.size()).intersected(viewRect);
+          if (writeRows)
+            blits.push_back({shown.translated(direct.offset), &tile, shown.topLeft() - tileAt, 0});
+          else
+            p.drawImage(shown.topLeft(), tile, shown.translated(-tileAt));
+        }
   }
-  const int scale = g.Scale();
-  // The picture at this zoom in view coordinates; the background only around it.
-  const PixelPoint origin = g.ImageToView(0, 0);
-  const QPoint at(static_cast<int>(std::lround(origin.x)), static_cast<int>(std::lround(origin.y)));
-  const QRect picture = ZoomedRect(scale).translated(at);
-  for (const QRect& r : QRegion(viewRect).subtracted(QRegion(picture))) p.fillRect(r, background);
-  const QRect target = picture.intersected(viewRect);
-  if (target.isEmpty()) return;
-  // The tiles under the target, copied as they are.
-  const QRect inPicture = target.translated(-at);
-  const bool smoothed = smooth && scale != 100;
-  for (int ty = inPicture.top() / kTileSize; ty <= inPicture.bottom() / kTileSize; ++ty)
-    for (int tx = inPicture.left() / kTileSize; tx <= inPicture.right() / kTileSize; ++tx)
-      p.drawImage(at + QPoint(tx * kTileSize, ty * kTileSize), ZoomedTile(scale, smoothed, tx, ty));
+  if (writeRows) RunRowBlits(*direct.image, direct.clip & viewRect.translated(direct.offset), blits);
 }
 
 }  // namespace viewer
