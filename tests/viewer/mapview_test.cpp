@@ -216,6 +216,42 @@ TEST(MapImage, TilesMeetWithoutSeams) {
   }
 }
 
+// After each paint the tiles bordering the view are made on a pool thread; the next paint
+// takes them in. What it shows must be what a fresh image shows there, also when the zoom
+// or the picture changes while tiles are being made.
+TEST(MapImage, TilesMadeAheadShowWhatTilesMadeOnDemandShow) {
+  const QImage picture = Stripes(2000, 1500);
+  MapImage m;
+  m.SetImage(picture);
+  const auto fresh = [&](const ViewGeometry& g) {
+    MapImage other;
+    other.SetImage(picture);
+    return Render(other, g, true);
+  };
+  ViewGeometry g = Geometry(2000, 1500, 600, 400, 150);
+  Render(m, g, true);
+  const size_t viewTiles = 3u * 2 * 256 * 256 * 4;
+  EXPECT_EQ(m.CacheBytes(), viewTiles);
+  m.WaitForTilesAhead();
+  Render(m, g, true);
+  EXPECT_GT(m.CacheBytes(), viewTiles) << "the border was made ahead and taken in";
+  for (const QPoint step : {QPoint(300, 0), QPoint(300, 170), QPoint(0, 260), QPoint(-500, -90)}) {
+    m.WaitForTilesAhead();
+    g.SetScroll(g.ScrollX() + step.x(), g.ScrollY() + step.y());
+    EXPECT_EQ(Render(m, g, true), fresh(g)) << step.x() << "," << step.y();
+  }
+  // A zoom step, then another picture, each while tiles are being made.
+  g.SetScale(300);
+  EXPECT_EQ(Render(m, g, true), fresh(g));
+  QImage other = picture;
+  other.setColorTable({qRgb(9, 9, 9), qRgb(90, 0, 0), qRgb(0, 90, 0), qRgb(0, 0, 90), qRgb(1, 1, 1)});
+  m.SetImage(other);
+  MapImage expected;
+  expected.SetImage(other);
+  g.SetScroll(g.ScrollX() + 256, g.ScrollY());
+  EXPECT_EQ(Render(m, g, true), Render(expected, g, true));
+}
+
 // Where the painter allows it the view's rows are written straight into its image; the
 // result must be what the painter itself draws (a 24-bit image makes it draw), with the
 // painter's offset and clip, over the background and tile edges, in one band or many.
@@ -295,6 +331,42 @@ TEST(MapView, RepaintsOnlyWhatItIsAskedTo) {
     }
   EXPECT_EQ(mapInside, 50 * 40 + 30 * 30);
   EXPECT_EQ(mapOutside, 0);
+}
+
+// Scrolling repaints the view only when the view moved: a map that fits the view, or a
+// drag against the map's edge, draws nothing.
+TEST(MapView, RepaintsWhenTheViewMovesOnly) {
+  viewer::MapView view;
+  view.resize(640, 480);
+  view.SetImage(Stripes(2000, 1500));
+  view.show();
+  int paints = 0, scrolls = 0;
+  QObject::connect(&view, &viewer::MapView::painted, [&] { ++paints; });
+  QObject::connect(&view, &viewer::MapView::scrolled, [&] { ++scrolls; });
+  const auto settle = [&] {
+    paints = scrolls = 0;
+    QCoreApplication::processEvents();
+    paints = 0;
+  };
+  struct Case {
+    int scale;
+    QPoint at, by;
+    bool moves;
+  };
+  const Case cases[] = {
+      {100, {500, 400}, {40, 23}, true},
+      {100, {0, 0}, {-40, -23}, false},  // against the top left corner
+      {10, {0, 0}, {40, 23}, false},     // the whole map in the view
+  };
+  for (const Case& c : cases) {
+    view.SetScale(c.scale);
+    view.SetScroll(c.at.x(), c.at.y());
+    settle();
+    view.ScrollBy(c.by.x(), c.by.y());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints > 0, c.moves) << c.scale << " %";
+    EXPECT_EQ(scrolls > 0, c.moves) << c.scale << " %";
+  }
 }
 
 // A palette bitmap as the cache stores it, optionally top-down (negative height, first

@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QRegion>
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "common/largebuffer.h"
 #include "maplib/bmp8.h"
 #include "viewer/mapview/rowblit.h"
+#include "viewer/mapview/sharedwork.h"
 
 namespace viewer {
 namespace {
@@ -161,7 +166,38 @@ QImage HalfSize(const QImage& src) {
   return dst;
 }
 
+// Tile `r` (view pixels of the picture at `scale` percent) from `source`, the reduced
+// copy k. Reads nothing else, so it runs on any thread.
+QImage MakeTile(const QImage& source, int scale, int k, bool smooth, const QRect& r) {
+  if (scale * (1 << k) == 100)
+    return source.copy(r.intersected(source.rect())).convertToFormat(QImage::Format_RGB32);  // pixel for pixel
+  // The source pixels under the tile with a margin, as RGB, drawn at the zoom with the
+  // tile cutting them: a pixel on the tile's edge is filtered with its real neighbours,
+  // so no seam shows where tiles meet.
+  const double lf = scale / 100.0 * (1 << k);  // view pixels per pixel of the source
+  const QRectF from(r.x() / lf, r.y() / lf, r.width() / lf, r.height() / lf);
+  const QRect around = from.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(source.rect());
+  const QImage part = source.copy(around).convertToFormat(QImage::Format_RGB32);
+  QImage tile(r.size(), QImage::Format_RGB32);
+  QPainter tp(&tile);
+  tp.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+  tp.translate(-r.x(), -r.y());
+  tp.scale(lf, lf);
+  tp.drawImage(QPointF(around.topLeft()), part);
+  return tile;
+}
+
 }  // namespace
+
+struct MapImage::TilesAhead {
+  std::mutex lock;
+  std::condition_variable idle;
+  bool running = false;
+  std::vector<std::pair<int64_t, QImage>> made;
+  std::atomic<bool> stop{false};
+};
+
+MapImage::~MapImage() { StopTilesAhead(); }
 
 bool MapImage::Load(const QString& path, QString* error) {
   Clear();
@@ -191,6 +227,7 @@ void MapImage::SetImage(const QImage& image) {
 }
 
 void MapImage::Clear() {
+  StopTilesAhead();
   base_ = QImage();
   levels_.clear();
   tiles_.clear();
@@ -212,45 +249,144 @@ int MapImage::LevelForScale(int scale) {
 }
 
 const QImage& MapImage::ZoomedTile(int scale, bool smooth, int tx, int ty) const {
-  if (scale != tileScale_ || smooth != tileSmooth_) {
-    tiles_.clear();
-    tileUse_.clear();
-    tileScale_ = scale;
-    tileSmooth_ = smooth;
-  }
-  const int64_t key = (static_cast<int64_t>(ty) << 32) | static_cast<uint32_t>(tx);
+  UseTilesFor(scale, smooth);
+  const int64_t key = TileKey(tx, ty);
   auto it = tiles_.find(key);
   if (it != tiles_.end()) {
     tileUse_.splice(tileUse_.begin(), tileUse_, it->second.use);
     return it->second.image;
   }
+  const int k = LevelForScale(scale);
+  KeepTile(key, MakeTile(Level(k), scale, k, smooth, TileRect(scale, tx, ty)));
+  return tiles_.at(key).image;
+}
+
+QRect MapImage::TileRect(int scale, int tx, int ty) const {
+  return QRect(tx * kTileSize, ty * kTileSize, kTileSize, kTileSize).intersected(ZoomedRect(scale));
+}
+
+void MapImage::MakeMissingTiles(int scale, bool smooth, const QRect& area) const {
+  std::vector<std::pair<int64_t, QRect>> missing;
+  for (int ty = area.top() / kTileSize; ty <= area.bottom() / kTileSize; ++ty)
+    for (int tx = area.left() / kTileSize; tx <= area.right() / kTileSize; ++tx)
+      if (!tiles_.count(TileKey(tx, ty))) missing.emplace_back(TileKey(tx, ty), TileRect(scale, tx, ty));
+  if (missing.size() < 2) return;
+  const int k = LevelForScale(scale);
+  const QImage& source = Level(k);
+  std::vector<QImage> made(missing.size());
+  RunShared(static_cast<int>(missing.size()), [&](int i) {
+    made[static_cast<size_t>(i)] = MakeTile(source, scale, k, smooth, missing[static_cast<size_t>(i)].second);
+  });
+  for (size_t i = 0; i < missing.size(); ++i) KeepTile(missing[i].first, std::move(made[i]));
+}
+
+void MapImage::UseTilesFor(int scale, bool smooth) const {
+  if (scale == tileScale_ && smooth == tileSmooth_) return;
+  StopTilesAhead();
+  tiles_.clear();
+  tileUse_.clear();
+  tileScale_ = scale;
+  tileSmooth_ = smooth;
+}
+
+void MapImage::KeepTile(int64_t key, QImage tile) const {
   if (tiles_.size() >= kMaxTiles) {
     tiles_.erase(tileUse_.back());
     tileUse_.pop_back();
   }
-  const int k = LevelForScale(scale);
-  const QImage& source = Level(k);
-  const double lf = scale / 100.0 * (1 << k);  // view pixels per pixel of the source
-  const QRect r = QRect(tx * kTileSize, ty * kTileSize, kTileSize, kTileSize).intersected(ZoomedRect(scale));
-  QImage tile;
-  if (scale * (1 << k) == 100) {
-    tile = source.copy(r.intersected(source.rect())).convertToFormat(QImage::Format_RGB32);  // pixel for pixel
-  } else {
-    // The source pixels under the tile with a margin, as RGB, drawn at the zoom with the
-    // tile cutting them: a pixel on the tile's edge is filtered with its real neighbours,
-    // so no seam shows where tiles meet.
-    const QRectF from(r.x() / lf, r.y() / lf, r.width() / lf, r.height() / lf);
-    const QRect around = from.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(source.rect());
-    const QImage part = source.copy(around).convertToFormat(QImage::Format_RGB32);
-    tile = QImage(r.size(), QImage::Format_RGB32);
-    QPainter tp(&tile);
-    tp.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    tp.translate(-r.x(), -r.y());
-    tp.scale(lf, lf);
-    tp.drawImage(QPointF(around.topLeft()), part);
-  }
   tileUse_.push_front(key);
-  return tiles_.emplace(key, CachedTile{std::move(tile), tileUse_.begin()}).first->second.image;
+  tiles_.emplace(key, CachedTile{std::move(tile), tileUse_.begin()});
+}
+
+void MapImage::StopTilesAhead() const {
+  if (ahead_) ahead_->stop = true;  // the thread lets go of its copy when it sees this
+  ahead_.reset();
+  aheadAsked_.clear();
+  lastView_ = QRect();
+}
+
+void MapImage::TakeTilesAhead() const {
+  if (!ahead_) return;
+  std::vector<std::pair<int64_t, QImage>> made;
+  {
+    const std::lock_guard<std::mutex> hold(ahead_->lock);
+    made.swap(ahead_->made);
+  }
+  for (auto& [key, tile] : made) {
+    aheadAsked_.erase(key);
+    if (!tiles_.count(key)) KeepTile(key, std::move(tile));
+  }
+}
+
+void MapImage::MakeTilesAhead(int scale, bool smooth, const QRect& view) const {
+  const QPoint moved = lastView_.isNull() ? QPoint() : view.center() - lastView_.center();
+  lastView_ = view;
+  if (ahead_) {
+    const std::lock_guard<std::mutex> hold(ahead_->lock);
+    if (ahead_->running) return;
+  }
+  const QRect picture = ZoomedRect(scale);
+  const QRect around = view.adjusted(-2 * kTileSize, -2 * kTileSize, 2 * kTileSize, 2 * kTileSize).intersected(picture);
+  // A view too large for the cache to hold it with its border is not worked ahead for.
+  const int64_t aroundTiles = (around.width() / kTileSize + 2) * static_cast<int64_t>(around.height() / kTileSize + 2);
+  if (around.isEmpty() || aroundTiles > static_cast<int64_t>(kMaxTiles) / 2) return;
+  // The border tiles the view will reach first going on as it went since the last paint
+  // (nearest first when it stood still); a few at a time, so that the next paint can turn
+  // them where the view went meanwhile.
+  const auto reach = [](int gapBefore, int gapAfter, int speed) {
+    if (gapBefore <= 0 && gapAfter <= 0) return 0.0;  // within the view on this axis
+    if (speed == 0) return HUGE_VAL;
+    const int gap = speed > 0 ? gapAfter : gapBefore;
+    return gap > 0 ? static_cast<double>(gap) / std::abs(speed) : HUGE_VAL;
+  };
+  struct Wanted {
+    int64_t key;
+    QRect r;
+    double order;
+  };
+  std::vector<Wanted> wanted;
+  for (int ty = around.top() / kTileSize; ty <= around.bottom() / kTileSize; ++ty)
+    for (int tx = around.left() / kTileSize; tx <= around.right() / kTileSize; ++tx) {
+      const int64_t key = TileKey(tx, ty);
+      if (tiles_.count(key) || aheadAsked_.count(key)) continue;
+      const QRect r = TileRect(scale, tx, ty);
+      double order = 0;
+      if (moved.isNull()) {
+        const QPoint off = r.center() - view.center();
+        if (!view.adjusted(-kTileSize, -kTileSize, kTileSize, kTileSize).intersects(r)) continue;
+        order = std::hypot(off.x(), off.y());
+      } else {
+        order = std::max(reach(view.left() - r.right(), r.left() - view.right(), moved.x()),
+                         reach(view.top() - r.bottom(), r.top() - view.bottom(), moved.y()));
+        if (order == HUGE_VAL) continue;  // not on the way
+      }
+      wanted.push_back({key, r, order});
+    }
+  constexpr size_t kBatch = 8;
+  std::sort(wanted.begin(), wanted.end(), [](const Wanted& a, const Wanted& b) { return a.order < b.order; });
+  if (wanted.size() > kBatch) wanted.resize(kBatch);
+  if (wanted.empty()) return;
+  if (!ahead_) ahead_ = std::make_shared<TilesAhead>();
+  ahead_->running = true;  // no thread holds it now
+  for (const Wanted& w : wanted) aheadAsked_.insert(w.key);
+  const int k = LevelForScale(scale);
+  QThreadPool::globalInstance()->start([state = ahead_, source = Level(k), scale, k, smooth, wanted] {
+    for (const Wanted& w : wanted) {
+      if (state->stop) break;
+      QImage tile = MakeTile(source, scale, k, smooth, w.r);
+      const std::lock_guard<std::mutex> hold(state->lock);
+      state->made.emplace_back(w.key, std::move(tile));
+    }
+    const std::lock_guard<std::mutex> hold(state->lock);
+    state->running = false;
+    state->idle.notify_all();
+  });
+}
+
+void MapImage::WaitForTilesAhead() const {
+  if (!ahead_) return;
+  std::unique_lock<std::mutex> hold(ahead_->lock);
+  ahead_->idle.wait(hold, [this] { return !ahead_->running; });
 }
 
 QRect MapImage::ZoomedRect(int scale) const {
@@ -285,30 +421,36 @@ void MapImage::Paint(QPainter& p, const ViewGeometry& g, const QRect& viewRect, 
   };
   if (base_.isNull()) {
     fill(viewRect);
-  } else {
-    const int scale = g.Scale();
-    // The picture at this zoom in view coordinates; the background only around it.
-    const PixelPoint origin = g.ImageToView(0, 0);
-    const QPoint at(static_cast<int>(std::lround(origin.x)), static_cast<int>(std::lround(origin.y)));
-    const QRect picture = ZoomedRect(scale).translated(at);
-    for (const QRect& r : QRegion(viewRect).subtracted(QRegion(picture))) fill(r);
-    const QRect target = picture.intersected(viewRect);
-    // The tiles under the target, copied as they are.
-    const QRect inPicture = target.translated(-at);
-    const bool smoothed = smooth && scale != 100;
-    if (!target.isEmpty())
-      for (int ty = inPicture.top() / kTileSize; ty <= inPicture.bottom() / kTileSize; ++ty)
-        for (int tx = inPicture.left() / kTileSize; tx <= inPicture.right() / kTileSize; ++tx) {
-          const QImage& tile = ZoomedTile(scale, smoothed, tx, ty);
-          const QPoint tileAt = at + QPoint(tx * kTileSize, ty * kTileSize);
-          const QRect shown = QRect(tileAt, tile.size()).intersected(viewRect);
-          if (writeRows)
-            blits.push_back({shown.translated(direct.offset), &tile, shown.topLeft() - tileAt, 0});
-          else
-            p.drawImage(shown.topLeft(), tile, shown.translated(-tileAt));
-        }
+    if (writeRows) RunRowBlits(*direct.image, direct.clip & viewRect.translated(direct.offset), blits);
+    return;
   }
+  const int scale = g.Scale();
+  const bool smoothed = smooth && scale != 100;
+  UseTilesFor(scale, smoothed);
+  TakeTilesAhead();
+  // The picture at this zoom in view coordinates; the background only around it.
+  const PixelPoint origin = g.ImageToView(0, 0);
+  const QPoint at(static_cast<int>(std::lround(origin.x)), static_cast<int>(std::lround(origin.y)));
+  const QRect picture = ZoomedRect(scale).translated(at);
+  for (const QRect& r : QRegion(viewRect).subtracted(QRegion(picture))) fill(r);
+  const QRect target = picture.intersected(viewRect);
+  // The tiles under the target, copied as they are.
+  const QRect inPicture = target.translated(-at);
+  if (!target.isEmpty()) MakeMissingTiles(scale, smoothed, inPicture);  // after a zoom step or a jump
+  if (!target.isEmpty())
+    for (int ty = inPicture.top() / kTileSize; ty <= inPicture.bottom() / kTileSize; ++ty)
+      for (int tx = inPicture.left() / kTileSize; tx <= inPicture.right() / kTileSize; ++tx) {
+        const QImage& tile = ZoomedTile(scale, smoothed, tx, ty);
+        const QPoint tileAt = at + QPoint(tx * kTileSize, ty * kTileSize);
+        const QRect shown = QRect(tileAt, tile.size()).intersected(viewRect);
+        if (writeRows)
+          blits.push_back({shown.translated(direct.offset), &tile, shown.topLeft() - tileAt, 0});
+        else
+          p.drawImage(shown.topLeft(), tile, shown.translated(-tileAt));
+      }
   if (writeRows) RunRowBlits(*direct.image, direct.clip & viewRect.translated(direct.offset), blits);
+  // Once the view is drawn, so that the thread does not slow the drawing down.
+  MakeTilesAhead(scale, smoothed, QRect(0, 0, g.ViewWidth(), g.ViewHeight()).translated(-at));
 }
 
 }  // namespace viewer

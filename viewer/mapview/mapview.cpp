@@ -69,7 +69,10 @@ void MapView::CenterMapAt(double x, double y) {
 }
 
 void MapView::SetScroll(int64_t x, int64_t y) {
+  const int64_t beforeX = geometry_.ScrollX(), beforeY = geometry_.ScrollY();
   geometry_.SetScroll(x, y);
+  // Dragging a map that the view holds whole, or against its edge, moves nothing.
+  if (geometry_.ScrollX() == beforeX && geometry_.ScrollY() == beforeY) return;
   SyncScrollBars();
   viewport()->update();
   emit scrolled();

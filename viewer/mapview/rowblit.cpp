@@ -2,14 +2,16 @@
 
 #include <QPaintEngine>
 #include <QPainter>
-#include <QSemaphore>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <memory>
+
+#include "viewer/mapview/sharedwork.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace viewer {
 namespace {
@@ -24,13 +26,24 @@ constexpr qint64 kShareAbove = 200'000;
 // Rows per share of the work, so that a core held up elsewhere does not hold up the frame.
 constexpr int kRowsPerShare = 64;
 
+// Fills a row of pixels. Large flat areas are written past the caches: nothing reads them
+// back soon, and the memory need not first be read into the cache to be overwritten.
+void FillRow(QRgb* out, int count, QRgb colour) {
+#if defined(__SSE2__)
+  int i = 0;
+  for (; i < count && (reinterpret_cast<uintptr_t>(out + i) & 15) != 0; ++i) out[i] = colour;
+  const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+  for (; i + 4 <= count; i += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), four);
+  for (; i < count; ++i) out[i] = colour;
+#else
+  std::fill_n(out, count, colour);
+#endif
+}
+
 struct Work {
   uchar* bits = nullptr;
   qsizetype bytesPerLine = 0;
   std::vector<RowBlit> pieces;  // already clipped
-  int top = 0, shares = 0;
-  std::atomic<int> next{0};
-  QSemaphore done;
 
   void Rows(int y0, int y1) const {
     for (const RowBlit& b : pieces) {
@@ -42,17 +55,13 @@ struct Work {
           const uchar* in = b.from->constScanLine(b.fromAt.y() + (y - b.to.top())) + b.fromAt.x() * 4;
           std::memcpy(out, in, bytes);
         } else {
-          std::fill_n(out, b.to.width(), b.colour);
+          FillRow(out, b.to.width(), b.colour);
         }
       }
     }
-  }
-  // Takes shares until none are left; each one taken is counted done.
-  void Drain() {
-    for (int s = next.fetch_add(1); s < shares; s = next.fetch_add(1)) {
-      Rows(top + s * kRowsPerShare, top + (s + 1) * kRowsPerShare);
-      done.release();
-    }
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed rows are in memory before the part counts as done
+#endif
   }
 };
 
@@ -81,7 +90,7 @@ DirectTarget DirectTargetOf(QPainter& painter) {
 }
 
 void RunRowBlits(QImage& target, const QRegion& clip, const std::vector<RowBlit>& blits) {
-  auto work = std::make_shared<Work>();
+  Work work;
   qint64 pixels = 0;
   QRect bounds;
   for (const RowBlit& b : blits) {
@@ -91,28 +100,22 @@ void RunRowBlits(QImage& target, const QRegion& clip, const std::vector<RowBlit>
       RowBlit piece = b;
       piece.to = r;
       piece.fromAt = b.fromAt + (r.topLeft() - b.to.topLeft());
-      work->pieces.push_back(piece);
+      work.pieces.push_back(piece);
       pixels += static_cast<qint64>(r.width()) * r.height();
       bounds |= r;
     }
   }
-  if (work->pieces.empty()) return;
+  if (work.pieces.empty()) return;
   // The painter already writes into these rows; bits() could hand out a copy instead.
-  work->bits = const_cast<uchar*>(target.constBits());
-  work->bytesPerLine = target.bytesPerLine();
+  work.bits = const_cast<uchar*>(target.constBits());
+  work.bytesPerLine = target.bytesPerLine();
   if (pixels < kShareAbove) {
-    work->Rows(bounds.top(), bounds.bottom() + 1);
+    work.Rows(bounds.top(), bounds.bottom() + 1);
     return;
   }
-  work->top = bounds.top();
-  work->shares = (bounds.height() + kRowsPerShare - 1) / kRowsPerShare;
-  // Helpers that start late find nothing left and return without touching the rows.
-  QThreadPool* pool = QThreadPool::globalInstance();
-  const int helpers = std::min(pool->maxThreadCount(), work->shares) - 1;
-  for (int i = 0; i < helpers; ++i)
-    if (!pool->tryStart([work] { work->Drain(); })) break;
-  work->Drain();
-  work->done.acquire(work->shares);
+  const int top = bounds.top();
+  RunShared((bounds.height() + kRowsPerShare - 1) / kRowsPerShare,
+            [&work, top](int i) { work.Rows(top + i * kRowsPerShare, top + (i + 1) * kRowsPerShare); });
 }
 
 }  // namespace viewer
