@@ -367,7 +367,10 @@ void MapImage::MakeTilesAhead(int scale, bool smooth, const QRect& view) const {
   if (wanted.size() > kBatch) wanted.resize(kBatch);
   if (wanted.empty()) return;
   if (!ahead_) ahead_ = std::make_shared<TilesAhead>();
-  ahead_->running = true;  // no thread holds it now
+  {
+    const std::lock_guard<std::mutex> hold(ahead_->lock);
+    ahead_->running = true;
+  }
   for (const Wanted& w : wanted) aheadAsked_.insert(w.key);
   const int k = LevelForScale(scale);
   QThreadPool::globalInstance()->start([state = ahead_, source = Level(k), scale, k, smooth, wanted] {
@@ -436,8 +439,8 @@ void MapImage::Paint(QPainter& p, const ViewGeometry& g, const QRect& viewRect, 
   const QRect target = picture.intersected(viewRect);
   // The tiles under the target, copied as they are.
   const QRect inPicture = target.translated(-at);
-  if (!target.isEmpty()) MakeMissingTiles(scale, smoothed, inPicture);  // after a zoom step or a jump
-  if (!target.isEmpty())
+  if (!target.isEmpty()) {
+    MakeMissingTiles(scale, smoothed, inPicture);  // after a zoom step or a jump
     for (int ty = inPicture.top() / kTileSize; ty <= inPicture.bottom() / kTileSize; ++ty)
       for (int tx = inPicture.left() / kTileSize; tx <= inPicture.right() / kTileSize; ++tx) {
         const QImage& tile = ZoomedTile(scale, smoothed, tx, ty);
@@ -448,6 +451,7 @@ void MapImage::Paint(QPainter& p, const ViewGeometry& g, const QRect& viewRect, 
         else
           p.drawImage(shown.topLeft(), tile, shown.translated(-tileAt));
       }
+  }
   if (writeRows) RunRowBlits(*direct.image, direct.clip & viewRect.translated(direct.offset), blits);
   // Once the view is drawn, so that the thread does not slow the drawing down.
   MakeTilesAhead(scale, smoothed, QRect(0, 0, g.ViewWidth(), g.ViewHeight()).translated(-at));
