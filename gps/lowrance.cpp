@@ -198,8 +198,17 @@ int32_t LowranceProtocol::SendWaypoints(std::vector<LowranceWaypoint>& records) 
       }
   }
   size_t next = 0;
-  for (LowranceWaypoint& r : records) {
-    if (r.Slot != 0xFFFF) continue;
+  for (auto r = records.begin(); r != records.end(); ++r) {
+    if (r->Slot != 0xFFFF) continue;
+    // The same waypoint again (a route that comes back to a point) keeps the slot it took.
+    const auto same = std::find_if(records.begin(), r, [&](const LowranceWaypoint& e) {
+      return e.Slot != 0xFFFF && Key(e.Name) == Key(r->Name) && e.Position.X == r->Position.X &&
+             e.Position.Y == r->Position.Y && e.Position.Datum == r->Position.Datum;
+    });
+    if (same != r) {
+      r->Slot = same->Slot;
+      continue;
+    }
     while (next < free.size() && !free[next]) ++next;
     if (next >= free.size()) {
       const std::string text = "LSI GPS is full, erase waypoints and try again.";
@@ -208,9 +217,12 @@ int32_t LowranceProtocol::SendWaypoints(std::vector<LowranceWaypoint>& records) 
       return kNoRoom;
     }
     free[next] = false;
-    r.Slot = static_cast<uint16_t>(next);
+    r->Slot = static_cast<uint16_t>(next);
   }
+  std::vector<bool> written(caps.Waypoints, false);  // every slot above is below the count
   for (LowranceWaypoint& r : records) {
+    if (written[r.Slot]) continue;
+    written[r.Slot] = true;
     Status("Sending route waypoint " + std::to_string(r.Slot) + " to LSI GPS");
     LowranceWaypoint w = r;
     w.Position = geodesy::DatumToWGS84(w.Position);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "common/text1252.h"
 #include "gps/gpserrors.h"
 #include "gps/lowrance.h"
 #include "gps/sim/lowrancesim.h"
@@ -187,6 +188,38 @@ TEST(LowranceProtocol, SendingReusesTheSlotOfTheSameNameAndFillsFreeOnes) {
   ASSERT_EQ(rig.protocol.ReadRoute(2, route), gps::kNoError);
   EXPECT_EQ(route.Name, "RTE3");
   EXPECT_EQ(route.Waypoints, (std::vector<uint16_t>{3, 1}));
+}
+
+// A route that comes back to a point sends that waypoint once and names its slot twice;
+// two different waypoints that share a name still keep a slot each.
+TEST(LowranceProtocol, ALoopRouteSendsItsRepeatedPointOnce) {
+  struct Case {
+    const char* name;
+    double secondLatitude;
+    std::vector<uint16_t> route;
+    int slotsNamedHome;
+  };
+  const Case cases[] = {
+      {"the same point again", 30, {3, 4, 3}, 1},
+      {"another point of that name", 30.5, {3, 4, 5}, 2},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    std::vector<LowranceWaypoint> records(3);
+    records[0].Name = "HOME";
+    records[0].Position = geodesy::LatLon{-100, 30, geodesy::kWGS84};
+    records[1].Name = "LAKE";
+    records[1].Position = geodesy::LatLon{-100.5, 30.2, geodesy::kWGS84};
+    records[2].Name = "home";
+    records[2].Position = geodesy::LatLon{-100, c.secondLatitude, geodesy::kWGS84};
+    ASSERT_EQ(rig.protocol.SendRoute(2, "LOOP", records), gps::kNoError) << c.name;
+    gps::LowranceRoute route;
+    ASSERT_EQ(rig.protocol.ReadRoute(1, route), gps::kNoError) << c.name;
+    EXPECT_EQ(route.Waypoints, c.route) << c.name;
+    int named = 0;
+    for (const auto& w : rig.sim.Slots()) named += w.InUse && common::UpperAscii(common::Trim(w.Name)) == "HOME";
+    EXPECT_EQ(named, c.slotsNamedHome) << c.name;
+  }
 }
 
 TEST(LowranceProtocol, RoutesReachWaypointSlotsAbove255) {
