@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 #include "common/text1252.h"
 #include "gps/gpserrors.h"
@@ -139,6 +140,14 @@ struct Rig : gpstest::SimRig<gps::sim::LowranceSimulator, gps::LowranceProtocol>
   }
 };
 
+// A waypoint to send, WGS84.
+LowranceWaypoint ToSend(const std::string& name, double longitude, double latitude) {
+  LowranceWaypoint w;
+  w.Name = name;
+  w.Position = geodesy::LatLon{longitude, latitude, geodesy::kWGS84};
+  return w;
+}
+
 TEST(LowranceProtocol, ReadsWaypointsAndARouteBySlot) {
   Rig rig;
   gps::LowranceCapabilities caps;
@@ -172,11 +181,7 @@ TEST(LowranceProtocol, PlotTrailOf45PointsTakesThreeDeltaRequests) {
 
 TEST(LowranceProtocol, SendingReusesTheSlotOfTheSameNameAndFillsFreeOnes) {
   Rig rig;
-  std::vector<LowranceWaypoint> records(2);
-  records[0].Name = "new";
-  records[0].Position = geodesy::LatLon{-100, 30, geodesy::kWGS84};
-  records[1].Name = " bravo ";
-  records[1].Position = geodesy::LatLon{-101, 31, geodesy::kWGS84};
+  std::vector<LowranceWaypoint> records = {ToSend("new", -100, 30), ToSend(" bravo ", -101, 31)};
   ASSERT_EQ(rig.protocol.SendWaypoints(records), gps::kNoError);
   EXPECT_EQ(records[0].Slot, 3) << "slots 0..2 are in use";
   EXPECT_EQ(records[1].Slot, 1) << "BRAVO's slot is overwritten";
@@ -205,13 +210,8 @@ TEST(LowranceProtocol, ALoopRouteSendsItsRepeatedPointOnce) {
   };
   for (const Case& c : cases) {
     Rig rig;
-    std::vector<LowranceWaypoint> records(3);
-    records[0].Name = "HOME";
-    records[0].Position = geodesy::LatLon{-100, 30, geodesy::kWGS84};
-    records[1].Name = "LAKE";
-    records[1].Position = geodesy::LatLon{-100.5, 30.2, geodesy::kWGS84};
-    records[2].Name = "home";
-    records[2].Position = geodesy::LatLon{-100, c.secondLatitude, geodesy::kWGS84};
+    std::vector<LowranceWaypoint> records = {ToSend("HOME", -100, 30), ToSend("LAKE", -100.5, 30.2),
+                                             ToSend("home", -100, c.secondLatitude)};
     ASSERT_EQ(rig.protocol.SendRoute(2, "LOOP", records), gps::kNoError) << c.name;
     gps::LowranceRoute route;
     ASSERT_EQ(rig.protocol.ReadRoute(1, route), gps::kNoError) << c.name;
@@ -228,10 +228,7 @@ TEST(LowranceProtocol, RoutesReachWaypointSlotsAbove255) {
   rig.sim.Routes.clear();
   for (int i = 0; i < 298; ++i)
     rig.sim.Waypoints.push_back(gpstest::SimWaypoint("W" + std::to_string(i), 30 + i * 0.01, -100));
-  std::vector<LowranceWaypoint> records(2);
-  records[0].Name = "FAR";
-  records[0].Position = geodesy::LatLon{-100, 20, geodesy::kWGS84};
-  records[1].Name = "W3";
+  std::vector<LowranceWaypoint> records = {ToSend("FAR", -100, 20), ToSend("W3", 0, 0)};
   ASSERT_EQ(rig.protocol.SendRoute(1, "LONG", records), gps::kNoError);
   EXPECT_EQ(records[0].Slot, 300);
   gps::LowranceRoute route;
@@ -245,8 +242,7 @@ TEST(LowranceProtocol, RoutesReachWaypointSlotsAbove255) {
 TEST(LowranceProtocol, FullReceiverRefusesNewWaypoints) {
   Rig rig;
   rig.sim.Capabilities.Waypoints = 3;
-  std::vector<LowranceWaypoint> records(1);
-  records[0].Name = "OTHER";
+  std::vector<LowranceWaypoint> records = {ToSend("OTHER", 0, 0)};
   std::string status;
   rig.driver.Status = [&](const std::string& s) { status = s; };
   EXPECT_EQ(rig.protocol.SendWaypoints(records), gps::kNoRoom);
